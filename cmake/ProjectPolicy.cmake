@@ -1,0 +1,39 @@
+# Build policy shared by every target of the project: link lookout_policy.
+add_library(lookout_policy INTERFACE)
+target_compile_features(lookout_policy INTERFACE cxx_std_20)
+target_compile_options(lookout_policy INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
+  -Wno-sign-conversion)
+target_compile_definitions(lookout_policy INTERFACE QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII
+  QT_NO_NARROWING_CONVERSIONS_IN_CONNECT QT_NO_FOREACH
+  LOOKOUT_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
+  LOOKOUT_VERSION_MINOR=${PROJECT_VERSION_MINOR}
+  LOOKOUT_VERSION_PATCH=${PROJECT_VERSION_PATCH})
+if(LOOKOUT_WERROR)
+  target_compile_options(lookout_policy INTERFACE -Werror)
+endif()
+
+# lookout_add_test(NAME SOURCES... LIBS ... [X11] [TIMEOUT s])
+# One Qt Test executable per unit. Widget tests run offscreen; X11 tests are
+# labelled so scripts/test can run them under xvfb-run.
+function(lookout_add_test name)
+  cmake_parse_arguments(T "X11" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 60)
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE lookout_policy Qt6::Test ${T_LIBS})
+  target_compile_definitions(${name} PRIVATE
+    LOOKOUT_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
+    LOOKOUT_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  add_test(NAME ${name} COMMAND ${name})
+  set(env "XDG_RUNTIME_DIR=${PROJECT_BINARY_DIR}/xdg-runtime")
+  if(T_X11)
+    set_tests_properties(${name} PROPERTIES LABELS x11)
+  else()
+    list(APPEND env "QT_QPA_PLATFORM=offscreen")
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
+endfunction()
+
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/xdg-runtime)
+file(CHMOD ${PROJECT_BINARY_DIR}/xdg-runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)

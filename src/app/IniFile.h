@@ -1,0 +1,31 @@
+#pragma once
+// Reader and writer of the configuration file (overseer.ini).
+
+#include "app/Settings.h"
+
+#include <QByteArray>
+#include <QString>
+
+// State of the main window's controls that the writer saves with the settings.
+struct IniWindowState {
+  bool tcpMode = false;           // RelayProtocol is 0
+  bool allowSounds = false;       // menu item AllowSounds checked
+  bool enablePager = false;       // menu item EnablePager checked
+  int timer3IntervalMs = 1500;    // interval of Timer3
+  QString maxListCount = QStringLiteral("200");  // text of MaxListCount
+};
+
+// Reads the file at iniPath into settings. False only when the file cannot
+// be opened; a bad value skips just its own assignment.
+bool ReadIniFile(const QString &iniPath, Settings &settings);
+
+// Same reading rules on bytes already in memory.
+void ReadIniText(const QByteArray &text, Settings &settings);
+
+// The file's text as the writer produces it (lines end in CR LF).
+QByteArray IniFileText(const Settings &settings, const IniWindowState &window);
+
+// Keeps the previous file as iniPath + ".old" and writes a new one at
+// settings.IniPath. Every step's failure is ignored; returns whether the new
+// file was written.
+bool WriteIniFile(const Settings &settings, const IniWindowState &window);

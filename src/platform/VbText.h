@@ -1,0 +1,55 @@
+#pragma once
+// Number and date text rules shared by every part of the monitor: the
+// numeric value of a text, whole-number conversions that round half to even
+// and fail out of range, the blank-prefixed number text, the "##" and "#.#"
+// display formats and the fixed date forms.
+
+#include <QByteArrayView>
+#include <QDateTime>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+namespace vb {
+
+// Leading decimal number of a text: leading blanks skipped, optional sign,
+// digits, optional decimal point with digits, optional exponent; blanks
+// between these parts are skipped; reading stops at the first other
+// character. 0 when the text does not begin with a number.
+double val(QStringView text);
+double val(QByteArrayView text);
+
+// The same number read after removing every blank, tab and line feed from
+// the text ("2 50" gives 250).
+double valNoBlanks(QStringView text);
+
+// Nearest whole number, halves to the even neighbour; nothing when the value
+// is not finite or does not fit the target width.
+std::optional<qint16> toInt16(double value);
+std::optional<qint32> toInt32(double value);
+
+// Decimal text of a number with one blank before it when it is not negative
+// and "-" when it is; fraction digits only when there is a fraction
+// (417 -> " 417", -3 -> "-3", 2.5 -> " 2.5").
+QString numberText(qint64 value);
+QString numberText(double value);
+
+// Display formats, halves rounded away from zero.
+// "##": whole number without leading zeros, 0 gives the empty text.
+QString formatWhole(double value);
+// "#.#": one decimal; no whole part when it is 0; the decimal digit left out
+// when it is 0 (0.2 -> ".2", 1 -> "1.", 2.5 -> "2.5", 0 -> ".").
+QString formatOneDecimal(double value);
+
+// Date forms.
+QString dateMmDdYy(const QDateTime &t);    // "12/15/26 " (with its trailing blank)
+QString timeHhMmAmPm(const QDateTime &t);  // "02:05 PM"
+QString dateDdMmYyHhNnSs(const QDateTime &t);  // "15,12,26 14:05:17"
+QString generalDate(const QDateTime &t);   // "3/3/2001 2:05:17 PM"
+
+// Reads the "dd,mm,yy hh:nn:ss" form back; an invalid QDateTime when the text
+// is not of that form.
+QDateTime parseDdMmYyHhNnSs(QStringView text);
+
+}  // namespace vb
