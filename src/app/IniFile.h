@@ -1,22 +1,27 @@
 #pragma once
 // Reader and writer of the configuration file (overseer.ini).
 
-#include "app/Settings.h"
-
 #include <QByteArray>
 #include <QString>
 
+#include "app/Settings.h"
+
 // State of the main window's controls that the writer saves with the settings.
 struct IniWindowState {
-  bool tcpMode = false;           // RelayProtocol is 0
-  bool allowSounds = false;       // menu item AllowSounds checked
-  bool enablePager = false;       // menu item EnablePager checked
-  int timer3IntervalMs = 1500;    // interval of Timer3
+  bool tcpMode = false;                          // RelayProtocol is 0
+  bool allowSounds = false;                      // menu item AllowSounds checked
+  bool enablePager = false;                      // menu item EnablePager checked
+  int timer3IntervalMs = 1500;                   // interval of Timer3
   QString maxListCount = QStringLiteral("200");  // text of MaxListCount
 };
 
+// The window state as it stands right after start-up applied the settings:
+// the starting point for the main window, which then puts in its live values.
+IniWindowState IniWindowStateFrom(const Settings &settings);
+
 // Reads the file at iniPath into settings. False only when the file cannot
-// be opened; a bad value skips just its own assignment.
+// be opened (or is not a regular file); a bad value skips just its own
+// assignment. At most the first 64 MiB are read.
 bool ReadIniFile(const QString &iniPath, Settings &settings);
 
 // Same reading rules on bytes already in memory.

@@ -32,6 +32,8 @@ struct Settings {
   double GroupColor = 3.0;
 
   // Scheduled command entries: carried from the reader to the writer only.
+  // A time is kept as the text read; the writer puts one that reads as
+  // "dd,mm,yy hh:nn:ss" in that form and any other as it stands.
   std::array<QString, kSchedCmdSlots> SchedCmdTime;
   std::array<QString, kSchedCmdSlots> SchedCmdText;
   int SchedCmdCount = 0;

@@ -14,4 +14,10 @@ int VersionMinor();
 int VersionRevision();
 // major + "." + minor + "." + revision
 QString VersionText();
+
+// The name sent to the relay for a given host name: the part before the
+// first "." (the short name), only letters, digits, "-" and "_" kept (the
+// name travels inside command texts), cut to 15 characters as it would fit
+// a 16-character buffer with its terminating zero (no blanks can remain).
+QString ComputerNameFromHostName(const QString &hostName);
 }  // namespace HostInfo

@@ -1,94 +1,97 @@
 #include "platform/VbText.h"
 
-#include <QLocale>
-
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <string>
 
 namespace vb {
 namespace {
 
-// Scans a number at the start of a character sequence. `skip` tells which
-// characters are ignored wherever they stand while the number is read.
-template <typename CharAt, typename Skip>
-double scanNumber(qsizetype size, CharAt at, Skip skip) {
+// The C locale for number conversion: a QCoreApplication adopts the user's
+// locale, under which strtod would read "2.5" as 2 where the decimal
+// separator is a comma.
+locale_t cLocale() {
+  static const locale_t loc = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+  return loc;
+}
+
+// Scans a decimal number at the start of a character sequence: blanks, then
+// an optional sign, digits, an optional decimal point with digits and an
+// optional exponent. Blanks are skipped before the sign and between these
+// parts, never inside a run of digits. Reading stops at the first other
+// character.
+template <typename CharAt>
+double scanNumber(qsizetype size, CharAt at) {
   qsizetype i = 0;
-  auto skipAll = [&] {
-    while (i < size && skip(at(i))) ++i;
+  auto skipBlanks = [&] {
+    while (i < size && at(i) == ' ') ++i;
   };
   auto isDigit = [&](qsizetype k) { return k < size && at(k) >= '0' && at(k) <= '9'; };
 
   std::string buf;
-  skipAll();
+  skipBlanks();
   if (i < size && (at(i) == '+' || at(i) == '-')) {
     if (at(i) == '-') buf += '-';
     ++i;
-    skipAll();
+    skipBlanks();
   }
   bool anyDigit = false;
-  while (isDigit(i) || (i < size && skip(at(i)))) {
-    if (isDigit(i)) {
-      buf += at(i);
-      anyDigit = true;
-    }
-    ++i;
+  while (isDigit(i)) {
+    buf += at(i++);
+    anyDigit = true;
   }
+  skipBlanks();
   if (i < size && at(i) == '.') {
     ++i;
     buf += '.';
-    while (isDigit(i) || (i < size && skip(at(i)))) {
-      if (isDigit(i)) {
-        buf += at(i);
-        anyDigit = true;
-      }
-      ++i;
+    while (isDigit(i)) {
+      buf += at(i++);
+      anyDigit = true;
     }
+    skipBlanks();
   }
   if (!anyDigit) return 0.0;
   if (i < size && (at(i) == 'e' || at(i) == 'E' || at(i) == 'd' || at(i) == 'D')) {
     qsizetype j = i + 1;
     std::string exp = "e";
-    while (j < size && skip(at(j))) ++j;
-    if (j < size && (at(j) == '+' || at(j) == '-')) {
-      exp += at(j);
-      ++j;
-    }
+    if (j < size && (at(j) == '+' || at(j) == '-')) exp += at(j++);
     bool expDigit = false;
-    while (isDigit(j) || (j < size && skip(at(j)))) {
-      if (isDigit(j)) {
-        exp += at(j);
-        expDigit = true;
-      }
-      ++j;
+    while (isDigit(j)) {
+      exp += at(j++);
+      expDigit = true;
     }
     if (expDigit) buf += exp;
   }
-  // Very long digit runs are still read by strtod; it saturates to inf.
-  return std::strtod(buf.c_str(), nullptr);
+  // Very long digit runs are still read; out-of-range values saturate to inf.
+  return strtod_l(buf.c_str(), nullptr, cLocale());
 }
 
-char16_t latin1At(QStringView s, qsizetype i) {
+char latin1At(QStringView s, qsizetype i) {
   const char16_t c = s[i].unicode();
-  return c < 128 ? c : u'\x7f';
+  return c < 128 ? static_cast<char>(c) : '\x7f';
 }
 
 }  // namespace
 
 double val(QStringView text) {
-  return scanNumber(
-      text.size(), [&](qsizetype i) { return static_cast<char>(latin1At(text, i)); },
-      [](char c) { return c == ' '; });
+  return scanNumber(text.size(), [&](qsizetype i) { return latin1At(text, i); });
 }
 
 double val(QByteArrayView text) {
-  return scanNumber(
-      text.size(), [&](qsizetype i) { return text[i]; }, [](char c) { return c == ' '; });
+  return scanNumber(text.size(), [&](qsizetype i) { return text[i]; });
 }
 
 double valNoBlanks(QStringView text) {
-  return scanNumber(
-      text.size(), [&](qsizetype i) { return static_cast<char>(latin1At(text, i)); },
-      [](char c) { return c == ' ' || c == '\t' || c == '\n'; });
+  std::string kept;
+  kept.reserve(static_cast<size_t>(text.size()));
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char c = latin1At(text, i);
+    if (c != ' ' && c != '\t' && c != '\n') kept += c;
+  }
+  return scanNumber(static_cast<qsizetype>(kept.size()),
+                    [&](qsizetype i) { return kept[static_cast<size_t>(i)]; });
 }
 
 namespace {
@@ -137,9 +140,7 @@ QString formatOneDecimal(double value) {
   return text;
 }
 
-QString dateMmDdYy(const QDateTime &t) {
-  return t.toString(QStringLiteral("MM/dd/yy "));
-}
+QString dateMmDdYy(const QDateTime &t) { return t.toString(QStringLiteral("MM/dd/yy ")); }
 
 QString timeHhMmAmPm(const QDateTime &t) {
   const int h24 = t.time().hour();
@@ -168,10 +169,24 @@ QString generalDate(const QDateTime &t) {
 }
 
 QDateTime parseDdMmYyHhNnSs(QStringView text) {
-  QDateTime t = QLocale::c().toDateTime(text.trimmed().toString(),
-                                        QStringLiteral("dd,MM,yy HH:mm:ss"));
-  if (t.isValid() && t.date().year() < 1950) t = t.addYears(100);
-  return t;
+  // Read field by field: a parser that first places "yy" in the 1900s
+  // cannot represent 29 February of 2000.
+  const QStringView t = text.trimmed();
+  static constexpr char kShape[] = "00,00,00 00:00:00";
+  if (t.size() != static_cast<qsizetype>(sizeof(kShape) - 1)) return QDateTime();
+  for (qsizetype i = 0; i < t.size(); ++i) {
+    const char16_t c = t[i].unicode();
+    const char want = kShape[i];
+    if (want == '0' ? (c < u'0' || c > u'9') : c != static_cast<char16_t>(want)) return QDateTime();
+  }
+  auto field = [&](qsizetype at) {
+    return (t[at].unicode() - u'0') * 10 + (t[at + 1].unicode() - u'0');
+  };
+  const int yy = field(6);
+  const QDate date(yy < 50 ? 2000 + yy : 1900 + yy, field(3), field(0));
+  const QTime time(field(9), field(12), field(15));
+  if (!date.isValid() || !time.isValid()) return QDateTime();
+  return QDateTime(date, time);
 }
 
 }  // namespace vb

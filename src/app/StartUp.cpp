@@ -1,0 +1,56 @@
+#include "app/StartUp.h"
+
+#include "app/IniFile.h"
+#include "platform/VbText.h"
+
+namespace {
+QString withoutTrailingSlash(QString folder) {
+  while (folder.endsWith(QLatin1Char('/'))) folder.chop(1);
+  return folder;
+}
+}  // namespace
+
+QString IniPathFor(const QString &programFolder, const QString &argument) {
+  const QString name = argument.trimmed();
+  return withoutTrailingSlash(programFolder) + QLatin1Char('/') +
+         (name.isEmpty() ? QStringLiteral("overseer.ini") : name);
+}
+
+QString DefaultLogFilePath(const QString &programFolder) {
+  return withoutTrailingSlash(programFolder) + QStringLiteral("/Monitor.Log");
+}
+
+std::optional<int> Timer3IntervalFor(qint16 watchdogTo) {
+  const int product = watchdogTo * 10;
+  if (product > 32767 || product <= 0) return std::nullopt;
+  return product;
+}
+
+QString CommandLineArgument(const QStringList &arguments) {
+  return arguments.mid(1).join(QLatin1Char(' '));
+}
+
+QString IniNotFoundMessage(const QString &iniPath) {
+  return QStringLiteral("INI file not found at ") + iniPath;
+}
+
+bool PrepareSettings(const QString &programFolder, const QString &argument,
+                     const QString &computerName, Settings &settings) {
+  settings.GroupColor = 3.0;
+  settings.WatchdogTo = 150;
+  settings.ComputerName = computerName;
+  settings.LogFilePath = DefaultLogFilePath(programFolder);
+  settings.IniPath = IniPathFor(programFolder, argument);
+  return ReadIniFile(settings.IniPath, settings);
+}
+
+std::optional<QString> MaxListCountFor(const QString &maxAlarms) {
+  if (vb::valNoBlanks(maxAlarms) == 0.0) return std::nullopt;
+  return maxAlarms;
+}
+
+std::optional<int> GroupColorsItemFor(double groupColor) {
+  const std::optional<qint16> item = vb::toInt16(groupColor);
+  if (!item || *item < 0 || *item > 1) return std::nullopt;
+  return *item;
+}
