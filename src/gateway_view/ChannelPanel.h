@@ -1,0 +1,66 @@
+#pragma once
+// The channel panel: paints the cells of a ChannelTable (square, then state
+// box with its mark, then light), repaints only what the table reports as
+// changed, hit-tests the pointer for the hover highlight and the tool tips,
+// and carries the span labels as real check boxes.
+
+#include <QPointer>
+#include <QWidget>
+#include <map>
+
+class ChannelTable;
+class QCheckBox;
+
+class ChannelPanel : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit ChannelPanel(ChannelTable &table, QWidget *parent = nullptr);
+  ~ChannelPanel() override;
+
+  // The span label of a span, nullptr when the span has none yet.
+  QCheckBox *Trace(qint16 span) const;
+
+  QSize sizeHint() const override;
+
+  // Tool tip text that Qt shows literally: a tool tip that looks like rich
+  // text is rendered as HTML, so text from outside is escaped and kept on
+  // one line with its blanks.
+  static QString toolTipMarkup(const QString &plain);
+
+ signals:
+  // Left or right button pressed and released on the same state box.
+  void stateBoxClicked(qint16 ch, Qt::MouseButton button);
+
+ protected:
+  bool event(QEvent *e) override;
+  void paintEvent(QPaintEvent *e) override;
+  void mouseMoveEvent(QMouseEvent *e) override;
+  void mousePressEvent(QMouseEvent *e) override;
+  void mouseReleaseEvent(QMouseEvent *e) override;
+
+ private:
+  void syncSpanLabel(qint16 span);
+  void invalidate(const QRect &twips);
+  qint16 stateBoxAt(QPoint px) const;
+
+  ChannelTable &table_;
+  QPointer<ChannelTable> tableAlive_;
+  std::map<qint16, QPointer<QCheckBox>> trace_;
+  qint16 pressedCh_ = 0;
+  Qt::MouseButton pressedButton_ = Qt::NoButton;
+};
+
+// The legend beside the panel: a square with a small box in its top-left
+// corner ("Ds0 out") and one in its bottom-right corner ("Ds0 in"), placed
+// as the state boxes are placed on the cells.
+class ChannelLegend : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit ChannelLegend(QWidget *parent = nullptr);
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent *e) override;
+};

@@ -1,0 +1,412 @@
+#include "gateway_view/ChannelTable.h"
+
+#include <array>
+#include <optional>
+
+#include "platform/VbText.h"
+
+namespace {
+
+constexpr qint16 kCodeHoldsLight = 14;  // in use, incoming, shown without a light
+
+bool isMarked(const QString &caption) { return caption.compare(u"X", Qt::CaseInsensitive) == 0; }
+
+bool inUse(qint16 state) {
+  const int low = state & 7;
+  return !(low == 0 || low == 1 || low == 4);
+}
+
+bool incoming(qint16 state) { return (state & 8) != 0; }
+
+// Nearest whole twip, halves to even.
+int roundTwips(double v) { return vb::toInt32(v).value_or(0); }
+
+// Light colour from the two quality weights. Nothing when the light keeps its
+// colour: both weights 0 or below, or a negative mixed component. The mixing
+// product is 16-bit: beyond that range the mixed component is 0.
+std::optional<Colour> lightColour(qint16 redWeight, qint16 blueWeight) {
+  if (!(redWeight > 0 || blueWeight > 0)) return std::nullopt;
+  auto mix = [](qint16 smaller, qint16 larger) -> std::optional<int> {
+    const int product = smaller * 255;
+    if (product > 32767 || product < -32768) return 0;
+    const auto c = vb::toInt16(static_cast<double>(product) / larger);
+    if (!c || *c < 0 || *c > 255) return std::nullopt;
+    return *c;
+  };
+  int red = 255;
+  int blue = 255;
+  if (blueWeight > redWeight) {
+    const auto m = mix(redWeight, blueWeight);
+    if (!m) return std::nullopt;
+    red = *m;
+  } else {
+    const auto m = mix(blueWeight, redWeight);
+    if (!m) return std::nullopt;
+    blue = *m;
+  }
+  return Colour::fromRgb(static_cast<quint32>(red) << 16 | static_cast<quint32>(blue));
+}
+
+// What a painter shows of a cell; tool tips and tags do not count.
+bool samePaint(const ChannelCell &a, const ChannelCell &b) {
+  const GroupSquare &sa = a.Sh_Group;
+  const GroupSquare &sb = b.Sh_Group;
+  const StateBox &ta = a.Sh_State;
+  const StateBox &tb = b.Sh_State;
+  const Light &la = a.BadLight;
+  const Light &lb = b.BadLight;
+  return sa.box == sb.box && sa.back == sb.back && sa.border == sb.border &&
+         sa.borderStyle == sb.borderStyle && sa.opaque == sb.opaque && sa.visible == sb.visible &&
+         ta.box == tb.box && ta.back == tb.back && ta.fore == tb.fore && ta.caption == tb.caption &&
+         ta.visible == tb.visible && la.box == lb.box && la.colour == lb.colour &&
+         la.visible == lb.visible;
+}
+
+QRect bounds(const ChannelCell &c) {
+  return c.Sh_Group.box.united(c.Sh_State.box).united(c.BadLight.box);
+}
+
+// The fields of a channel status: chained comma searches, each field the
+// leading number of the text after its comma. A field that does not fit its
+// width reads as 0, and so does a field whose comma is missing.
+struct StatusFields {
+  qint16 ch = 0;
+  qint32 peer = 0;
+  qint16 state = 0;
+  qint16 red = 0;
+  qint16 blue = 0;
+};
+
+StatusFields parseStatus(QByteArrayView payload) {
+  std::array<double, 5> v{};
+  qsizetype from = 0;
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    if (i > 0) {
+      const qsizetype comma = payload.indexOf(',', from);
+      if (comma < 0) break;
+      from = comma + 1;
+    }
+    v[i] = vb::val(payload.sliced(from));
+  }
+  StatusFields f;
+  f.ch = vb::toInt16(v[0]).value_or(0);
+  f.peer = vb::toInt32(v[1]).value_or(0);
+  f.state = vb::toInt16(v[2]).value_or(0);
+  f.red = vb::toInt16(v[3]).value_or(0);
+  f.blue = vb::toInt16(v[4]).value_or(0);
+  return f;
+}
+
+}  // namespace
+
+ChannelTable::ChannelTable(double &groupColor, QObject *parent)
+    : QObject(parent), groupColor_(groupColor) {
+  // Window load: span 1's label exists from the start; the first cell
+  // column begins 100 twips right of it.
+  SpanLabel first;
+  first.box = QRect(kSpanLabelLeft, cellOriginY_, kSpanLabelWidth, kSpanLabelHeight);
+  first.caption = QStringLiteral("Span &1 dwn");
+  spanLabels_.emplace(qint16{1}, first);
+  cellOriginX_ = vb::toInt16(first.box.left() + first.box.width() + 100).value_or(cellOriginX_);
+}
+
+void ChannelTable::setWindowWidthQuery(std::function<int()> query) {
+  windowWidthQuery_ = std::move(query);
+}
+
+void ChannelTable::setTraceQuery(std::function<bool(qint16)> query) {
+  traceQuery_ = std::move(query);
+}
+
+int ChannelTable::windowWidth() const {
+  return windowWidthQuery_ ? windowWidthQuery_() : ownWindowWidth_;
+}
+
+const ChannelCell *ChannelTable::cell(qint16 ch) const {
+  const auto it = cells_.find(ch);
+  return it == cells_.end() ? nullptr : &it->second;
+}
+
+const SpanLabel *ChannelTable::spanLabel(qint16 span) const {
+  const auto it = spanLabels_.find(span);
+  return it == spanLabels_.end() ? nullptr : &it->second;
+}
+
+QRect ChannelTable::extent() const {
+  QRect r;
+  for (const auto &[span, label] : spanLabels_) r = r.united(label.box);
+  for (const auto &[ch, c] : cells_) r = r.united(c.Sh_Group.box);
+  return r;
+}
+
+void ChannelTable::reportChange(const ChannelCell &before, const ChannelCell &after) {
+  if (samePaint(before, after)) return;
+  emit dirtied(bounds(before).united(bounds(after)));
+}
+
+// ---------------------------------------------------------------------------
+// Cell creation
+
+ChannelTable::CellMap::iterator ChannelTable::CreateChannelCell(qint16 ch, qint16 state,
+                                                                qint32 peer) {
+  const int s = ch / 100;
+  const int d = ch % 100;
+  const int k = (d - 1) + (d - 1) / 6;  // one empty column after every six DS0s
+  const int xo = k * kCellWidth;
+  const int yo = (s - 1) * kCellHeight;
+
+  // New squares follow the colour mode in force, so that cells created
+  // after "&No Color" stay uncoloured like the others.
+  ChannelCell c;
+  GroupSquare &sq = c.Sh_Group;
+  sq.box = QRect(cellOriginX_ + xo, cellOriginY_ + yo, kCellWidth, kCellHeight);
+  sq.opaque = squaresOpaque_;
+  sq.borderStyle = normalBorderStyle_;
+  const bool widen = sq.box.left() + sq.box.width() > windowWidth();
+  sq.peerId = peer & 0xFFFFFF;
+
+  if (s > gblBrdMax_) gblBrdMax_ = static_cast<qint16>(s);
+  if (s < gblBrdMin_ && ch >= 100) gblBrdMin_ = static_cast<qint16>(s);
+
+  const auto span = static_cast<qint16>(s);
+  const bool newLabel = spanLabels_.find(span) == spanLabels_.end();
+  if (newLabel) {
+    SpanLabel label;
+    label.box = QRect(kSpanLabelLeft, sq.box.top(), kSpanLabelWidth, kSpanLabelHeight);
+    label.caption = QStringLiteral("Span &") + QString::number(s);
+    spanLabels_.emplace(span, label);
+  }
+  SpanLabel &label = spanLabels_[span];
+  const bool labelMoved = label.box.top() != sq.box.top();
+  label.box.moveTop(sq.box.top());
+
+  c.Sh_State.box =
+      QRect(cellOriginX_ + (kCellWidth - kStateBoxSize) / 2 + xo,
+            cellOriginY_ + (kCellHeight - kStateBoxSize) / 2 + yo, kStateBoxSize, kStateBoxSize);
+  c.BadLight.box =
+      QRect(cellOriginX_ + (kCellWidth - kLightSize) / 2 + xo,
+            cellOriginY_ + (kCellHeight - kLightSize) / 2 + yo, kLightSize, kLightSize);
+
+  if (ch > highestChannelLoaded_) highestChannelLoaded_ = ch;
+  lastChannelLoaded_ = ch;
+
+  c.Sh_State.back = StateColor(state);
+  sq.back = PeerColor(peer, incoming(state) && peer > 31 ? 1 : 0, groupColor_);
+  sq.border = sq.back;
+  c.BadLight.tag = incoming(state) ? QStringLiteral("R") : QStringLiteral("O");
+
+  const auto it = cells_.emplace(ch, std::move(c)).first;
+  // The cell is in the table before anyone hears of it: a handler of these
+  // signals may run further messages.
+  if (widen) {
+    if (!windowWidthQuery_) ownWindowWidth_ += kWidenStep;
+    emit widenWindow(kWidenStep);
+  }
+  if (newLabel || labelMoved) emit spanLabelChanged(span);
+  return it;
+}
+
+// ---------------------------------------------------------------------------
+// Channel status
+
+void ChannelTable::channelStatus(QByteArrayView payload) {
+  const StatusFields f = parseStatus(payload);
+  UpdateChannel(f.ch, f.state, f.peer, f.red, f.blue);
+  const ChannelCell *c = cell(f.ch);
+  if (!c) return;
+  const TextColours colours = TextSetColor(c->Sh_State.back);
+  if (f.ch == gblidx_) emit callTextColoured(colours);
+  const auto ds0 = static_cast<qint16>(f.ch % 100);
+  if (ds0 >= 1 && ds0 <= 31)
+    emit callDetailLineColoured(static_cast<qint16>(f.ch / 100), ds0, colours);
+}
+
+void ChannelTable::UpdateChannel(qint16 ch, qint16 state, qint32 peer, qint16 RedWeight,
+                                 qint16 BlueWeight) {
+  if (ch <= 100) return;
+  auto it = cells_.find(ch);
+  if (it == cells_.end()) it = CreateChannelCell(ch, state, peer);
+  ChannelCell &c = it->second;
+  const ChannelCell before = c;
+  GroupSquare &sq = c.Sh_Group;
+  StateBox &st = c.Sh_State;
+  Light &light = c.BadLight;
+
+  st.back = StateColor(state);
+  st.fore = ContrastTextColor(st.back);
+
+  const bool busy = inUse(state);
+  const bool dirR = incoming(state);
+  sq.back = PeerColor(peer, dirR && busy && peer > 31 ? 1 : 0, groupColor_);
+  if (ch != gblidx_) sq.border = sq.back;  // the hovered cell keeps its highlight
+  sq.peerId = peer & 0xFFFFFF;
+
+  const QRect &b = sq.box;
+  if (busy && dirR) {
+    light.tag = QStringLiteral("R");
+    st.toolTip =
+        vb::numberText(qint64{ch}) +
+        (ds0Groups_ ? QStringLiteral(" - R Ds0 group ") : QStringLiteral(" - R VoIP ID ")) +
+        vb::numberText(qint64{peer});
+    st.box.moveTo(b.left() + b.width() - st.box.width() - 40,
+                  b.top() + b.height() - st.box.height() - 10);
+  }
+  if (busy && !dirR) {
+    light.tag = QStringLiteral("O");
+    st.toolTip =
+        vb::numberText(qint64{ch}) +
+        (ds0Groups_ ? QStringLiteral(" - O Ds0 group ") : QStringLiteral(" - O Pots ID ")) +
+        vb::numberText(qint64{peer});
+    st.box.moveTo(b.left() + 40, b.top() + 20);
+  }
+  if (busy) {
+    // 16-bit sum: beyond it the light has no size; a negative size is not
+    // applied and the light keeps its box.
+    const int sum = RedWeight + BlueWeight;
+    int size = 0;
+    if (sum >= -32768 && sum <= 32767)
+      size = roundTwips(static_cast<double>(sum) * st.box.width() / 100.0);
+    if (size >= 0) {
+      light.box = QRect(roundTwips((b.width() - size) / 2.0 + b.left()),
+                        roundTwips((b.height() - size) / 2.0 + b.top()), size, size);
+    }
+  } else {
+    st.toolTip = ds0Groups_ ? vb::numberText(qint64{ch}) + QStringLiteral(" Idle Ds0 Grp") +
+                                  vb::numberText(qint64{peer})
+                            : vb::numberText(qint64{ch}) + QStringLiteral(" Idle");
+    st.box.moveTo(roundTwips((b.width() - st.box.width()) / 2.0 + b.left()),
+                  roundTwips((b.height() - st.box.height()) / 2.0 + b.top()));
+  }
+
+  sq.visible = true;
+  st.visible = true;
+
+  if (state != kCodeHoldsLight && busy) {
+    if (const auto colour = lightColour(RedWeight, BlueWeight)) light.colour = *colour;
+    light.visible = true;
+    st.caption = isMarked(st.caption) ? QStringLiteral("X") : QString();
+  } else {
+    if (state == kCodeHoldsLight)
+      st.caption = isMarked(st.caption) ? QStringLiteral("x") : QStringLiteral("?");
+    light.visible = false;
+  }
+  reportChange(before, c);
+}
+
+// ---------------------------------------------------------------------------
+// Call information
+
+void ChannelTable::callInformation(QByteArrayView payload) {
+  const qint16 ch = vb::toInt16(vb::val(payload)).value_or(0);
+  const QString text = QString::fromLatin1(payload);
+  const auto span = static_cast<qint16>(ch / 100);
+  const auto ds0 = static_cast<qint16>(ch % 100);
+
+  const auto it = cells_.find(ch);
+  ChannelCell *c = it == cells_.end() ? nullptr : &it->second;
+  if (c) {
+    const ChannelCell before = *c;
+    StateBox &st = c->Sh_State;
+    st.tag = text;
+    if (text.contains(u"Blocked") && !isMarked(st.caption)) st.caption = QStringLiteral("!");
+    reportChange(before, *c);
+    // Traced by the label of the span the cell sits in.
+    if (st.caption == u"X" && traceQuery_ && traceQuery_(span)) emit debugPrint(text);
+  }
+  if (ch == gblidx_ || gblidx_ == 0) {
+    if (c) emit callTextColoured(TextSetColor(c->Sh_State.back));
+    emit callTextChanged(text);
+  }
+  if (ds0 >= 1 && ds0 <= 31) emit callDetailLineText(span, ds0, text);
+}
+
+// ---------------------------------------------------------------------------
+// Hover, marks, rubber band
+
+void ChannelTable::hoverCell(qint16 ch) {
+  if (gblidx_ == ch) return;
+  const auto it = cells_.find(ch);
+  if (it == cells_.end()) return;
+  // A pointer that jumps from one state box to another without crossing the
+  // background must not leave the first one highlighted.
+  clearHover();
+  ChannelCell &c = it->second;
+  const ChannelCell before = c;
+  c.Sh_Group.border = GetBorderColor(c.Sh_Group.back);
+  c.Sh_Group.borderStyle = BorderStyle::Solid;
+  gblidx_ = ch;
+  reportChange(before, c);
+  emit callTextColoured(TextSetColor(c.Sh_State.back));
+  emit callTextChanged(c.Sh_State.tag);
+}
+
+void ChannelTable::clearHover() {
+  if (gblidx_ == 0) return;
+  const auto it = cells_.find(gblidx_);
+  if (it != cells_.end()) {
+    ChannelCell &c = it->second;
+    const ChannelCell before = c;
+    c.Sh_Group.border = c.Sh_Group.back;
+    c.Sh_Group.borderStyle = normalBorderStyle_;
+    reportChange(before, c);
+  }
+  gblidx_ = 0;
+}
+
+void ChannelTable::setMark(qint16 ch, const QString &caption) {
+  const auto it = cells_.find(ch);
+  if (it == cells_.end()) return;
+  const ChannelCell before = it->second;
+  it->second.Sh_State.caption = caption;
+  reportChange(before, it->second);
+}
+
+void ChannelTable::toggleMark(qint16 ch) {
+  const ChannelCell *c = cell(ch);
+  if (!c) return;
+  setMark(ch, isMarked(c->Sh_State.caption) ? QString() : QStringLiteral("X"));
+}
+
+void ChannelTable::setGrouper(const QRect &box, bool visible) {
+  const Band before = grouper_;
+  grouper_ = Band{box, visible};
+  if (before.visible == grouper_.visible && (!visible || before.box == box)) return;
+  QRect r;
+  if (before.visible) r = r.united(before.box);
+  if (grouper_.visible) r = r.united(grouper_.box);
+  // The dotted outline lies on the rectangle's edges.
+  emit dirtied(r.adjusted(-15, -15, 15, 15));
+}
+
+// ---------------------------------------------------------------------------
+// Colour modes
+
+void ChannelTable::setGroupColorMode(qint16 i) {
+  if (i < 0) return;
+  groupColorMode_ = i;
+  background_ = Background::ButtonFace;
+  if (i == 0) {
+    normalBorderStyle_ = BorderStyle::None;
+    squaresOpaque_ = false;
+    for (auto &[ch, c] : cells_) {
+      c.Sh_Group.opaque = false;
+      c.Sh_Group.borderStyle = BorderStyle::None;
+    }
+  }
+  emit panelChanged();
+}
+
+void ChannelTable::colorScrollChanged(int value) {
+  groupColor_ = value / 10.0;
+  normalBorderStyle_ = BorderStyle::InsideSolid;
+  squaresOpaque_ = true;
+  for (auto &[ch, c] : cells_) {
+    GroupSquare &sq = c.Sh_Group;
+    sq.opaque = true;
+    sq.borderStyle = BorderStyle::InsideSolid;
+    const bool phase = sq.peerId > 31 && c.BadLight.tag == u"R";
+    sq.back = PeerColor(sq.peerId, phase ? 1 : 0, groupColor_);
+    sq.border = sq.back;
+  }
+  emit panelChanged();
+}

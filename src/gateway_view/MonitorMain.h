@@ -1,0 +1,185 @@
+#pragma once
+// The main window: the top strip of indicators, the tab control SSTab1 with
+// the channel view and the alarm list, the menus and the timers. Controls,
+// menu items and timers are public members under their given names so that
+// the subsystems can be wired to them.
+
+#include <QMainWindow>
+#include <QTimer>
+#include <array>
+#include <functional>
+
+#include "gateway_view/MainLayout.h"
+
+class FilledBox;
+class MainClient;
+class QAction;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class TabControl;
+class TimeRegBox;
+struct Settings;
+
+class MonitorMain : public QMainWindow {
+  Q_OBJECT
+ public:
+  static constexpr int kDesignWidth = 12090;  // twips
+  static constexpr int kDesignHeight = 8865;  // twips
+  static constexpr int kStatusTab = 0;        // "Channel Status"
+  static constexpr int kAlarmsTab = 1;        // "Alarms"
+
+  explicit MonitorMain(Settings &settings, QWidget *parent = nullptr);
+  ~MonitorMain() override;
+
+  // The window's load: state, version label, first alarm line, span panel,
+  // relay link or playback, end of the splash, Timer2, time-registry strips.
+  // unloadSplash closes the splash window; it may be empty.
+  void Load(const std::function<void()> &unloadSplash);
+
+  // Puts the real channel panel (or the legend) in the place of its
+  // placeholder; the window owns it from then on and keeps laying it out.
+  void SetChannelPanel(QWidget *panel);
+  void SetLegend(QWidget *legend);
+
+  // The window's size in twips: menu bar and client area (the frame drawn by
+  // the window manager is not counted).
+  int WidthTwips() const;
+  int HeightTwips() const;
+  void SetWidthTwips(int twips);
+  void SetHeightTwips(int twips);
+  // Height of SSTab1's tab strip in twips.
+  int TabStripHeightTwips() const;
+  // The geometry the resize rules last produced, in twips.
+  const MainLayoutItems &Layout() const { return layout_; }
+
+  // Ends the program at once with the given status. Replaced by tests.
+  std::function<void(int)> EndProgram;
+
+  // --- Top strip ---
+  QLabel *AckLbl = nullptr;
+  QLabel *PendingLbl = nullptr;
+  FilledBox *WD_Back = nullptr;
+  FilledBox *WD_Progress = nullptr;
+  std::array<FilledBox *, 3> Avg_Back{};
+  std::array<FilledBox *, 3> Avg_Tot{};
+  std::array<FilledBox *, 3> Avg_5min{};
+  std::array<TimeRegBox *, 3> TimeReg{};
+  QLabel *Label3 = nullptr;
+  QLabel *Label9 = nullptr;
+  QLabel *InterfaceName = nullptr;
+  QLabel *InterfaceBW = nullptr;
+  QLabel *Label6 = nullptr;
+  QLabel *UpTime = nullptr;
+  QLabel *Recording = nullptr;
+  QLabel *Label1 = nullptr;
+  QLabel *lblPlatform = nullptr;
+  QLabel *lblVersion = nullptr;
+  QLabel *Label8 = nullptr;
+  QLabel *RelayV = nullptr;
+  QLabel *Label5 = nullptr;
+
+  // --- Tab control ---
+  TabControl *SSTab1 = nullptr;
+
+  // Tab "Channel Status"
+  QWidget *Picture1 = nullptr;              // the channel panel (a placeholder until set)
+  std::array<QPushButton *, 6> Command2{};  // index 4 does not exist
+  QCheckBox *Truncate = nullptr;
+  QLineEdit *PhNumber = nullptr;
+  QCheckBox *NoRoute = nullptr;
+  QPushButton *StatsButton = nullptr;
+  QLabel *BoxClock = nullptr;
+  QWidget *Legend = nullptr;  // the legend (a placeholder until set)
+  QLabel *Label2 = nullptr;   // "Trace"
+  QLabel *Label7 = nullptr;
+  QLabel *TestCallLabel = nullptr;
+  QLabel *CallText = nullptr;
+  QLabel *LastAlarm = nullptr;
+
+  // Tab "Alarms"
+  QListWidget *AlarmsList = nullptr;
+  QPushButton *Command1 = nullptr;  // "Clear"
+  QLineEdit *MaxListCount = nullptr;
+  QLabel *MaxCountLable = nullptr;
+
+  // --- Menus ---
+  // A checkable item's check mark flips before its triggered() signal.
+  QMenu *Actions = nullptr;
+  QAction *ResetFerryman = nullptr;
+  QMenu *Options = nullptr;
+  QAction *Privileged = nullptr;
+  QMenu *LogFile = nullptr;
+  QAction *PlayLog = nullptr;
+  QAction *LogMsgs = nullptr;
+  QMenu *EmailPageAdmin = nullptr;
+  QAction *EnablePager = nullptr;
+  QAction *PromptAddresses = nullptr;
+  QAction *TestPage = nullptr;
+  QMenu *AlarmMask = nullptr;
+  QAction *PageNumberMask = nullptr;
+  QAction *PageStringMask = nullptr;
+  QAction *PageStrAllow = nullptr;
+  QAction *AllowSounds = nullptr;
+  QAction *DisableChat = nullptr;
+  QMenu *GroupColorOption = nullptr;
+  QMenu *GroupColorFor = nullptr;  // "&For"
+  QAction *PeerID = nullptr;
+  QAction *Ds0Groups = nullptr;
+  std::array<QAction *, 2> GroupColors{};
+  QAction *MakeIniFile = nullptr;
+  QAction *ResetConfig = nullptr;
+  QMenu *View = nullptr;
+  QAction *RefreshInfo = nullptr;
+  QAction *Refresh = nullptr;
+  QAction *CallDet = nullptr;
+  QAction *ShowDebug = nullptr;
+  QMenu *Summaries = nullptr;
+  QAction *Summary24 = nullptr;
+  QAction *FileSumm = nullptr;
+  QAction *MegBst = nullptr;
+  QMenu *Help = nullptr;
+  QAction *OpenManual = nullptr;
+  QAction *About = nullptr;
+
+  // --- Timers (intervals in ms as the window is created) ---
+  QTimer DataRec;       // 1; runs only while messages are pending
+  QTimer Timer1;        // 1000, one-shot, off
+  QTimer Timer2;        // 5000, started by the load
+  QTimer Timer3;        // 1500, on from the load
+  QTimer StatsTimer;    // 60000, off
+  QTimer BlinkTimer;    // 500, off
+  QTimer LogPlayTimer;  // 10, off
+
+  // --- Public state ---
+  qint16 gblidx = 0;
+  qint16 gblCallDetCnt = 0;
+  qint16 GblBrdMin = 100;
+  qint16 GblBrdMax = 0;
+
+ signals:
+  // The operator closed the window: the relay socket and open files close
+  // here; the program ends right after.
+  void Unloading();
+
+ protected:
+  void closeEvent(QCloseEvent *event) override;
+
+ private:
+  void BuildTopStrip();
+  void BuildTabs();
+  void BuildMenus();
+  void BuildTimers();
+  void Relayout();
+  void PlaceDesignedTabItems(int tabStripTwips);
+  void PrepareSpanPanel();
+  void StartRelayOrPlayback();
+  void LayOutTimeRegistry();
+
+  Settings &settings_;
+  MainClient *client_ = nullptr;
+  MainLayoutItems layout_;
+};

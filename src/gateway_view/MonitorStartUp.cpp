@@ -1,0 +1,64 @@
+#include "gateway_view/MonitorStartUp.h"
+
+#include <QAction>
+#include <QLineEdit>
+
+#include "app/IniFile.h"
+#include "app/Settings.h"
+#include "app/StartUp.h"
+#include "gateway_view/MonitorMain.h"
+#include "platform/Dialogs.h"
+#include "tools/frmSplash.h"
+
+namespace {
+
+// Settings that live on the main window, in this order.
+void ApplyWindowSettings(const Settings &s, MonitorMain &w) {
+  if (s.PlaySound) w.AllowSounds->setChecked(true);
+
+  if (s.PagerAtStart) {
+    w.EnablePager->setChecked(true);
+    for (QAction *a : {w.PromptAddresses, w.PageNumberMask, w.PageStrAllow, w.PageStringMask})
+      a->setEnabled(true);
+  }
+
+  if (const auto text = MaxListCountFor(s.MaxAlarms)) w.MaxListCount->setText(*text);
+
+  if (const auto item = GroupColorsItemFor(s.GroupColor))
+    w.GroupColors[static_cast<size_t>(*item)]->setChecked(true);
+
+  if (const auto interval = Timer3IntervalFor(s.WatchdogTo)) w.Timer3.setInterval(*interval);
+}
+
+}  // namespace
+
+std::optional<int> StartUp(const QStringList &arguments, StartUpContext &ctx) {
+  Settings &s = ctx.settings;
+
+  // 1. Splash.
+  ctx.splash = std::make_unique<frmSplash>();
+  if (ctx.endProgram) ctx.splash->EndProgram = ctx.endProgram;
+  ctx.splash->show();
+
+  // 2.-5. Start values, identity, paths and the configuration file; without
+  // the file the start ends here.
+  if (!PrepareSettings(ctx.programFolder, CommandLineArgument(arguments), ctx.computerName, s)) {
+    ctx.dialogs.message(IniNotFoundMessage(s.IniPath));
+    ctx.splash.reset();
+    return kExitNoIniFile;
+  }
+  if (!s.LogoPath.isEmpty()) ctx.splash->ShowLogo(s.LogoPath);
+
+  // 6. The main window loads (and closes the splash); then its caption.
+  ctx.main = std::make_unique<MonitorMain>(s);
+  if (ctx.endProgram) ctx.main->EndProgram = ctx.endProgram;
+  ctx.main->Load([&ctx] { ctx.splash.reset(); });
+  if (!s.WindowTitle.isEmpty()) ctx.main->setWindowTitle(s.WindowTitle);
+
+  // 7. Show it.
+  ctx.main->show();
+
+  // 8. Settings that live on the window.
+  ApplyWindowSettings(s, *ctx.main);
+  return std::nullopt;
+}

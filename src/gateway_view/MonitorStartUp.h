@@ -1,0 +1,38 @@
+#pragma once
+// The program's start: splash, identity, configuration file, main window and
+// the settings that live on it. main() supplies the services; a test supplies
+// doubles.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "gateway_view/MonitorMain.h"
+#include "tools/frmSplash.h"
+
+class Dialogs;
+struct Settings;
+
+struct StartUpContext {
+  Settings &settings;     // the global module, filled here
+  Dialogs &dialogs;       // message boxes
+  QString programFolder;  // the executable's folder, no trailing "/"
+  QString computerName;   // the computer's network name
+  // How the windows end the program (CANCEL, closing the main window).
+  std::function<void(int)> endProgram;
+
+  // Windows created by the start; they live for the run.
+  std::unique_ptr<frmSplash> splash;
+  std::unique_ptr<MonitorMain> main;
+};
+
+// Runs the start in order. Returns the exit status when the program must end
+// (configuration file missing), nothing when the main window is shown and the
+// program goes on with its events. arguments is the whole command line, the
+// program's own name first.
+std::optional<int> StartUp(const QStringList &arguments, StartUpContext &ctx);
+
+// Exit status of a start that found no configuration file.
+inline constexpr int kExitNoIniFile = 2;

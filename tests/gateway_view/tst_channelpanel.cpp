@@ -1,0 +1,314 @@
+// The painted channel panel: what it paints from the model, what it
+// repaints, the span label check boxes, hover and clicks, tool tips; and the
+// legend beside it.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHelpEvent>
+#include <QImage>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextDocument>
+#include <QToolTip>
+
+#include "gateway_view/ChannelPanel.h"
+#include "gateway_view/ChannelTable.h"
+#include "platform/Twips.h"
+
+namespace {
+
+struct Fixture {
+  double groupColor = 3.0;
+  ChannelTable table{groupColor};
+  ChannelPanel panel{table};
+
+  Fixture() { panel.resize(panel.sizeHint().expandedTo(QSize(900, 200))); }
+  void status(const char *payload) { table.channelStatus(QByteArrayView(payload)); }
+  const ChannelCell &cell(qint16 ch) { return *table.cell(ch); }
+
+  QImage render() {
+    QImage image(panel.size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    panel.render(&image);
+    return image;
+  }
+  void mouse(QEvent::Type type, QPoint pos, Qt::MouseButton button = Qt::NoButton,
+             Qt::MouseButtons buttons = Qt::NoButton) {
+    QMouseEvent e(type, QPointF(pos), QPointF(panel.mapToGlobal(pos)), button, buttons,
+                  Qt::NoModifier);
+    QApplication::sendEvent(&panel, &e);
+  }
+};
+
+uint pixel(const QImage &image, QPoint p) { return image.pixel(p) & 0xFFFFFFu; }
+
+QRect px(const QRect &twips) { return Twips::toPx(twips); }
+
+// The square drawn inside a group square's box.
+QRect squarePx(const GroupSquare &sq) {
+  const int side = qMin(sq.box.width(), sq.box.height());
+  return px(QRect(sq.box.left() + (sq.box.width() - side) / 2, sq.box.top(), side, side));
+}
+
+// Collects the regions of the paint events a widget receives.
+class PaintSpy : public QObject {
+ public:
+  explicit PaintSpy(QWidget *w) { w->installEventFilter(this); }
+  QRegion region;
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject *, QEvent *e) override {
+    if (e->type() == QEvent::Paint) {
+      region += static_cast<QPaintEvent *>(e)->region();
+      ++count;
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+class TestChannelPanel : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void paintsCellsFromTheModel();
+  void paintsMarkAndHighlight();
+  void backgroundFollowsColourMode();
+  void repaintsOnlyWhatChanged();
+  void spanLabels();
+  void traceQueryReadsTheCheckBoxes();
+  void hoverFollowsThePointer();
+  void clicksOnStateBoxes();
+  void toolTipMarkup_data();
+  void toolTipMarkup();
+  void toolTipShowsTheModelsText();
+  void legend();
+};
+
+void TestChannelPanel::paintsCellsFromTheModel() {
+  Fixture f;
+  f.status("417,30170,10,50,50");  // in: state box bottom right, magenta light of 150
+  const ChannelCell &c = f.cell(417);
+  const QImage image = f.render();
+
+  const QRect square = squarePx(c.Sh_Group);
+  QCOMPARE(pixel(image, square.topLeft() + QPoint(2, 2)), PeerColor(30170, 1, 3.0).rgb);
+  QCOMPARE(pixel(image, square.topLeft()), c.Sh_Group.border.rgb);
+
+  const QRect state = px(c.Sh_State.box);
+  QCOMPARE(pixel(image, state.bottomRight() - QPoint(2, 2)), 0x00FF00u);
+  QCOMPARE(pixel(image, state.bottomRight()), 0x000000u);  // single-line border
+
+  // The light is drawn over the state box it overlaps.
+  QCOMPARE(pixel(image, px(c.BadLight.box).center()), 0xFF00FFu);
+
+  // Between the span label and the first column: the panel's grey.
+  QCOMPARE(pixel(image, QPoint(Twips::toPx(1560), Twips::toPx(1100))), 0xC0C0C0u);
+
+  // An idle status hides the light and centres the state box, right under
+  // where the light was.
+  f.status("417,30170,4,50,50");
+  QCOMPARE(pixel(f.render(), px(c.BadLight.box).center()), 0x0000FFu);
+}
+
+void TestChannelPanel::paintsMarkAndHighlight() {
+  Fixture f;
+  f.status("417,30170,10,0,0");  // a light of size 0 is not drawn
+  const QRect state = px(f.cell(417).Sh_State.box);
+  auto countOf = [&](const QImage &image, uint colour) {
+    int n = 0;
+    for (int y = state.top() + 1; y < state.bottom(); ++y)
+      for (int x = state.left() + 1; x < state.right(); ++x) n += pixel(image, {x, y}) == colour;
+    return n;
+  };
+  QCOMPARE(countOf(f.render(), 0x000000u), 0);
+  f.table.setMark(417, QStringLiteral("X"));
+  QVERIFY(countOf(f.render(), 0x000000u) > 0);  // black caption on green
+
+  const QRect square = squarePx(f.cell(417).Sh_Group);
+  const Colour back = f.cell(417).Sh_Group.back;
+  QCOMPARE(pixel(f.render(), square.topLeft()), back.rgb);
+  f.table.hoverCell(417);
+  QCOMPARE(pixel(f.render(), square.topLeft()), GetBorderColor(back).rgb);
+}
+
+void TestChannelPanel::backgroundFollowsColourMode() {
+  Fixture f;
+  f.status("101,30170,10,5,0");
+  const QRect square = squarePx(f.cell(101).Sh_Group);
+  const QPoint inside = square.topLeft() + QPoint(2, 2);
+  QCOMPARE(pixel(f.render(), inside), PeerColor(30170, 1, 3.0).rgb);
+
+  f.table.setGroupColorMode(0);  // squares no longer drawn, button face panel
+  const uint face = f.panel.palette().color(QPalette::Button).rgb() & 0xFFFFFFu;
+  const QImage plain = f.render();
+  QCOMPARE(pixel(plain, inside), face);
+  QCOMPARE(pixel(plain, square.topLeft()), face);
+  QCOMPARE(pixel(plain, QPoint(Twips::toPx(1560), 2)), face);
+
+  f.table.colorScrollChanged(30);
+  QCOMPARE(pixel(f.render(), inside), PeerColor(30170, 1, 3.0).rgb);
+}
+
+void TestChannelPanel::repaintsOnlyWhatChanged() {
+  Fixture f;
+  f.status("101,1,10,5,0");
+  f.status("131,1,10,5,0");
+  f.panel.resize(f.panel.sizeHint());
+  f.panel.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&f.panel));
+  QTest::qWait(20);  // the first paints of the panel and its span label
+  PaintSpy spy(&f.panel);
+
+  f.status("101,1,10,5,0");  // nothing visible changes
+  f.status("131,1,1,5,0");   // 131 goes idle
+  QTRY_VERIFY(spy.count > 0);
+  const QRect cell101 = px(f.cell(101).Sh_Group.box);
+  const QRect cell131 = px(f.cell(131).Sh_Group.box);
+  QVERIFY(!spy.region.intersects(cell101));
+  QVERIFY(spy.region.boundingRect().contains(cell131));
+  QVERIFY(cell131.adjusted(-3, -3, 3, 3).contains(spy.region.boundingRect()));
+}
+
+void TestChannelPanel::spanLabels() {
+  Fixture f;
+  QCheckBox *one = f.panel.Trace(1);
+  QVERIFY(one);
+  QCOMPARE(one->text(), QStringLiteral("Span &1 dwn"));
+  QCOMPARE(one->font().family(), QStringLiteral("Courier New"));
+  QCOMPARE(one->font().pointSizeF(), 8.25);
+  QVERIFY(one->font().bold());
+  QCOMPARE(one->geometry(), px(QRect(50, 100, 1455, 240)));
+  QVERIFY(!f.panel.Trace(3));
+
+  f.status("305,1,2,0,0");
+  QCheckBox *three = f.panel.Trace(3);
+  QVERIFY(three);
+  QCOMPARE(three->text(), QStringLiteral("Span &3"));
+  QCOMPARE(three->geometry(), px(QRect(50, 700, 1455, 240)));
+  QCOMPARE(three->parentWidget(), &f.panel);
+  QVERIFY(!f.panel.Trace(2));
+  f.status("306,1,2,0,0");
+  QCOMPARE(f.panel.findChildren<QCheckBox *>().size(), 2);
+}
+
+void TestChannelPanel::traceQueryReadsTheCheckBoxes() {
+  Fixture f;
+  f.status("417,1,10,5,0");
+  f.table.setMark(417, QStringLiteral("X"));
+  QSignalSpy debug(&f.table, &ChannelTable::debugPrint);
+  f.table.callInformation("417 first");
+  QCOMPARE(debug.count(), 0);
+  f.panel.Trace(4)->setChecked(true);
+  f.table.callInformation("417 second");
+  QCOMPARE(debug.count(), 1);
+  QCOMPARE(debug.at(0).at(0).toString(), QStringLiteral("417 second"));
+}
+
+void TestChannelPanel::hoverFollowsThePointer() {
+  Fixture f;
+  f.status("101,1,10,5,0");
+  f.status("102,2,2,5,0");
+  const QPoint box101 = px(f.cell(101).Sh_State.box).center();
+  const QPoint box102 = px(f.cell(102).Sh_State.box).center();
+  const QPoint background(Twips::toPx(1560), Twips::toPx(1100));
+
+  f.mouse(QEvent::MouseMove, box101);
+  QCOMPARE(f.table.gblidx(), qint16{101});
+  f.mouse(QEvent::MouseMove, background, Qt::NoButton, Qt::LeftButton);
+  QCOMPARE(f.table.gblidx(), qint16{101});  // a held button keeps the highlight
+  f.mouse(QEvent::MouseMove, background);
+  QCOMPARE(f.table.gblidx(), qint16{0});
+  f.mouse(QEvent::MouseMove, box102);
+  QCOMPARE(f.table.gblidx(), qint16{102});
+  // The square around a state box is background for the pointer.
+  f.mouse(QEvent::MouseMove, squarePx(f.cell(102).Sh_Group).topLeft() + QPoint(1, 1));
+  QCOMPARE(f.table.gblidx(), qint16{0});
+}
+
+void TestChannelPanel::clicksOnStateBoxes() {
+  Fixture f;
+  f.status("101,1,10,5,0");
+  QSignalSpy clicked(&f.panel, &ChannelPanel::stateBoxClicked);
+  const QPoint box = px(f.cell(101).Sh_State.box).center();
+  const QPoint background(Twips::toPx(1560), Twips::toPx(1100));
+
+  f.mouse(QEvent::MouseButtonPress, box, Qt::LeftButton, Qt::LeftButton);
+  f.mouse(QEvent::MouseButtonRelease, box, Qt::LeftButton);
+  f.mouse(QEvent::MouseButtonPress, box, Qt::RightButton, Qt::RightButton);
+  f.mouse(QEvent::MouseButtonRelease, box, Qt::RightButton);
+  f.mouse(QEvent::MouseButtonPress, box, Qt::LeftButton, Qt::LeftButton);
+  f.mouse(QEvent::MouseButtonRelease, background, Qt::LeftButton);  // released elsewhere
+  f.mouse(QEvent::MouseButtonPress, background, Qt::LeftButton, Qt::LeftButton);
+  f.mouse(QEvent::MouseButtonRelease, box, Qt::LeftButton);  // pressed elsewhere
+  QCOMPARE(clicked.count(), 2);
+  QCOMPARE(clicked.at(0).at(0).value<qint16>(), qint16{101});
+  QCOMPARE(clicked.at(0).at(1).value<Qt::MouseButton>(), Qt::LeftButton);
+  QCOMPARE(clicked.at(1).at(1).value<Qt::MouseButton>(), Qt::RightButton);
+}
+
+void TestChannelPanel::toolTipMarkup_data() {
+  QTest::addColumn<QString>("text");
+  QTest::newRow("tool tip with two blanks") << QStringLiteral(" 417 - R VoIP ID  30170");
+  QTest::newRow("bold tag") << QStringLiteral("<b>x</b>");
+  QTest::newRow("image") << QStringLiteral("<img src=\"file:///etc/passwd\">");
+  QTest::newRow("entity and ampersand") << QStringLiteral("a &amp; b & c");
+  QTest::newRow("quotes") << QStringLiteral("'single' \"double\"");
+}
+
+void TestChannelPanel::toolTipMarkup() {
+  QFETCH(QString, text);
+  const QString markup = ChannelPanel::toolTipMarkup(text);
+  // Qt takes the tool tip for rich text; rendered, it shows the text as it
+  // stands, blanks included, and loads no image.
+  QVERIFY(Qt::mightBeRichText(markup));
+  QTextDocument doc;
+  doc.setHtml(markup);
+  QCOMPARE(doc.toPlainText(), text);
+  QVERIFY(!doc.toHtml().contains(QStringLiteral("<img")));
+}
+
+void TestChannelPanel::toolTipShowsTheModelsText() {
+  Fixture f;
+  f.status("417,30170,10,5,0");
+  f.panel.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&f.panel));
+  const QPoint box = px(f.cell(417).Sh_State.box).center();
+  QHelpEvent onBox(QEvent::ToolTip, box, f.panel.mapToGlobal(box));
+  QApplication::sendEvent(&f.panel, &onBox);
+  QCOMPARE(QToolTip::text(),
+           ChannelPanel::toolTipMarkup(QStringLiteral(" 417 - R VoIP ID  30170")));
+
+  const QPoint background(Twips::toPx(1560), Twips::toPx(1100));
+  QHelpEvent off(QEvent::ToolTip, background, f.panel.mapToGlobal(background));
+  QApplication::sendEvent(&f.panel, &off);
+  QTRY_VERIFY(!QToolTip::isVisible());
+}
+
+void TestChannelPanel::legend() {
+  ChannelLegend legend;
+  legend.resize(legend.sizeHint());
+  const auto *out = legend.findChild<QLabel *>(QStringLiteral("Label10"));
+  const auto *in = legend.findChild<QLabel *>(QStringLiteral("Label11"));
+  QVERIFY(out && in);
+  QCOMPARE(out->text(), QStringLiteral("Ds0 out"));
+  QCOMPARE(in->text(), QStringLiteral("Ds0 in"));
+  QCOMPARE(out->textFormat(), Qt::PlainText);
+  QVERIFY(out->geometry().top() < in->geometry().top());
+
+  QImage image(legend.size(), QImage::Format_ARGB32);
+  legend.render(&image);
+  const QRect shape2 = px(QRect(40, 20, 150, 150));
+  const QRect shape3 = px(QRect(450 - 150 - 40, 450 - 150 - 10, 150, 150));
+  QCOMPARE(pixel(image, shape2.center()), 0x000000u);
+  QCOMPARE(pixel(image, shape3.center()), 0x000000u);
+  QCOMPARE(pixel(image, px(QRect(0, 0, 450, 450)).center()), 0xC0C0C0u);
+}
+
+QTEST_MAIN(TestChannelPanel)
+#include "tst_channelpanel.moc"

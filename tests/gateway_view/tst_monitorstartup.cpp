@@ -1,0 +1,167 @@
+// The program's start: a missing configuration file ends it with one message
+// and no main window; a present one leads to the shown window with the
+// window settings applied in order.
+
+#include <QAction>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/Settings.h"
+#include "gateway_view/MonitorStartUp.h"
+#include "platform/ScriptedDialogs.h"
+#include "platform/Twips.h"
+
+class TestMonitorStartUp : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() { Twips::setDpi(96); }
+  void missingIniFile_data();
+  void missingIniFile();
+  void windowSettings_data();
+  void windowSettings();
+  void splashEndsWithLoad();
+
+ private:
+  struct Run {
+    QTemporaryDir folder;
+    Settings settings;
+    ScriptedDialogs dialogs;
+    QList<int> ended;
+    StartUpContext ctx{settings,
+                       dialogs,
+                       folder.path(),
+                       QStringLiteral("WS-17"),
+                       [this](int status) { ended << status; },
+                       {},
+                       {}};
+  };
+};
+
+void TestMonitorStartUp::missingIniFile_data() {
+  QTest::addColumn<QStringList>("arguments");
+  QTest::addColumn<QString>("file");
+
+  QTest::newRow("no argument") << QStringList{QStringLiteral("lookout")} << "overseer.ini";
+  QTest::newRow("site2.ini") << QStringList{QStringLiteral("lookout"), QStringLiteral("site2.ini")}
+                             << "site2.ini";
+  QTest::newRow("blanks around") << QStringList{QStringLiteral("lookout"),
+                                                QStringLiteral("  site2.ini ")}
+                                 << "site2.ini";
+}
+
+void TestMonitorStartUp::missingIniFile() {
+  QFETCH(QStringList, arguments);
+  QFETCH(QString, file);
+
+  Run run;
+  QVERIFY(run.folder.isValid());
+  run.dialogs.expectMessage();
+  const std::optional<int> status = StartUp(arguments, run.ctx);
+
+  QVERIFY(status.has_value());
+  QVERIFY(*status != 0);
+  QCOMPARE(run.dialogs.asked().size(), 1);
+  QCOMPARE(run.dialogs.asked().first().kind, ScriptedDialogs::Kind::Message);
+  QCOMPARE(run.dialogs.asked().first().text,
+           QStringLiteral("INI file not found at ") + run.folder.path() + QLatin1Char('/') + file);
+  QVERIFY(run.ctx.main == nullptr);
+  QVERIFY(run.ctx.splash == nullptr);
+  QVERIFY(run.ended.isEmpty());
+}
+
+void TestMonitorStartUp::windowSettings_data() {
+  QTest::addColumn<QByteArray>("ini");
+  QTest::addColumn<QString>("caption");
+  QTest::addColumn<bool>("sounds");
+  QTest::addColumn<bool>("pager");
+  QTest::addColumn<QString>("maxCount");
+  QTest::addColumn<int>("groupColorItem");  // -1: none checked
+  QTest::addColumn<int>("timer3");
+
+  const QString design = QStringLiteral("Monitor ");
+  const QString limit = QStringLiteral("200");
+  QTest::newRow("empty file") << QByteArray() << design << false << false << limit << -1 << 1500;
+  QTest::newRow("TITLE") << QByteArray("TITLE, \"North, exchange\"\r\n") << "North, exchange"
+                         << false << false << limit << -1 << 1500;
+  QTest::newRow("PLAY_SOUND") << QByteArray("PLAY_SOUND, 1\r\n") << design << true << false << limit
+                              << -1 << 1500;
+  QTest::newRow("MAIL_PAGEES") << QByteArray("MAIL_PAGEES, \"a@b\"\r\n") << design << false << true
+                               << limit << -1 << 1500;
+  QTest::newRow("MAX_ALARMS 250") << QByteArray("MAX_ALARMS, 250\r\n") << design << false << false
+                                  << "250" << -1 << 1500;
+  QTest::newRow("MAX_ALARMS 0") << QByteArray("MAX_ALARMS, 0\r\n") << design << false << false
+                                << limit << -1 << 1500;
+  QTest::newRow("GROUP_COLOR 1") << QByteArray("GROUP_COLOR, 1\r\n") << design << false << false
+                                 << limit << 1 << 1500;
+  QTest::newRow("GROUP_COLOR 0.5 rounds to 0")
+      << QByteArray("GROUP_COLOR, 0.5\r\n") << design << false << false << limit << 0 << 1500;
+  QTest::newRow("GROUP_COLOR 1.5 rounds to 2, no item")
+      << QByteArray("GROUP_COLOR, 1.5\r\n") << design << false << false << limit << -1 << 1500;
+  QTest::newRow("WATCHDOG_TO 200")
+      << QByteArray("WATCHDOG_TO, 200\r\n") << design << false << false << limit << -1 << 2000;
+  QTest::newRow("WATCHDOG_TO 3500 overflows")
+      << QByteArray("WATCHDOG_TO, 3500\r\n") << design << false << false << limit << -1 << 1500;
+  QTest::newRow("WATCHDOG_TO 0") << QByteArray("WATCHDOG_TO, 0\r\n") << design << false << false
+                                 << limit << -1 << 1500;
+}
+
+void TestMonitorStartUp::windowSettings() {
+  QFETCH(QByteArray, ini);
+  QFETCH(QString, caption);
+  QFETCH(bool, sounds);
+  QFETCH(bool, pager);
+  QFETCH(QString, maxCount);
+  QFETCH(int, groupColorItem);
+  QFETCH(int, timer3);
+
+  Run run;
+  QFile file(run.folder.filePath(QStringLiteral("site.ini")));
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write(ini);
+  file.close();
+
+  const std::optional<int> status =
+      StartUp({QStringLiteral("lookout"), QStringLiteral("site.ini")}, run.ctx);
+  QVERIFY(!status.has_value());
+  QCOMPARE(run.dialogs.asked().size(), 0);
+  MonitorMain *w = run.ctx.main.get();
+  QVERIFY(w != nullptr);
+  QVERIFY(w->isVisible());
+  QCOMPARE(run.settings.IniPath, run.folder.filePath(QStringLiteral("site.ini")));
+  QCOMPARE(run.settings.ComputerName, QStringLiteral("WS-17"));
+
+  QCOMPARE(w->windowTitle(), caption);
+  QCOMPARE(w->AllowSounds->isChecked(), sounds);
+  QCOMPARE(w->EnablePager->isChecked(), pager);
+  QCOMPARE(w->PromptAddresses->isEnabled(), pager);
+  for (QAction *mask : {w->PageNumberMask, w->PageStrAllow, w->PageStringMask})
+    QVERIFY(mask->isEnabled());
+  QCOMPARE(w->MaxListCount->text(), maxCount);
+  for (int i = 0; i < 2; ++i)
+    QCOMPARE(w->GroupColors[static_cast<size_t>(i)]->isChecked(), i == groupColorItem);
+  QCOMPARE(w->Timer3.interval(), timer3);
+  QVERIFY(run.ended.isEmpty());
+}
+
+void TestMonitorStartUp::splashEndsWithLoad() {
+  Run run;
+  QFile file(run.folder.filePath(QStringLiteral("overseer.ini")));
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write("LOGO_PATH, \"missing.png\"\r\n");
+  file.close();
+
+  QVERIFY(!StartUp({QStringLiteral("lookout")}, run.ctx).has_value());
+  QVERIFY(run.ctx.splash == nullptr);
+  QCOMPARE(run.ctx.main->AlarmsList->count(), 1);
+  QVERIFY(run.ctx.main->Timer2.isActive());
+
+  // The end-of-program path given to the start is the one the window uses.
+  run.ctx.main->close();
+  QCOMPARE(run.ended, QList<int>{0});
+}
+
+QTEST_MAIN(TestMonitorStartUp)
+#include "tst_monitorstartup.moc"
