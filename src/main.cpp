@@ -1,0 +1,26 @@
+// Lookout: monitor and remote control for VoIP gateways.
+
+#include <QApplication>
+#include <QScreen>
+
+#include "app/Settings.h"
+#include "gateway_view/MonitorStartUp.h"
+#include "platform/HostInfo.h"
+#include "platform/QtDialogs.h"
+#include "platform/Twips.h"
+#include "tools/EndProgram.h"
+
+int main(int argc, char *argv[]) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Lookout"));
+  if (const QScreen *screen = QGuiApplication::primaryScreen())
+    Twips::setDpi(screen->logicalDotsPerInch());
+
+  Settings settings;
+  QtDialogs dialogs;
+  StartUpContext ctx{
+      settings, dialogs, HostInfo::ProgramFolder(), HostInfo::ComputerName(), EndProgramNow,
+      {},       {}};
+  if (const auto status = StartUp(QApplication::arguments(), ctx)) return *status;
+  return QApplication::exec();
+}
