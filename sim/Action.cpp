@@ -1,0 +1,69 @@
+#include "Action.h"
+
+#include "Text.h"
+
+namespace sim {
+
+namespace {
+
+// "N PREFIX" (PREFIX may be empty or hold blanks).
+ParsedLine parseBurst(QByteArrayView args) {
+  const qsizetype blank = args.indexOf(' ');
+  const QByteArrayView number = blank < 0 ? args : args.first(blank);
+  const QByteArrayView prefix = blank < 0 ? QByteArrayView() : args.sliced(blank + 1);
+  bool ok = false;
+  const int n = number.toByteArray().toInt(&ok);
+  if (!ok || n < 0 || n > kMaxBurstCount) {
+    return {std::nullopt, QStringLiteral("burst needs a count from 0 to %1").arg(kMaxBurstCount)};
+  }
+  // Each message is the prefix, up to 7 digits and its delimiter.
+  if (static_cast<qint64>(n) * (prefix.size() + 8) > kMaxBurstBytes) {
+    return {std::nullopt, QStringLiteral("burst too large")};
+  }
+  return {Action{Action::Kind::Burst, prefix.toByteArray(), n}, {}};
+}
+
+// Splits "word rest" at its first blank.
+std::pair<QByteArrayView, QByteArrayView> splitWord(QByteArrayView line) {
+  const qsizetype blank = line.indexOf(' ');
+  if (blank < 0) return {line, QByteArrayView()};
+  return {line.first(blank), line.sliced(blank + 1)};
+}
+
+QString unknown(QByteArrayView line) {
+  return QStringLiteral("unknown command: %1")
+      .arg(QString::fromLatin1(escapeBytes(line.first(qMin<qsizetype>(line.size(), 80)))));
+}
+
+}  // namespace
+
+ParsedLine parseConsoleLine(QByteArrayView line) {
+  const auto [word, rest] = splitWord(line);
+  if (word == "emit") return {Action{Action::Kind::Emit, rest.toByteArray(), 0}, {}};
+  if (word == "raw") return {Action{Action::Kind::Raw, unescapeBytes(rest), 0}, {}};
+  if (word == "burst") return parseBurst(rest);
+  if (line == "close") return {Action{Action::Kind::Close, {}, 0}, {}};
+  if (line == "quit") return {Action{Action::Kind::Quit, {}, 0}, {}};
+  if (line.isEmpty()) return {};
+  return {std::nullopt, unknown(line)};
+}
+
+ParsedLine parseScriptLine(QByteArrayView line) {
+  if (line.isEmpty() || line.startsWith("##")) return {};
+  if (!line.startsWith('#')) return {Action{Action::Kind::Emit, line.toByteArray(), 0}, {}};
+  const auto [word, rest] = splitWord(line);
+  if (word == "#sleep") {
+    bool ok = false;
+    const int ms = rest.toByteArray().toInt(&ok);
+    if (!ok || ms < 0) return {std::nullopt, QStringLiteral("#sleep needs milliseconds")};
+    return {Action{Action::Kind::Sleep, {}, ms}, {}};
+  }
+  if (word == "#burst") return parseBurst(rest);
+  if (word == "#raw") return {Action{Action::Kind::Raw, unescapeBytes(rest), 0}, {}};
+  if (line == "#wait-monitor") return {Action{Action::Kind::WaitMonitor, {}, 0}, {}};
+  if (line == "#close") return {Action{Action::Kind::Close, {}, 0}, {}};
+  if (line == "#quit") return {Action{Action::Kind::Quit, {}, 0}, {}};
+  return {std::nullopt, unknown(line)};
+}
+
+}  // namespace sim

@@ -1,0 +1,39 @@
+#pragma once
+// Command line of relay-sim.
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace sim {
+
+struct Options {
+  quint16 tcpPort = 0;  // 0: a free port chosen by the system
+  quint16 udpPort = 0;
+  QHostAddress bind = QHostAddress::LocalHost;
+  QByteArray password;
+  int spans = 4;
+  QByteArray name = "gw-sim";
+  QByteArray version = "1.0";
+  QString script;
+  bool traffic = false;
+  int trafficIntervalMs = 200;
+  int heartbeatMs = 1000;     // 0: no heartbeat
+  int loadIntervalMs = 5000;  // 0: no link load reports (only with traffic)
+  std::optional<quint64> seed;
+};
+
+struct ParseResult {
+  enum class Outcome { Run, Help, Error };
+  Outcome outcome = Outcome::Run;
+  Options options;
+  QString message;  // the usage text for Help, the reason for Error
+};
+
+ParseResult parseOptions(const QStringList &arguments);
+QString usageText();
+
+}  // namespace sim

@@ -1,0 +1,618 @@
+// relay-sim as the monitor meets it: the program started on free loopback
+// ports, monitors connected over TCP and UDP, its console driven through
+// stdin and read back from stdout.
+
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUdpSocket>
+
+#include <csignal>
+#include <functional>
+#include <memory>
+
+#include <signal.h>
+
+namespace {
+
+constexpr int kWaitMs = 5000;
+
+// Runs the event loop until `done` holds or the time is up.
+bool waitUntil(const std::function<bool()> &done, int ms = kWaitMs) {
+  QDeadlineTimer deadline(ms);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QTest::qWait(2);
+  }
+  return true;
+}
+
+// One relay-sim process; killed when it goes out of scope.
+class Sim {
+ public:
+  ~Sim() { stop(); }
+
+  bool start(const QStringList &args, const QProcessEnvironment &env = {}) {
+    if (!env.isEmpty()) proc_.setProcessEnvironment(env);
+    QObject::connect(&proc_, &QProcess::readyReadStandardOutput, [this] { takeOutput(); });
+    proc_.setProcessChannelMode(QProcess::SeparateChannels);
+    proc_.start(QStringLiteral(RELAY_SIM_PATH), args);
+    if (!proc_.waitForStarted(kWaitMs)) return false;
+    if (!waitUntil([this] { return !lines_.isEmpty() || proc_.state() == QProcess::NotRunning; })) {
+      return false;
+    }
+    static const QRegularExpression listening(QStringLiteral("^listening tcp (\\d+) udp (\\d+)$"));
+    const auto m = listening.match(QString::fromLatin1(lines_.value(0)));
+    if (!m.hasMatch()) return false;
+    tcpPort = static_cast<quint16>(m.captured(1).toUInt());
+    udpPort = static_cast<quint16>(m.captured(2).toUInt());
+    return tcpPort != 0 && udpPort != 0;
+  }
+
+  void console(const QByteArray &line) { proc_.write(line + '\n'); }
+
+  void stop() {
+    if (proc_.state() == QProcess::NotRunning) return;
+    proc_.kill();
+    proc_.waitForFinished(kWaitMs);
+  }
+
+  // stdout lines so far; the first is the "listening" line.
+  const QList<QByteArray> &lines() const { return lines_; }
+  QProcess &process() { return proc_; }
+
+  quint16 tcpPort = 0;
+  quint16 udpPort = 0;
+
+ private:
+  void takeOutput() {
+    carry_ += proc_.readAllStandardOutput();
+    qsizetype eol;
+    while ((eol = carry_.indexOf('\n')) >= 0) {
+      lines_.append(carry_.left(eol));
+      carry_.remove(0, eol + 1);
+    }
+  }
+
+  QProcess proc_;
+  QByteArray carry_;
+  QList<QByteArray> lines_;
+};
+
+// A monitor's end of the link: TCP (messages cut at "|") or UDP (one message
+// per datagram). Everything received is kept in order.
+class Monitor {
+ public:
+  static std::unique_ptr<Monitor> tcp(quint16 port) {
+    auto m = std::make_unique<Monitor>();
+    m->tcp_ = std::make_unique<QTcpSocket>();
+    QTcpSocket *s = m->tcp_.get();
+    Monitor *self = m.get();
+    QObject::connect(s, &QTcpSocket::readyRead, [self, s] { self->takeTcp(s->readAll()); });
+    s->connectToHost(QHostAddress::LocalHost, port);
+    return s->waitForConnected(kWaitMs) ? std::move(m) : nullptr;
+  }
+
+  static std::unique_ptr<Monitor> udp(quint16 relayPort) {
+    auto m = std::make_unique<Monitor>();
+    m->udp_ = std::make_unique<QUdpSocket>();
+    m->relayPort_ = relayPort;
+    QUdpSocket *s = m->udp_.get();
+    Monitor *self = m.get();
+    QObject::connect(s, &QUdpSocket::readyRead, [self, s] {
+      while (s->hasPendingDatagrams()) {
+        QByteArray d(static_cast<qsizetype>(s->pendingDatagramSize()), '\0');
+        s->readDatagram(d.data(), d.size());
+        self->messages.append(d);
+      }
+    });
+    return s->bind(QHostAddress::LocalHost, 0) ? std::move(m) : nullptr;
+  }
+
+  // One command, framed as the monitor frames it.
+  void send(const QByteArray &command) {
+    if (tcp_) {
+      tcp_->write(command + '|');
+    } else {
+      udp_->writeDatagram(command, QHostAddress::LocalHost, relayPort_);
+    }
+  }
+  void sendRaw(const QByteArray &bytes) { tcp_->write(bytes); }
+
+  bool waitFor(const QByteArray &message, int ms = kWaitMs) {
+    return waitUntil([&] { return messages.contains(message); }, ms);
+  }
+  bool waitForPrefix(const QByteArray &prefix) {
+    return waitUntil([&] { return !withPrefix(prefix).isEmpty(); });
+  }
+  QList<QByteArray> withPrefix(const QByteArray &prefix) const {
+    QList<QByteArray> out;
+    for (const QByteArray &m : messages) {
+      if (m.startsWith(prefix)) out.append(m);
+    }
+    return out;
+  }
+  // Sends a command with a known answer and waits for it: whatever was
+  // answered before it has arrived by then.
+  bool sync() {
+    const QByteArray marker = "IPing 0001: no such channel";
+    const qsizetype before = messages.count(marker);
+    send("P0001");
+    return waitUntil([&] { return messages.count(marker) > before; });
+  }
+  bool connected() const { return tcp_ && tcp_->state() == QAbstractSocket::ConnectedState; }
+  void abort() { tcp_->abort(); }
+
+  QList<QByteArray> messages;
+  QByteArray wire;  // TCP bytes as they came
+
+ private:
+  void takeTcp(const QByteArray &data) {
+    wire += data;
+    carry_ += data;
+    qsizetype bar;
+    while ((bar = carry_.indexOf('|')) >= 0) {
+      if (bar > 0) messages.append(carry_.left(bar));
+      carry_.remove(0, bar + 1);
+    }
+  }
+
+  std::unique_ptr<QTcpSocket> tcp_;
+  std::unique_ptr<QUdpSocket> udp_;
+  quint16 relayPort_ = 0;
+  QByteArray carry_;
+};
+
+QStringList args(std::initializer_list<const char *> list) {
+  QStringList out;
+  for (const char *a : list) out.append(QString::fromLatin1(a));
+  return out;
+}
+
+}  // namespace
+
+class TestRelaySim : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void cleanupTestCase();
+
+  void commandLine_data();
+  void commandLine();
+  void replies_data();
+  void replies();
+  void passwordNeverPrinted();
+  void passwordFromEnvironment();
+  void statusListsSixteenSpans_data();
+  void statusListsSixteenSpans();
+  void busyOutReportsStatuses();
+  void tcpFraming_data();
+  void tcpFraming();
+  void burstRawAndEmit();
+  void broadcastReachesEveryMonitor();
+  void survivesAbruptMonitors();
+  void scriptRunsWhenMonitorRegisters();
+  void heartbeatAndClock();
+  void trafficIsDeterministic();
+  void endsCleanly_data();
+  void endsCleanly();
+
+ private:
+  Sim shared_;  // one relay for the tests that do not need their own
+};
+
+void TestRelaySim::initTestCase() {
+  QVERIFY(shared_.start(args({"--password", "pw", "--heartbeat", "0", "--spans", "3"})));
+}
+
+void TestRelaySim::cleanupTestCase() { shared_.stop(); }
+
+void TestRelaySim::commandLine_data() {
+  QTest::addColumn<QStringList>("arguments");
+  QTest::addColumn<int>("exitCode");
+  QTest::addColumn<QByteArray>("output");  // expected in stdout (0) or stderr (otherwise)
+  QTest::newRow("help") << args({"--help"}) << 0 << QByteArray("--traffic-interval MS");
+  QTest::newRow("spans out of range") << args({"--spans", "17"}) << 2 << QByteArray("--spans");
+  QTest::newRow("unknown option") << args({"--bogus"}) << 2 << QByteArray("--bogus");
+  QTest::newRow("missing value") << args({"--tcp-port"}) << 2 << QByteArray("needs a value");
+  QTest::newRow("bad address") << args({"--bind", "not-an-address"}) << 2
+                               << QByteArray("--bind");
+  QTest::newRow("unreadable script") << args({"--script", "/nonexistent/x.script"}) << 1
+                                     << QByteArray("cannot read script");
+}
+
+void TestRelaySim::commandLine() {
+  QFETCH(QStringList, arguments);
+  QFETCH(int, exitCode);
+  QFETCH(QByteArray, output);
+  QProcess p;
+  p.start(QStringLiteral(RELAY_SIM_PATH), arguments);
+  QVERIFY(p.waitForFinished(kWaitMs));
+  QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+  QCOMPARE(p.exitCode(), exitCode);
+  const QByteArray text = exitCode == 0 ? p.readAllStandardOutput() : p.readAllStandardError();
+  QVERIFY2(text.contains(output), text.constData());
+  if (exitCode != 0) return;
+  for (const char *option : {"--tcp-port", "--udp-port", "--bind", "--password", "--spans",
+                             "--name", "--version", "--script", "--traffic", "--heartbeat",
+                             "--seed", "emit TEXT", "burst N PREFIX", "raw TEXT", "close",
+                             "quit", "#sleep MS", "#wait-monitor"}) {
+    QVERIFY2(text.contains(option), option);
+  }
+}
+
+void TestRelaySim::replies_data() {
+  QTest::addColumn<bool>("udp");
+  QTest::addColumn<QByteArray>("command");
+  QTest::addColumn<QByteArray>("reply");  // exact, or a prefix when it ends in "*"
+  const QList<std::pair<const char *, const char *>> cases = {
+      {"CCCCC", "+C1"},    {"W", "+W"},           {"eeeee", "+e"},      {"M0002", "+M"},
+      {"m0002", "+m"},     {"a0042", "+a"},       {"Epw", "+E"},        {"Ewrong", "-E"},
+      {"Epwx", "-E"},      {"E", "-E"},           {"Zzz", "-Z"},        {"P0101", "IPing 0101*"},
+      {"P1x", "-P"},       {"DDDDD", "D*"},       {"t12;rm", "-t"},     {"g", "-g"},
+      {"ppppp", "A#99 *"}, {"QQQQQ", "IRelay reset*"}};
+  for (bool udp : {false, true}) {
+    for (const auto &[command, reply] : cases) {
+      QTest::addRow("%s %s", udp ? "udp" : "tcp", command)
+          << udp << QByteArray(command) << QByteArray(reply);
+    }
+  }
+}
+
+void TestRelaySim::replies() {
+  QFETCH(bool, udp);
+  QFETCH(QByteArray, command);
+  QFETCH(QByteArray, reply);
+  auto m = udp ? Monitor::udp(shared_.udpPort) : Monitor::tcp(shared_.tcpPort);
+  QVERIFY(m);
+  m->send(command);
+  QVERIFY(m->sync());
+  QCOMPARE(m->messages.size(), 2);
+  if (reply.endsWith('*')) {
+    QVERIFY2(m->messages[0].startsWith(reply.chopped(1)), m->messages[0].constData());
+  } else {
+    QCOMPARE(m->messages[0], reply);
+  }
+  // Over TCP each message is followed by exactly one "|"; over UDP there is none.
+  if (!udp) QCOMPARE(m->wire, m->messages[0] + "|IPing 0001: no such channel|");
+  if (udp) QVERIFY(!m->messages[0].endsWith('|'));
+}
+
+void TestRelaySim::passwordNeverPrinted() {
+  auto m = Monitor::tcp(shared_.tcpPort);
+  QVERIFY(m);
+  m->send("Etopsecret");
+  QVERIFY(m->sync());
+  QVERIFY(waitUntil([&] { return shared_.lines().last().endsWith(" tcp P0001"); }));
+  const QByteArray all = shared_.lines().join('\n');
+  QVERIFY(!all.contains("topsecret"));
+  QVERIFY(all.contains(" tcp E*****\n"));
+}
+
+void TestRelaySim::passwordFromEnvironment() {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("RELAY_SIM_PASSWORD"), QStringLiteral("envpw"));
+  Sim sim;
+  QVERIFY(sim.start(args({"--heartbeat", "0"}), env));
+  auto m = Monitor::tcp(sim.tcpPort);
+  QVERIFY(m);
+  m->send("Eenvpw");
+  m->send("Epw");
+  QVERIFY(m->sync());
+  QCOMPARE(m->messages.mid(0, 2), (QByteArrayList{"+E", "-E"}));
+}
+
+void TestRelaySim::statusListsSixteenSpans_data() {
+  QTest::addColumn<int>("spans");
+  QTest::newRow("one span") << 1;
+  QTest::newRow("four spans") << 4;
+  QTest::newRow("sixteen spans") << 16;
+}
+
+void TestRelaySim::statusListsSixteenSpans() {
+  QFETCH(int, spans);
+  Sim sim;
+  QVERIFY(sim.start({QStringLiteral("--spans"), QString::number(spans), QStringLiteral("--name"),
+                     QStringLiteral("gw,east"), QStringLiteral("--version"),
+                     QStringLiteral("2.5"), QStringLiteral("--heartbeat"), QStringLiteral("0")}));
+  auto m = Monitor::tcp(sim.tcpPort);
+  QVERIFY(m);
+  m->send("SSSSS");
+  QVERIFY(m->waitForPrefix("S"));
+  const QByteArray s = m->withPrefix("S").first();
+  // Name (its comma replaced), unused 0, version, interface, bandwidth in bit/s,
+  // then sixteen 3-character span texts, each followed by ",".
+  const QByteArray head = QByteArray("Sgw east,0,2.5,eth0,") +
+                          (spans > 4 ? "100000000," : "10000000,");
+  QVERIFY2(s.startsWith(head), s.constData());
+  const QList<QByteArray> f = s.split(',');
+  QCOMPARE(f.size(), 5 + 16 + 1);
+  QCOMPARE(f.last(), QByteArray());
+  for (int span = 1; span <= 16; ++span) {
+    const QByteArray text = f[4 + span];
+    QCOMPARE(text.size(), 3);
+    QCOMPARE(text == "up ", span <= spans);
+  }
+}
+
+void TestRelaySim::busyOutReportsStatuses() {
+  auto op = Monitor::tcp(shared_.tcpPort);
+  auto other = Monitor::udp(shared_.udpPort);
+  QVERIFY(op && other);
+  other->send("$watcher");
+  QVERIFY(other->waitForPrefix("IMonitor watcher"));
+
+  const QList<std::pair<QByteArray, QList<QByteArray>>> steps = {
+      {"X301-303,", {"t301,0,1,0,0", "t302,0,1,0,0", "t303,0,1,0,0"}},
+      {"Y305,", {"t305,0,1,0,0"}},
+      {"x301-303,305,", {"t301,0,0,0,0", "t302,0,0,0,0", "t303,0,0,0,0", "t305,0,0,0,0"}},
+  };
+  for (const auto &[command, statuses] : steps) {
+    op->messages.clear();
+    other->messages.clear();
+    op->send(command);
+    QVERIFY(op->sync());
+    QCOMPARE(op->withPrefix("t"), statuses);
+    QVERIFY(waitUntil([&] { return other->withPrefix("t") == statuses; }));
+    QCOMPARE(op->withPrefix("c").size(), statuses.size());  // "Blocked" / "in service"
+  }
+  // A list without any channel of the gateway is refused.
+  op->messages.clear();
+  op->send("X999,");
+  QVERIFY(op->sync());
+  QCOMPARE(op->messages.first(), QByteArray("-X"));
+}
+
+void TestRelaySim::tcpFraming_data() {
+  QTest::addColumn<QByteArrayList>("writes");
+  QTest::addColumn<QByteArrayList>("replies");
+  QTest::addColumn<QByteArrayList>("printed");  // the commands as the console shows them
+  QTest::newRow("one command over two writes")
+      << QByteArrayList{"CCC", "CC|"} << QByteArrayList{"+C1"} << QByteArrayList{"CCCCC"};
+  QTest::newRow("empty texts dropped") << QByteArrayList{"||W||W|"}
+                                       << QByteArrayList{"+W", "+W"}
+                                       << QByteArrayList{"W", "W"};
+  QTest::newRow("control and high bytes")
+      << QByteArrayList{QByteArray("\0\x80\xff\\|", 5)} << QByteArrayList{QByteArray("-\0", 2)}
+      << QByteArrayList{"\\x00\\x80\\xFF\\\\"};
+  QTest::newRow("a megabyte without a bar")
+      << QByteArrayList{QByteArray(1 << 20, 'A'), "|W|"} << QByteArrayList{"+W"}
+      << QByteArrayList{"W"};
+}
+
+void TestRelaySim::tcpFraming() {
+  QFETCH(QByteArrayList, writes);
+  QFETCH(QByteArrayList, replies);
+  QFETCH(QByteArrayList, printed);
+  auto m = Monitor::tcp(shared_.tcpPort);
+  QVERIFY(m);
+  const qsizetype firstLine = shared_.lines().size();
+  for (const QByteArray &w : writes) {
+    m->sendRaw(w);
+    QTest::qWait(1);
+  }
+  QVERIFY(m->sync());
+  QCOMPARE(m->messages, replies + QByteArrayList{"IPing 0001: no such channel"});
+  QVERIFY(waitUntil([&] { return shared_.lines().last().endsWith(" tcp P0001"); }));
+  static const QRegularExpression recv(QStringLiteral("^recv \\d+ tcp (.*)$"));
+  QByteArrayList got;
+  for (qsizetype i = firstLine; i < shared_.lines().size() - 1; ++i) {
+    const auto match = recv.match(QString::fromLatin1(shared_.lines()[i]));
+    QVERIFY2(match.hasMatch(), shared_.lines()[i].constData());
+    got.append(match.captured(1).toLatin1());
+  }
+  QCOMPARE(got, printed);
+}
+
+void TestRelaySim::burstRawAndEmit() {
+  Sim sim;
+  QVERIFY(sim.start(args({"--heartbeat", "0"})));
+  auto t = Monitor::tcp(sim.tcpPort);
+  auto u = Monitor::udp(sim.udpPort);
+  QVERIFY(t && u);
+  t->send("W");
+  QVERIFY(t->waitFor("+W"));
+  u->send("$u");  // the relay knows a UDP monitor once it has heard from it
+  QVERIFY(t->waitFor("IMonitor u connected"));
+  t->messages.clear();
+  u->messages.clear();
+  t->wire.clear();
+
+  sim.console("burst 2000 B");
+  QByteArrayList expected;
+  for (int i = 0; i < 2000; ++i) expected.append("B" + QByteArray::number(i));
+  QVERIFY(waitUntil([&] { return t->messages.size() >= 2000; }));
+  QCOMPARE(t->messages, expected);
+  // UDP gets the same messages as datagrams; loopback keeps them in order,
+  // but a receive buffer may overflow, so only the order is checked.
+  QVERIFY(waitUntil([&] { return !u->messages.isEmpty(); }));
+  for (qsizetype i = 1; i < u->messages.size(); ++i) {
+    QVERIFY(u->messages[i].mid(1).toInt() > u->messages[i - 1].mid(1).toInt());
+  }
+
+  u->messages.clear();
+  t->wire.clear();
+  sim.console("raw Aab\\x7Cc\\\\d|");
+  sim.console("emit Ihello there");
+  QVERIFY(u->waitFor("Ihello there"));
+  QVERIFY(waitUntil([&] { return t->wire.endsWith("Ihello there|"); }));
+  QCOMPARE(t->wire, QByteArray("Aab|c\\d|Ihello there|"));
+  QCOMPARE(u->messages, QByteArrayList{"Ihello there"});  // raw is for TCP only
+
+  sim.console("close");
+  QVERIFY(waitUntil([&] { return !t->connected(); }));
+  auto again = Monitor::tcp(sim.tcpPort);
+  QVERIFY(again);
+  again->send("W");
+  QVERIFY(again->waitFor("+W"));
+}
+
+void TestRelaySim::broadcastReachesEveryMonitor() {
+  Sim sim;
+  QVERIFY(sim.start(args({"--heartbeat", "0"})));
+  auto alpha = Monitor::tcp(sim.tcpPort);
+  auto beta = Monitor::tcp(sim.tcpPort);
+  auto gamma = Monitor::udp(sim.udpPort);
+  QVERIFY(alpha && beta && gamma);
+  // One after the other, so that each is known before the next registers.
+  alpha->send("$alpha");
+  QVERIFY(alpha->waitFor("IMonitor alpha connected"));
+  beta->send("$beta");
+  QVERIFY(alpha->waitFor("IMonitor beta connected"));
+  gamma->send("$gamma");
+  QVERIFY(beta->waitFor("IMonitor gamma connected"));
+
+  alpha->send("@hello all");
+  for (Monitor *m : {alpha.get(), beta.get(), gamma.get()}) {
+    QVERIFY(m->waitFor("@alpha: hello all"));
+  }
+  // A "|" in a datagram must not split the message on TCP links.
+  gamma->send("@a|b");
+  QVERIFY(beta->waitFor("@gamma: a\xa6" "b"));
+
+  beta->send("!");
+  QVERIFY(beta->waitForPrefix("!"));
+  const QByteArray list = beta->withPrefix("!").first();
+  for (const char *name : {"alpha (tcp 127.0.0.1:", "beta (tcp ", "gamma (udp "}) {
+    QVERIFY2(list.contains(name), list.constData());
+  }
+  QCOMPARE(list.count("\r\n"), 2);
+  QVERIFY(alpha->withPrefix("!").isEmpty());  // the list goes to the asker only
+}
+
+void TestRelaySim::survivesAbruptMonitors() {
+  for (const QByteArray &partial : {QByteArray("SSS"), QByteArray("UUUUU|UUUUU|UUUUU|")}) {
+    auto m = Monitor::tcp(shared_.tcpPort);
+    QVERIFY(m);
+    m->sendRaw(partial);
+    QTest::qWait(1);
+    m->abort();
+  }
+  auto m = Monitor::tcp(shared_.tcpPort);
+  QVERIFY(m);
+  m->send("W");
+  QVERIFY(m->waitFor("+W"));
+}
+
+void TestRelaySim::scriptRunsWhenMonitorRegisters() {
+  QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  const QString path = dir.filePath(QStringLiteral("traffic.script"));
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write("## sent before any monitor, so nobody gets it\r\n"
+             "Ibefore\n"
+             "#wait-monitor\n"
+             "\n"
+             "A#12 Span 2 loss of signal\n"
+             "#sleep 20\n"
+             "#burst 3 Q\n"
+             "#raw R\\x7C\n"
+             "#no-such-directive\n"
+             "Idone\n");
+  file.close();
+  Sim sim;
+  QVERIFY(sim.start({QStringLiteral("--script"), path, QStringLiteral("--heartbeat"),
+                     QStringLiteral("0")}));
+  auto m = Monitor::tcp(sim.tcpPort);
+  QVERIFY(m);
+  QTest::qWait(20);
+  QVERIFY(m->messages.isEmpty());
+  m->send("$scripted");
+  QVERIFY(m->waitFor("Idone"));
+  QCOMPARE(m->messages, (QByteArrayList{"IMonitor scripted connected",
+                                        "A#12 Span 2 loss of signal", "Q0", "Q1", "Q2", "R",
+                                        "Idone"}));
+}
+
+void TestRelaySim::heartbeatAndClock() {
+  Sim sim;
+  QVERIFY(sim.start(args({"--heartbeat", "10"})));
+  auto m = Monitor::udp(sim.udpPort);
+  QVERIFY(m);
+  m->send("W");
+  QVERIFY(waitUntil([&] { return m->messages.count("W") >= 5 && !m->withPrefix("T").isEmpty(); }));
+  static const QRegularExpression clock(QStringLiteral("^T\\d\\d:\\d\\d:\\d\\d"));
+  QVERIFY(clock.match(QString::fromLatin1(m->withPrefix("T").first())).hasMatch());
+}
+
+void TestRelaySim::trafficIsDeterministic() {
+  // No traffic tick happens during the test: only the seeded initial load.
+  auto refresh = [](const char *seed, QByteArrayList *out) {
+    Sim sim;
+    QVERIFY(sim.start(args({"--traffic", "--seed", seed, "--traffic-interval", "3600000",
+                            "--heartbeat", "0", "--load-interval", "20"})));
+    auto m = Monitor::tcp(sim.tcpPort);
+    QVERIFY(m);
+    m->send("UUUUU");
+    QVERIFY(m->waitForPrefix("p"));
+    QVERIFY(m->waitForPrefix("G"));
+    for (const QByteArray &msg : m->messages) {
+      if (!msg.startsWith('G')) out->append(msg);
+    }
+    // Link load: uptime,0,interval,in count,in rate,out count,out rate,CRC count.
+    const QList<QByteArray> g = m->withPrefix("G").first().mid(1).split(',');
+    QCOMPARE(g.size(), 8);
+    QCOMPARE(g[2], QByteArray("1"));
+    QVERIFY(g[4].toLongLong() > 0 && g[3].toLongLong() == g[4].toLongLong());
+  };
+  QByteArrayList first;
+  QByteArrayList again;
+  QByteArrayList otherSeed;
+  refresh("7", &first);
+  refresh("7", &again);
+  refresh("8", &otherSeed);
+  if (QTest::currentTestFailed()) return;
+  QCOMPARE(first, again);
+  QVERIFY(first != otherSeed);
+
+  // A full refresh: one status per channel, then the call texts, then the peer list.
+  int statuses = 0;
+  int inUse = 0;
+  for (const QByteArray &msg : first) {
+    if (msg.startsWith('t')) {
+      ++statuses;
+      const int state = msg.split(',').value(2).toInt();
+      inUse += (state & 7) == 0 || (state & 7) == 1 || (state & 7) == 4 ? 0 : 1;
+    }
+  }
+  QCOMPARE(statuses, 4 * 31);
+  QVERIFY(inUse > 0);
+  QCOMPARE(first.size() - statuses - 1, inUse);  // one "c" per call
+  QVERIFY(first.last().startsWith("p10.1.2.3,"));
+}
+
+void TestRelaySim::endsCleanly_data() {
+  QTest::addColumn<QByteArray>("how");
+  QTest::newRow("SIGTERM") << QByteArray("term");
+  QTest::newRow("SIGINT") << QByteArray("int");
+  QTest::newRow("quit on the console") << QByteArray("quit");
+}
+
+void TestRelaySim::endsCleanly() {
+  QFETCH(QByteArray, how);
+  Sim sim;
+  QVERIFY(sim.start(args({"--heartbeat", "0"})));
+  auto m = Monitor::tcp(sim.tcpPort);
+  QVERIFY(m);
+  if (how != "quit") {
+    // The end of stdin does not end the relay.
+    sim.process().closeWriteChannel();
+    m->send("W");
+    QVERIFY(m->waitFor("+W"));
+  }
+  if (how == "term") ::kill(static_cast<pid_t>(sim.process().processId()), SIGTERM);
+  if (how == "int") ::kill(static_cast<pid_t>(sim.process().processId()), SIGINT);
+  if (how == "quit") sim.console("quit");
+  QVERIFY(sim.process().waitForFinished(kWaitMs));
+  QCOMPARE(sim.process().exitStatus(), QProcess::NormalExit);
+  QCOMPARE(sim.process().exitCode(), 0);
+  QVERIFY(waitUntil([&] { return !m->connected(); }));
+}
+
+QTEST_GUILESS_MAIN(TestRelaySim)
+#include "tst_relaysim.moc"

@@ -1,0 +1,395 @@
+// relay-sim's units in process: framing, escapes, console and script lines,
+// channel lists, the simulated gateway and the output limit of the server.
+
+#include "Action.h"
+#include "Framing.h"
+#include "Gateway.h"
+#include "RelayServer.h"
+#include "Text.h"
+
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <set>
+
+using namespace sim;
+
+namespace {
+
+// Every message a gateway sends for its events, status payloads in the
+// given peer mode.
+QList<QByteArray> render(const Gateway &gw, const GatewayEvents &events, bool groupMode) {
+  QList<QByteArray> out;
+  for (const GatewayEvent &e : events) {
+    switch (e.kind) {
+      case GatewayEvent::Kind::Status:
+        out.append("t" + gw.statusPayload(e.channel, groupMode));
+        break;
+      case GatewayEvent::Kind::CallText:
+        out.append("c" + e.text);
+        break;
+      case GatewayEvent::Kind::Alarm:
+        out.append("A" + e.text);
+        break;
+      case GatewayEvent::Kind::FailedCall:
+        out.append("I" + e.text);
+        break;
+    }
+  }
+  return out;
+}
+
+QList<int> fields(const QByteArray &payload) {
+  QList<int> out;
+  for (const QByteArray &f : payload.split(',')) out.append(f.toInt());
+  return out;
+}
+
+}  // namespace
+
+class TestSimUnits : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void frameSplitter_data();
+  void frameSplitter();
+  void escapes_data();
+  void escapes();
+  void consoleLine_data();
+  void consoleLine();
+  void scriptLine_data();
+  void scriptLine();
+  void channelList_data();
+  void channelList();
+  void trafficIsDeterministicAndWellFormed();
+  void busyOutAndReturn();
+  void summaryRows_data();
+  void summaryRows();
+  void serverDropsMonitorThatDoesNotRead();
+};
+
+void TestSimUnits::frameSplitter_data() {
+  QTest::addColumn<QByteArrayList>("reads");
+  QTest::addColumn<int>("maxText");
+  QTest::addColumn<QByteArrayList>("texts");
+  QTest::addColumn<int>("pending");
+
+  QTest::newRow("two in one read") << QByteArrayList{"Aabc|Sdef|"} << 100
+                                   << QByteArrayList{"Aabc", "Sdef"} << 0;
+  QTest::newRow("split over reads") << QByteArrayList{"Aab", "c|S", "def|"} << 100
+                                    << QByteArrayList{"Aabc", "Sdef"} << 0;
+  QTest::newRow("empty texts dropped") << QByteArrayList{"||Aabc||"} << 100
+                                       << QByteArrayList{"Aabc"} << 0;
+  QTest::newRow("no bar waits") << QByteArrayList{"Aabc"} << 100 << QByteArrayList{} << 4;
+  QTest::newRow("at the limit kept") << QByteArrayList{"abcd|"} << 4 << QByteArrayList{"abcd"}
+                                     << 0;
+  QTest::newRow("oversize in one read") << QByteArrayList{"0123456789|W|"} << 8
+                                        << QByteArrayList{"W"} << 0;
+  QTest::newRow("oversize over reads") << QByteArrayList{"0123456789", "abc", "def|W|x"} << 8
+                                       << QByteArrayList{"W"} << 1;
+  QTest::newRow("oversize completed by its bar")
+      << QByteArrayList{"012345", "6789|W|"} << 8 << QByteArrayList{"W"} << 0;
+  QTest::newRow("any byte is text") << QByteArrayList{QByteArray("\0\x80\xff|", 4)} << 100
+                                    << QByteArrayList{QByteArray("\0\x80\xff", 3)} << 0;
+}
+
+void TestSimUnits::frameSplitter() {
+  QFETCH(QByteArrayList, reads);
+  QFETCH(int, maxText);
+  QFETCH(QByteArrayList, texts);
+  QFETCH(int, pending);
+  FrameSplitter splitter(maxText);
+  QByteArrayList got;
+  for (const QByteArray &r : reads) got += splitter.feed(r);
+  QCOMPARE(got, texts);
+  QCOMPARE(splitter.pending(), pending);
+  QCOMPARE(frame("W"), QByteArray("W|"));
+}
+
+void TestSimUnits::escapes_data() {
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<QByteArray>("escaped");
+  QTest::newRow("printable") << QByteArray("t417,1 -> x") << QByteArray("t417,1 -> x");
+  QTest::newRow("backslash") << QByteArray("a\\b") << QByteArray("a\\\\b");
+  QTest::newRow("controls and high bytes")
+      << QByteArray("\0\r\n\x7f\x80\xff", 6) << QByteArray("\\x00\\x0D\\x0A\\x7F\\x80\\xFF");
+  QTest::newRow("bar stays") << QByteArray("a|b") << QByteArray("a|b");
+}
+
+void TestSimUnits::escapes() {
+  QFETCH(QByteArray, bytes);
+  QFETCH(QByteArray, escaped);
+  QCOMPARE(escapeBytes(bytes), escaped);
+  QCOMPARE(unescapeBytes(escaped), bytes);
+  // Lower-case digits decode too; a backslash that starts no escape stays.
+  QCOMPARE(unescapeBytes("\\x7c\\q\\x4"), QByteArray("|\\q\\x4"));
+}
+
+void TestSimUnits::consoleLine_data() {
+  QTest::addColumn<QByteArray>("line");
+  QTest::addColumn<int>("kind");  // -1: no action
+  QTest::addColumn<QByteArray>("text");
+  QTest::addColumn<int>("count");
+  QTest::addColumn<bool>("error");
+  using K = Action::Kind;
+  QTest::newRow("emit") << QByteArray("emit Aabc def") << int(K::Emit) << QByteArray("Aabc def")
+                        << 0 << false;
+  QTest::newRow("emit empty") << QByteArray("emit") << int(K::Emit) << QByteArray() << 0 << false;
+  QTest::newRow("emit keeps escapes") << QByteArray("emit a\\x41") << int(K::Emit)
+                                      << QByteArray("a\\x41") << 0 << false;
+  QTest::newRow("burst") << QByteArray("burst 3 P x") << int(K::Burst) << QByteArray("P x") << 3
+                         << false;
+  QTest::newRow("burst no prefix") << QByteArray("burst 2") << int(K::Burst) << QByteArray() << 2
+                                   << false;
+  QTest::newRow("burst bad count") << QByteArray("burst x P") << -1 << QByteArray() << 0 << true;
+  QTest::newRow("burst negative") << QByteArray("burst -1 P") << -1 << QByteArray() << 0 << true;
+  QTest::newRow("burst too large") << QByteArray("burst 1000000 ") + QByteArray(100, 'P') << -1
+                                   << QByteArray() << 0 << true;
+  QTest::newRow("raw decodes") << QByteArray("raw a\\x7Cb\\\\|") << int(K::Raw)
+                               << QByteArray("a|b\\|") << 0 << false;
+  QTest::newRow("close") << QByteArray("close") << int(K::Close) << QByteArray() << 0 << false;
+  QTest::newRow("quit") << QByteArray("quit") << int(K::Quit) << QByteArray() << 0 << false;
+  QTest::newRow("empty line") << QByteArray() << -1 << QByteArray() << 0 << false;
+  QTest::newRow("unknown") << QByteArray("emitx") << -1 << QByteArray() << 0 << true;
+}
+
+void TestSimUnits::consoleLine() {
+  QFETCH(QByteArray, line);
+  QFETCH(int, kind);
+  QFETCH(QByteArray, text);
+  QFETCH(int, count);
+  QFETCH(bool, error);
+  const ParsedLine p = parseConsoleLine(line);
+  QCOMPARE(!p.error.isEmpty(), error);
+  QCOMPARE(p.action.has_value(), kind >= 0);
+  if (!p.action) return;
+  QCOMPARE(int(p.action->kind), kind);
+  QCOMPARE(p.action->text, text);
+  QCOMPARE(p.action->count, count);
+}
+
+void TestSimUnits::scriptLine_data() {
+  QTest::addColumn<QByteArray>("line");
+  QTest::addColumn<int>("kind");
+  QTest::addColumn<QByteArray>("text");
+  QTest::addColumn<int>("count");
+  QTest::addColumn<bool>("error");
+  using K = Action::Kind;
+  QTest::newRow("message") << QByteArray("A#12 Span 2 loss of signal") << int(K::Emit)
+                           << QByteArray("A#12 Span 2 loss of signal") << 0 << false;
+  QTest::newRow("comment") << QByteArray("## t101,0,0,0,0") << -1 << QByteArray() << 0 << false;
+  QTest::newRow("empty") << QByteArray() << -1 << QByteArray() << 0 << false;
+  QTest::newRow("sleep") << QByteArray("#sleep 250") << int(K::Sleep) << QByteArray() << 250
+                         << false;
+  QTest::newRow("sleep bad") << QByteArray("#sleep soon") << -1 << QByteArray() << 0 << true;
+  QTest::newRow("burst") << QByteArray("#burst 4 t1") << int(K::Burst) << QByteArray("t1") << 4
+                         << false;
+  QTest::newRow("raw") << QByteArray("#raw x\\x7C") << int(K::Raw) << QByteArray("x|") << 0
+                       << false;
+  QTest::newRow("wait") << QByteArray("#wait-monitor") << int(K::WaitMonitor) << QByteArray()
+                        << 0 << false;
+  QTest::newRow("close") << QByteArray("#close") << int(K::Close) << QByteArray() << 0 << false;
+  QTest::newRow("unknown directive") << QByteArray("#12 no type letter") << -1 << QByteArray()
+                                     << 0 << true;
+}
+
+void TestSimUnits::scriptLine() {
+  QFETCH(QByteArray, line);
+  QFETCH(int, kind);
+  QFETCH(QByteArray, text);
+  QFETCH(int, count);
+  QFETCH(bool, error);
+  const ParsedLine p = parseScriptLine(line);
+  QCOMPARE(!p.error.isEmpty(), error);
+  QCOMPARE(p.action.has_value(), kind >= 0);
+  if (!p.action) return;
+  QCOMPARE(int(p.action->kind), kind);
+  QCOMPARE(p.action->text, text);
+  QCOMPARE(p.action->count, count);
+}
+
+void TestSimUnits::channelList_data() {
+  QTest::addColumn<QByteArray>("list");
+  QTest::addColumn<QList<int>>("busied");  // channels of span 1..3 that end up busied out
+  QTest::newRow("runs and singles") << QByteArray("101-103,105,210,")
+                                    << QList<int>{101, 102, 103, 105, 210};
+  QTest::newRow("single") << QByteArray("217,") << QList<int>{217};
+  QTest::newRow("reversed run") << QByteArray("103-101,") << QList<int>{101, 102, 103};
+  QTest::newRow("run across spans") << QByteArray("130-202,")
+                                    << QList<int>{130, 131, 201, 202};
+  QTest::newRow("junk skipped") << QByteArray("abc,101,-,5-x,,") << QList<int>{101};
+  QTest::newRow("no such channels") << QByteArray("100,132,99999,-5,") << QList<int>{};
+  QTest::newRow("huge range") << QByteArray("0-2000000000,") << QList<int>{};
+}
+
+void TestSimUnits::channelList() {
+  QFETCH(QByteArray, list);
+  QFETCH(QList<int>, busied);
+  Gateway gw(3, 1, 200);
+  QList<int> touched;
+  gw.busyOut(parseChannelList(list), true, &touched);
+  if (list.startsWith("0-")) {
+    QCOMPARE(touched.size(), 3 * Gateway::kDs0PerSpan);  // every channel, no hang
+    return;
+  }
+  QCOMPARE(touched, busied);
+  for (int ch : gw.channelNumbers()) QCOMPARE(gw.stateCode(ch), busied.contains(ch) ? 1 : 0);
+}
+
+void TestSimUnits::trafficIsDeterministicAndWellFormed() {
+  Gateway a(4, 42, 200);
+  Gateway b(4, 42, 200);
+  Gateway other(4, 43, 200);
+  a.startInitialTraffic();
+  b.startInitialTraffic();
+  other.startInitialTraffic();
+  QList<QByteArray> fromA;
+  QList<QByteArray> fromB;
+  QList<QByteArray> fromOther;
+  for (int i = 0; i < 3000; ++i) {
+    fromA += render(a, a.tick(true), false);
+    fromB += render(b, b.tick(true), false);
+    fromOther += render(other, other.tick(true), false);
+  }
+  QCOMPARE(fromA, fromB);
+  QVERIFY(fromA != fromOther);
+
+  const QRegularExpression callText(
+      QStringLiteral("^(\\d+) -> \\d+\\.\\d+\\.\\d+\\.\\d+ \\S+ \\d\\d:\\d\\d:\\d\\d \\S"));
+  std::set<int> peers;
+  bool incoming = false;
+  bool outgoing = false;
+  bool alarm = false;
+  for (const QByteArray &m : fromA) {
+    if (m.startsWith('t')) {
+      const QList<int> f = fields(m.mid(1));
+      QCOMPARE(f.size(), 5);
+      QVERIFY2(a.hasChannel(f[0]), m.constData());
+      const bool idle = (f[2] & 7) == 0 || (f[2] & 7) == 1 || (f[2] & 7) == 4;
+      if (idle) {
+        QVERIFY2(f[1] == 0 && f[3] == 0 && f[4] == 0, m.constData());
+        continue;
+      }
+      QVERIFY2(f[1] > 0 && f[3] >= 0 && f[4] >= 0 && f[3] + f[4] <= 100, m.constData());
+      peers.insert(f[1]);
+      ((f[2] & 8) ? incoming : outgoing) = true;
+    } else if (m.startsWith('c')) {
+      const auto match = callText.match(QString::fromLatin1(m.mid(1)));
+      QVERIFY2(match.hasMatch(), m.constData());
+      QVERIFY(a.hasChannel(match.captured(1).toInt()));
+    } else if (m.startsWith('A')) {
+      QVERIFY2(m.startsWith("A#"), m.constData());
+      alarm = true;
+    }
+  }
+  QVERIFY(peers.size() >= 4);
+  QVERIFY(*peers.rbegin() > 31);
+  QVERIFY(incoming && outgoing);
+  QVERIFY(alarm);
+
+  // In group mode the peer field is the channel's DS0 group, idle or not.
+  for (int ch : a.channelNumbers()) {
+    QCOMPARE(fields(a.statusPayload(ch, true))[1], ch / 100 * 10 + (ch % 100 - 1) / 8);
+  }
+}
+
+void TestSimUnits::busyOutAndReturn() {
+  Gateway gw(2, 5, 200);
+  GatewayEvents ev;
+  const std::optional<int> first = gw.startTestCall("5551234", &ev);
+  const std::optional<int> second = gw.startTestCall("5551234", &ev);
+  QCOMPARE(first, 101);
+  QCOMPARE(second, 102);
+  QVERIFY(gw.callText(101).startsWith("101 -> "));
+  QVERIFY(gw.callText(101).contains("5551234"));
+
+  // Soft: the call goes on and the channel leaves service when it ends.
+  QList<int> touched;
+  gw.busyOut({{101, 101}}, false, &touched);
+  QVERIFY(gw.inUse(101));
+  // Hard: the call is cleared at once.
+  gw.busyOut({{102, 102}}, true, &touched);
+  QCOMPARE(gw.stateCode(102), 1);
+  QVERIFY(gw.callText(102).contains("Blocked"));
+  for (int i = 0; i < 200 && gw.inUse(101); ++i) gw.tick(false);
+  QCOMPARE(gw.stateCode(101), 1);
+  // A busied channel takes no test call.
+  QCOMPARE(gw.startTestCall("1", &ev), 103);
+
+  const GatewayEvents back = gw.returnToService({{101, 102}}, &touched);
+  QCOMPARE(gw.stateCode(101), 0);
+  QCOMPARE(gw.stateCode(102), 0);
+  QCOMPARE(render(gw, back, false),
+           (QList<QByteArray>{"t101,0,0,0,0", "c101 in service", "t102,0,0,0,0",
+                              "c102 in service"}));
+}
+
+void TestSimUnits::summaryRows_data() {
+  QTest::addColumn<QByteArray>("peer");
+  QTest::addColumn<int>("nowRow");
+  QTest::addColumn<bool>("known");
+  QTest::newRow("address, midday") << QByteArray("10.1.2.3") << 24 << true;
+  QTest::newRow("dial peer id, first half hour") << QByteArray("30170") << 0 << true;
+  QTest::newRow("DS0 group, last half hour") << QByteArray(" 11 ") << 47 << true;
+  QTest::newRow("unknown peer") << QByteArray("10.9.9.9") << 20 << false;
+}
+
+void TestSimUnits::summaryRows() {
+  QFETCH(QByteArray, peer);
+  QFETCH(int, nowRow);
+  QFETCH(bool, known);
+  const Gateway gw(2, 9, 200);
+  const QList<QByteArray> rows = gw.summaryRows(peer, nowRow);
+  QCOMPARE(rows.size(), 48);
+  QVERIFY(rows[0].startsWith("0,"));
+  int withData = 0;
+  for (int r = 0; r < 48; ++r) {
+    const QList<QByteArray> f = rows[r].split(',');
+    QCOMPARE(f.size(), 6);
+    QCOMPARE(f[0].toInt(), r > nowRow ? -r : r);
+    const bool noData = f[1] == "-1";
+    for (int s = 1; s <= 5; ++s) QCOMPARE(f[s] == "-1", noData);
+    if (noData) continue;
+    ++withData;
+    QVERIFY(f[1].toDouble() > 0 && f[1].toDouble() <= 100);
+  }
+  QCOMPARE(withData > 24, known);
+  QCOMPARE(gw.summaryRows(peer, nowRow), rows);
+}
+
+void TestSimUnits::serverDropsMonitorThatDoesNotRead() {
+  RelayServer::Limits limits;
+  limits.maxPending = 1024 * 1024;
+  RelayServer server(limits);
+  QString error;
+  QVERIFY2(server.listen(QHostAddress::LocalHost, 0, 0, &error), qPrintable(error));
+
+  QTcpSocket reader;
+  QTcpSocket sleeper;
+  sleeper.setReadBufferSize(1);  // takes nothing from the kernel once a byte waits
+  reader.connectToHost(QHostAddress::LocalHost, server.tcpPort());
+  sleeper.connectToHost(QHostAddress::LocalHost, server.tcpPort());
+  QVERIFY(reader.waitForConnected(5000) && sleeper.waitForConnected(5000));
+  QTRY_COMPARE_WITH_TIMEOUT(server.monitorIds().size(), 2, 5000);
+
+  QSignalSpy gone(&server, &RelayServer::monitorGone);
+  const QByteArray chunk(16 * 1024, 'x');
+  QByteArray got;
+  for (int i = 0; i < 20000 && gone.isEmpty(); ++i) {
+    server.sendAll(chunk);
+    // The reader takes all it is sent, so only the sleeper falls behind.
+    QCoreApplication::processEvents();
+    got = (got + reader.readAll()).right(16);
+  }
+  QCOMPARE(gone.size(), 1);
+  QCOMPARE(server.monitorIds().size(), 1);
+  QCOMPARE(server.monitor(server.monitorIds().first())->port, reader.localPort());
+  // The monitor that reads is still served.
+  server.sendAll("W");
+  QTRY_VERIFY_WITH_TIMEOUT((got += reader.readAll()).endsWith("x|W|"), 5000);
+}
+
+QTEST_GUILESS_MAIN(TestSimUnits)
+#include "tst_simunits.moc"
