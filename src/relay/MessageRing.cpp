@@ -1,0 +1,40 @@
+#include "relay/MessageRing.h"
+
+void MessageRing::putInRing(QByteArray &&text) {
+  MsgRing[static_cast<std::size_t>(RingWriteIdx)] = std::move(text);
+  RingWriteIdx = static_cast<qint16>((RingWriteIdx + 1) % kRingSlots);
+}
+
+void MessageRing::store(QByteArray text) {
+  // The ring holds the oldest min(PendingCount, 1000) messages; anything
+  // newer waits in the overflow list so no unread slot is ever reused.
+  if (PendingCount < kRingSlots && overflow_.empty())
+    putInRing(std::move(text));
+  else
+    overflow_.push_back(std::move(text));
+  ++PendingCount;
+  if (storeListener_) storeListener_();
+}
+
+bool MessageRing::take(QByteArray &text) {
+  if (PendingCount < 1) return false;
+  auto &slot = MsgRing[static_cast<std::size_t>(RingReadIdx)];
+  text = std::move(slot);
+  slot = QByteArray();
+  RingReadIdx = (RingReadIdx + 1) % kRingSlots;
+  --PendingCount;
+  // The slot just freed is the next one to write: refill it from the overflow.
+  if (!overflow_.empty()) {
+    putInRing(std::move(overflow_.front()));
+    overflow_.pop_front();
+  }
+  return true;
+}
+
+void MessageRing::clear() {
+  for (auto &slot : MsgRing) slot = QByteArray();
+  overflow_.clear();
+  RingWriteIdx = 0;
+  RingReadIdx = 0;
+  PendingCount = 0;
+}

@@ -1,0 +1,287 @@
+// The relay link against stand-in relays on loopback: framing of commands,
+// the paced RefreshInfo sequence against a relay that never answers, relays
+// that refuse or close, the carry of an old connection, re-entry and UDP.
+
+#include <QNetworkDatagram>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUdpSocket>
+#include <QtTest>
+#include <memory>
+
+#include "FakeMonitorView.h"
+#include "app/Settings.h"
+#include "platform/Yield.h"
+#include "relay/AckIndicator.h"
+#include "relay/MessageRing.h"
+#include "relay/RelayLink.h"
+
+namespace {
+constexpr int kConnectPassMs = 1;
+constexpr int kReplyPassMs = 2;
+
+// A relay that accepts on a free loopback port and keeps what each
+// connection sent; it never answers by itself.
+class StandInRelay : public QObject {
+ public:
+  bool closeOnAccept = false;
+  QList<QPointer<QTcpSocket>> connections;
+  QByteArrayList received;  // one entry per connection
+
+  StandInRelay() {
+    connect(&server_, &QTcpServer::newConnection, this, [this] {
+      while (QTcpSocket *s = server_.nextPendingConnection()) {
+        const qsizetype index = received.size();
+        received << QByteArray();
+        connections << s;
+        connect(s, &QTcpSocket::readyRead, this,
+                [this, s, index] { received[index] += s->readAll(); });
+        if (closeOnAccept) s->close();
+      }
+    });
+    server_.listen(QHostAddress::LocalHost, 0);
+  }
+  quint16 port() const { return server_.serverPort(); }
+  QByteArray all() const { return received.join(); }
+
+ private:
+  QTcpServer server_;
+};
+
+// A port nobody listens on.
+quint16 closedPort() {
+  QTcpServer s;
+  s.listen(QHostAddress::LocalHost, 0);
+  const quint16 port = s.serverPort();
+  s.close();
+  return port;
+}
+
+struct Rig {
+  Settings settings;
+  MessageRing ring;
+  AckIndicator ack;
+  FakeMonitorView view;
+  std::unique_ptr<RelayLink> link;
+  QList<int> waits;  // the interval of every wait pass, in order
+
+  explicit Rig(quint16 relayPort, qint16 protocol = 0) {
+    settings.RelayProtocol = protocol;
+    settings.RelayIp = QStringLiteral("127.0.0.1");
+    settings.RelayTcpPort = static_cast<qint16>(relayPort);
+    settings.ComputerName = QStringLiteral("DESK-7");
+    link = std::make_unique<RelayLink>(settings, ring, ack, view);
+    RelayLink::Timing t;
+    t.connectPassMs = kConnectPassMs;
+    t.replyPassMs = kReplyPassMs;
+    link->setTiming(t);
+    link->setUdpBindAddress(QHostAddress::LocalHost);
+    link->setWait([this](int ms) {
+      waits << ms;
+      Yield(ms);
+    });
+  }
+  qsizetype replyPasses() const { return waits.count(kReplyPassMs); }
+};
+}  // namespace
+
+class TestRelayLink : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void commandFraming();
+  void refreshWaitsForEachReply_data();
+  void refreshWaitsForEachReply();
+  void refusedPort();
+  void relayThatClosesRightAway();
+  void oldCarryDoesNotPrefixNewConnection();
+  void refreshEnteredAgainWhileWaiting();
+  void linkDestroyedWhileWaiting();
+  void udpDatagrams_data();
+  void udpDatagrams();
+};
+
+void TestRelayLink::commandFraming() {
+  StandInRelay relay;
+  Rig rig(relay.port());
+  QSignalSpy states(rig.link.get(), &RelayLink::stateChanged);
+  rig.link->ConnectRelay();
+  QCOMPARE(rig.link->state(), LinkState::Connected);
+  QCOMPARE(linkStateCode(rig.link->state()), 7);
+  QCOMPARE(rig.view.calls, QStringList{QStringLiteral("noRouteChecked(0)")});
+  QVERIFY(!states.isEmpty());
+
+  rig.link->SendCommand("W");
+  rig.link->SendCommand("E|x101,");  // would reach the relay as two commands: not sent
+  rig.settings.DemoMode = true;
+  rig.link->SendCommand("QQQQQ");
+  rig.settings.DemoMode = false;
+  rig.link->SendCommand("@hi there");
+  rig.link->Refresh();
+  QTRY_COMPARE(relay.all(), QByteArray("W|@hi there|DDDDD|"));
+  QCOMPARE(rig.view.calls.last(), QStringLiteral("privileged(0)"));
+
+  rig.link->CloseRelay();
+  QCOMPARE(rig.link->state(), LinkState::Closed);
+  rig.link->SendCommand("W");  // silently dropped
+  QCOMPARE(rig.link->state(), LinkState::Closed);
+}
+
+void TestRelayLink::refreshWaitsForEachReply_data() {
+  QTest::addColumn<bool>("ds0Groups");
+  QTest::addColumn<QByteArray>("last");
+  QTest::newRow("peer ids") << false << QByteArray("UUUUU|");
+  QTest::newRow("DS0 groups") << true << QByteArray("OOOOO|");
+}
+
+void TestRelayLink::refreshWaitsForEachReply() {
+  // A relay that never answers: each command waits out all 51 passes of the
+  // wait before it, and nothing is sent early.
+  QFETCH(bool, ds0Groups);
+  QFETCH(QByteArray, last);
+  StandInRelay relay;
+  Rig rig(relay.port());
+  rig.view.ds0Groups = ds0Groups;
+  QByteArrayList seenAtPass;
+  rig.link->setWait([&](int ms) {
+    rig.waits << ms;
+    if (ms == kReplyPassMs) seenAtPass << relay.all();
+    Yield(ms);
+  });
+  QSignalSpy ackChanges(&rig.ack, &AckIndicator::changed);
+
+  rig.link->RefreshInfo();
+
+  QCOMPARE(rig.replyPasses(), 2 * 51);
+  for (qsizetype i = 0; i < 51; ++i) QVERIFY(!seenAtPass[i].contains("CCCCC"));
+  for (qsizetype i = 51; i < 102; ++i) QVERIFY(!seenAtPass[i].contains("UUUUU"));
+  QVERIFY(seenAtPass[101].contains("CCCCC"));
+  QTRY_COMPARE(relay.all(), "$DESK-7|SSSSS|CCCCC|" + last);
+  QCOMPARE(relay.received.size(), 1);
+  // Yellow while the refresh starts; Timer1 turns it grey again.
+  QCOMPARE(ackChanges.size(), 1);
+  QCOMPARE(rig.ack.background(), colours::Yellow);
+  QVERIFY(rig.ack.timer1Enabled());
+}
+
+void TestRelayLink::refusedPort() {
+  Rig rig(closedPort());
+  rig.link->RefreshInfo();
+  QCOMPARE(rig.link->state(), LinkState::Error);
+  QCOMPARE(rig.replyPasses(), 2 * 51);
+  // The connection wait ended on the error, long before its pass limit.
+  QVERIFY(rig.waits.count(kConnectPassMs) < rig.link->timing().maxConnectPasses);
+  QCOMPARE(rig.ring.pendingCount(), 0);
+}
+
+void TestRelayLink::relayThatClosesRightAway() {
+  StandInRelay relay;
+  relay.closeOnAccept = true;
+  Rig rig(relay.port());
+  rig.link->RefreshInfo();
+  QTRY_COMPARE(rig.link->state(), LinkState::Closing);
+  rig.link->SendCommand("W");  // silently dropped
+  QCOMPARE(rig.link->state(), LinkState::Closing);
+  QCOMPARE(rig.ring.pendingCount(), 0);
+
+  // The next refresh connects again.
+  relay.closeOnAccept = false;
+  rig.link->RefreshInfo();
+  QCOMPARE(rig.link->state(), LinkState::Connected);
+  QTRY_COMPARE(relay.received.last(), QByteArray("$DESK-7|SSSSS|CCCCC|UUUUU|"));
+}
+
+void TestRelayLink::oldCarryDoesNotPrefixNewConnection() {
+  StandInRelay relay;
+  Rig rig(relay.port());
+  rig.link->ConnectRelay();
+  QTRY_COMPARE(relay.connections.size(), 1);
+  relay.connections[0]->write("Iold|Ihalf");
+  QTRY_COMPARE(rig.link->tcpCarry(), QByteArray("Ihalf"));
+
+  rig.link->RefreshInfo();
+  QTRY_COMPARE(relay.connections.size(), 2);
+  relay.connections[1]->write("Inew|");
+  QTRY_COMPARE(rig.ring.pendingCount(), 2);
+  QByteArray text;
+  rig.ring.take(text);
+  QCOMPARE(text, QByteArray("Iold"));
+  rig.ring.take(text);
+  QCOMPARE(text, QByteArray("Inew"));
+}
+
+void TestRelayLink::refreshEnteredAgainWhileWaiting() {
+  // The watchdog may refresh while a refresh is waiting: the inner one
+  // reconnects and runs through; the outer one goes on with its own steps.
+  StandInRelay relay;
+  Rig rig(relay.port());
+  bool nested = false;
+  rig.link->setWait([&](int ms) {
+    rig.waits << ms;
+    if (ms == kReplyPassMs && rig.replyPasses() == 3 && !nested) {
+      nested = true;
+      rig.link->RefreshInfo();
+    }
+    Yield(ms);
+  });
+  rig.link->RefreshInfo();
+  QCOMPARE(rig.replyPasses(), 4 * 51);
+  QTRY_COMPARE(relay.received.size(), 2);
+  QCOMPARE(relay.received[0], QByteArray("$DESK-7|SSSSS|"));
+  QTRY_COMPARE(relay.received[1], QByteArray("$DESK-7|SSSSS|CCCCC|UUUUU|CCCCC|UUUUU|"));
+}
+
+void TestRelayLink::linkDestroyedWhileWaiting() {
+  // The window may go away while a refresh waits: the refresh just ends.
+  StandInRelay relay;
+  Rig rig(relay.port());
+  rig.link->setWait([&](int ms) {
+    if (ms == kReplyPassMs)
+      rig.link.reset();
+    else
+      Yield(ms);
+  });
+  rig.link->RefreshInfo();
+  QVERIFY(!rig.link);
+}
+
+void TestRelayLink::udpDatagrams_data() {
+  QTest::addColumn<QString>("relayHost");
+  QTest::newRow("address") << QStringLiteral("127.0.0.1");
+  QTest::newRow("name") << QStringLiteral("localhost");
+}
+
+void TestRelayLink::udpDatagrams() {
+  QFETCH(QString, relayHost);
+  QUdpSocket relay;
+  QVERIFY(relay.bind(QHostAddress::LocalHost, 0));
+  Rig rig(relay.localPort(), 1);
+  rig.settings.RelayIp = relayHost;
+  QVERIFY(rig.link->udpMode());
+  rig.link->ConnectRelay();
+  QCOMPARE(rig.link->state(), LinkState::Open);
+  const quint16 monitorPort = rig.link->udpLocalPort();
+  QVERIFY(monitorPort != 0);
+
+  rig.link->SendCommand("W");
+  rig.link->SendCommand("E|x");  // no framing over UDP: sent as it is
+  QByteArrayList got;
+  QTRY_VERIFY(([&] {
+    while (relay.hasPendingDatagrams()) got << relay.receiveDatagram().data();
+    return got.size() == 2;
+  }()));
+  QCOMPARE(got, (QByteArrayList{"W", "E|x"}));
+
+  const QByteArrayList sent{"Aabc|", QByteArray(), QByteArray("I\0\xff", 3), "||"};
+  for (const QByteArray &d : sent) relay.writeDatagram(d, QHostAddress::LocalHost, monitorPort);
+  QTRY_COMPARE(rig.ring.pendingCount(), sent.size());
+  for (const QByteArray &d : sent) {
+    QByteArray text = "?";
+    rig.ring.take(text);
+    QCOMPARE(text, d);
+  }
+}
+
+QTEST_GUILESS_MAIN(TestRelayLink)
+#include "tst_relaylink.moc"
