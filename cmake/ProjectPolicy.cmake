@@ -22,6 +22,8 @@ function(lookout_add_test name)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE lookout_policy Qt6::Test ${T_LIBS})
+  # Helpers shared by several tests live in tests/common.
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     LOOKOUT_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
     LOOKOUT_BINARY_DIR="${PROJECT_BINARY_DIR}")

@@ -19,7 +19,7 @@ int main(int argc, char *argv[]) {
   Settings settings;
   QtDialogs dialogs;
   StartUpContext ctx{
-      settings, dialogs, HostInfo::ProgramFolder(), HostInfo::ComputerName(), EndProgramNow,
+      settings, dialogs, HostInfo::ProgramFolder(), HostInfo::ComputerName(), EndProgramNow, {},
       {},       {}};
   if (const auto status = StartUp(QApplication::arguments(), ctx)) return *status;
   return QApplication::exec();

@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QScrollBar>
 
+#include "app/StartUp.h"
 #include "gateway_view/ChannelTable.h"
 #include "gateway_view/GroupColorSetup.h"
 #include "platform/VbText.h"
@@ -18,8 +19,8 @@ GroupColorMenu::GroupColorMenu(ChannelTable &table, QWidget *mainWindow)
   };
   peerId_ = make(QStringLiteral("PeerID's"), QStringLiteral("PeerID"));
   ds0Groups_ = make(QStringLiteral("&Ds0 Groups"), QStringLiteral("Ds0Groups"));
-  groupColors_[0] = make(QStringLiteral("&No Color"), QStringLiteral("GroupColors0"));
-  groupColors_[1] = make(QStringLiteral("&Scroll a color"), QStringLiteral("GroupColors1"));
+  groupColors_[0] = make(QStringLiteral("&No Color"), QStringLiteral("GroupColors(0)"));
+  groupColors_[1] = make(QStringLiteral("&Scroll a color"), QStringLiteral("GroupColors(1)"));
   peerId_->setChecked(true);
   table_.setDs0Groups(false);
 
@@ -33,18 +34,22 @@ GroupColorMenu::GroupColorMenu(ChannelTable &table, QWidget *mainWindow)
             [this, i] { groupColorsClicked(i); });
 }
 
+GroupColorSetup *GroupColorMenu::setupWindow() const { return setup_; }
+
 QAction *GroupColorMenu::GroupColors(int i) const {
   if (i < 0 || i >= static_cast<int>(groupColors_.size())) return nullptr;
   return groupColors_[static_cast<std::size_t>(i)];
 }
 
-void GroupColorMenu::addTo(QMenu *groupColorsMenu) {
-  if (!groupColorsMenu) return;
+QMenu *GroupColorMenu::addTo(QMenu *groupColorsMenu) {
+  if (!groupColorsMenu) return nullptr;
   QMenu *forMenu = groupColorsMenu->addMenu(QStringLiteral("&For"));
+  forMenu->setObjectName(QStringLiteral("GroupColorFor"));
   forMenu->addAction(peerId_);
   forMenu->addAction(ds0Groups_);
   groupColorsMenu->addAction(groupColors_[0]);
   groupColorsMenu->addAction(groupColors_[1]);
+  return forMenu;
 }
 
 QString GroupColorMenu::clickPeerField(PeerField clicked) {
@@ -84,7 +89,6 @@ void GroupColorMenu::groupColorsClicked(int i) {
 }
 
 void GroupColorMenu::checkAtStart(double groupColor) {
-  const auto i = vb::toInt16(groupColor);
-  if (!i) return;
-  if (QAction *a = GroupColors(*i)) a->setChecked(true);
+  if (const auto i = GroupColorsItemFor(groupColor))
+    if (QAction *a = GroupColors(*i)) a->setChecked(true);
 }

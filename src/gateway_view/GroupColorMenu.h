@@ -29,8 +29,8 @@ class GroupColorMenu : public QObject {
   QAction *GroupColors(int i) const;
 
   // Adds the "&For" submenu (PeerID's, &Ds0 Groups) and the two colour
-  // modes to the "&Group Colors" menu.
-  void addTo(QMenu *groupColorsMenu);
+  // modes to the "&Group Colors" menu; returns the "&For" submenu.
+  QMenu *addTo(QMenu *groupColorsMenu);
 
   // A click on a peer field item: inverts its check mark, gives the other
   // item the opposite one and returns the peer-field command ("OOOOO" while
@@ -46,7 +46,7 @@ class GroupColorMenu : public QObject {
   void checkAtStart(double groupColor);
 
   // The setup window, nullptr until "&Scroll a color" first shows it.
-  GroupColorSetup *setupWindow() const { return setup_; }
+  GroupColorSetup *setupWindow() const;
 
  signals:
   void sendCommand(const QString &command);

@@ -13,7 +13,7 @@
 #include <QPushButton>
 #include <cmath>
 
-#include "app/Settings.h"
+#include "gateway_view/MonitorSession.h"
 #include "gateway_view/MonitorWidgets.h"
 #include "platform/HostInfo.h"
 #include "platform/Twips.h"
@@ -103,11 +103,8 @@ QMenu *subMenu(QMenu *parent, const char *name, const QString &caption) {
 
 }  // namespace
 
-MonitorMain::MonitorMain(Settings &settings, QWidget *parent)
-    : QMainWindow(parent),
-      EndProgram(EndProgramNow),
-      settings_(settings),
-      layout_(DesignedMainLayout()) {
+MonitorMain::MonitorMain(Settings &settings, Dialogs &dialogs, QWidget *parent)
+    : QMainWindow(parent), EndProgram(EndProgramNow), layout_(DesignedMainLayout()) {
   setObjectName(QStringLiteral("MonitorMain"));
   setWindowTitle(QStringLiteral("Monitor "));
   client_ = new MainClient(this);
@@ -122,9 +119,13 @@ MonitorMain::MonitorMain(Settings &settings, QWidget *parent)
   // first shown.
   if (layout() != nullptr) layout()->activate();
   Relayout();
+  session_ = std::make_unique<MonitorSession>(*this, settings, dialogs);
 }
 
-MonitorMain::~MonitorMain() { client_->onResize = nullptr; }
+MonitorMain::~MonitorMain() {
+  client_->onResize = nullptr;
+  session_.reset();
+}
 
 // --- Construction ------------------------------------------------------------
 
@@ -350,14 +351,8 @@ void MonitorMain::BuildMenus() {
   PageStrAllow = menuItem(AlarmMask, "PageStrAllow", QStringLiteral("Alarm String &Allow"));
   AllowSounds = menuItem(Options, "AllowSounds", QStringLiteral("&Allow Sounds"), true);
   DisableChat = menuItem(Options, "DisableChat", QStringLiteral("&Disable chat"), true);
+  // Its items are added by the session's group colour menu.
   GroupColorOption = subMenu(Options, "GroupColorOption", QStringLiteral("&Group Colors"));
-  GroupColorFor = subMenu(GroupColorOption, "GroupColorFor", QStringLiteral("&For"));
-  PeerID = menuItem(GroupColorFor, "PeerID", QStringLiteral("PeerID's"), true);
-  PeerID->setChecked(true);
-  Ds0Groups = menuItem(GroupColorFor, "Ds0Groups", QStringLiteral("&Ds0 Groups"), true);
-  GroupColors[0] = menuItem(GroupColorOption, "GroupColors(0)", QStringLiteral("&No Color"), true);
-  GroupColors[1] =
-      menuItem(GroupColorOption, "GroupColors(1)", QStringLiteral("&Scroll a color"), true);
   MakeIniFile =
       menuItem(Options, "MakeIniFile", QStringLiteral("&Make &ini file with current settings"));
   ResetConfig = menuItem(Options, "ResetConfig", QStringLiteral("Reset Confi&guration"));
@@ -381,26 +376,21 @@ void MonitorMain::BuildMenus() {
 }
 
 void MonitorMain::BuildTimers() {
-  DataRec.setInterval(1);
-  Timer1.setInterval(1000);
-  Timer1.setSingleShot(true);
   Timer2.setInterval(5000);
   Timer3.setInterval(1500);
   StatsTimer.setInterval(60000);
   BlinkTimer.setInterval(500);
   LogPlayTimer.setInterval(10);
-  for (QTimer *t : {&DataRec, &Timer1, &Timer2, &Timer3, &StatsTimer, &BlinkTimer, &LogPlayTimer})
+  for (QTimer *t : {&Timer2, &Timer3, &StatsTimer, &BlinkTimer, &LogPlayTimer})
     t->setTimerType(Qt::PreciseTimer);
 }
 
 // --- Load ------------------------------------------------------------------
 
 void MonitorMain::Load(const std::function<void()> &unloadSplash) {
-  // 1. State as the window is created; Timer3 runs from here on.
-  gblidx = 0;
+  // 1. State as the window is created (the session's state and channel
+  // table start with their load values); Timer3 runs from here on.
   gblCallDetCnt = 0;
-  GblBrdMin = 100;
-  GblBrdMax = 0;
   Timer3.start();
 
   // 2. Program version.
@@ -411,11 +401,12 @@ void MonitorMain::Load(const std::function<void()> &unloadSplash) {
   AlarmsList->addItem(QStringLiteral("Alarm list started on ") +
                       vb::generalDate(QDateTime::currentDateTime()));
 
-  // 4. Span panel start values.
-  PrepareSpanPanel();
+  // 4. The span panel's start values (span label 1, the cell origin) were
+  // set when the session's channel table was made with the window.
 
-  // 5. Relay link, or log playback in demonstration mode.
-  StartRelayOrPlayback();
+  // 5. Relay link, or log playback in demonstration mode. This waits for the
+  // relay's replies while messages are already dispatched.
+  session_->StartRelayOrPlayback();
 
   // 6. The splash has done its work.
   if (unloadSplash) unloadSplash();
@@ -425,15 +416,6 @@ void MonitorMain::Load(const std::function<void()> &unloadSplash) {
 
   // 8. Time-registry strips.
   LayOutTimeRegistry();
-}
-
-void MonitorMain::PrepareSpanPanel() {
-  // The channel panel sets its own start values (span label 1, cell origin)
-  // when it is put in place of Picture1.
-}
-
-void MonitorMain::StartRelayOrPlayback() {
-  // Wired by the relay link (RefreshInfo) and the message log (playback).
 }
 
 void MonitorMain::LayOutTimeRegistry() {
@@ -525,8 +507,7 @@ void MonitorMain::closeEvent(QCloseEvent *event) {
   // Closing the main window ends the program: nothing is saved and no
   // further event or timer tick runs.
   event->accept();
-  for (QTimer *t : {&DataRec, &Timer1, &Timer2, &Timer3, &StatsTimer, &BlinkTimer, &LogPlayTimer})
-    t->stop();
+  for (QTimer *t : {&Timer2, &Timer3, &StatsTimer, &BlinkTimer, &LogPlayTimer}) t->stop();
   emit Unloading();
   if (EndProgram) EndProgram(0);
 }

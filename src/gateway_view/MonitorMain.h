@@ -2,17 +2,21 @@
 // The main window: the top strip of indicators, the tab control SSTab1 with
 // the channel view and the alarm list, the menus and the timers. Controls,
 // menu items and timers are public members under their given names so that
-// the subsystems can be wired to them.
+// the subsystems can be wired to them. The window owns one MonitorSession,
+// which holds the subsystems and wires them to these controls.
 
 #include <QMainWindow>
 #include <QTimer>
 #include <array>
 #include <functional>
+#include <memory>
 
 #include "gateway_view/MainLayout.h"
 
 class FilledBox;
+class Dialogs;
 class MainClient;
+class MonitorSession;
 class QAction;
 class QCheckBox;
 class QLabel;
@@ -32,16 +36,21 @@ class MonitorMain : public QMainWindow {
   static constexpr int kStatusTab = 0;        // "Channel Status"
   static constexpr int kAlarmsTab = 1;        // "Alarms"
 
-  explicit MonitorMain(Settings &settings, QWidget *parent = nullptr);
+  // Dialogs answers the windows' message boxes, prompts and file dialogs.
+  MonitorMain(Settings &settings, Dialogs &dialogs, QWidget *parent = nullptr);
   ~MonitorMain() override;
+
+  // The subsystems wired to this window.
+  MonitorSession &session() { return *session_; }
 
   // The window's load: state, version label, first alarm line, span panel,
   // relay link or playback, end of the splash, Timer2, time-registry strips.
   // unloadSplash closes the splash window; it may be empty.
   void Load(const std::function<void()> &unloadSplash);
 
-  // Puts the real channel panel (or the legend) in the place of its
-  // placeholder; the window owns it from then on and keeps laying it out.
+  // Puts the channel panel (or the legend) in the place of its placeholder;
+  // the window owns it from then on and keeps laying it out. The session
+  // puts the painted panel and its legend there when the window is made.
   void SetChannelPanel(QWidget *panel);
   void SetLegend(QWidget *legend);
 
@@ -125,6 +134,7 @@ class MonitorMain : public QMainWindow {
   QAction *PageStrAllow = nullptr;
   QAction *AllowSounds = nullptr;
   QAction *DisableChat = nullptr;
+  // The "&Group Colors" items belong to the session's group colour menu.
   QMenu *GroupColorOption = nullptr;
   QMenu *GroupColorFor = nullptr;  // "&For"
   QAction *PeerID = nullptr;
@@ -146,8 +156,8 @@ class MonitorMain : public QMainWindow {
   QAction *About = nullptr;
 
   // --- Timers (intervals in ms as the window is created) ---
-  QTimer DataRec;       // 1; runs only while messages are pending
-  QTimer Timer1;        // 1000, one-shot, off
+  // DataRec is the dispatcher's and Timer1 the acknowledgement indicator's
+  // (both in the session).
   QTimer Timer2;        // 5000, started by the load
   QTimer Timer3;        // 1500, on from the load
   QTimer StatsTimer;    // 60000, off
@@ -155,10 +165,9 @@ class MonitorMain : public QMainWindow {
   QTimer LogPlayTimer;  // 10, off
 
   // --- Public state ---
-  qint16 gblidx = 0;
+  // The hovered channel gblidx and the spans with cells GblBrdMin and
+  // GblBrdMax are kept by the session's channel table.
   qint16 gblCallDetCnt = 0;
-  qint16 GblBrdMin = 100;
-  qint16 GblBrdMax = 0;
 
  signals:
   // The operator closed the window: the relay socket and open files close
@@ -175,11 +184,9 @@ class MonitorMain : public QMainWindow {
   void BuildTimers();
   void Relayout();
   void PlaceDesignedTabItems(int tabStripTwips);
-  void PrepareSpanPanel();
-  void StartRelayOrPlayback();
   void LayOutTimeRegistry();
 
-  Settings &settings_;
   MainClient *client_ = nullptr;
   MainLayoutItems layout_;
+  std::unique_ptr<MonitorSession> session_;
 };

@@ -6,7 +6,9 @@
 #include "app/IniFile.h"
 #include "app/Settings.h"
 #include "app/StartUp.h"
+#include "gateway_view/GroupColorMenu.h"
 #include "gateway_view/MonitorMain.h"
+#include "gateway_view/MonitorSession.h"
 #include "platform/Dialogs.h"
 #include "tools/frmSplash.h"
 
@@ -24,8 +26,7 @@ void ApplyWindowSettings(const Settings &s, MonitorMain &w) {
 
   if (const auto text = MaxListCountFor(s.MaxAlarms)) w.MaxListCount->setText(*text);
 
-  if (const auto item = GroupColorsItemFor(s.GroupColor))
-    w.GroupColors[static_cast<size_t>(*item)]->setChecked(true);
+  w.session().groupColorMenu().checkAtStart(s.GroupColor);
 
   if (const auto interval = Timer3IntervalFor(s.WatchdogTo)) w.Timer3.setInterval(*interval);
 }
@@ -50,8 +51,9 @@ std::optional<int> StartUp(const QStringList &arguments, StartUpContext &ctx) {
   if (!s.LogoPath.isEmpty()) ctx.splash->ShowLogo(s.LogoPath);
 
   // 6. The main window loads (and closes the splash); then its caption.
-  ctx.main = std::make_unique<MonitorMain>(s);
+  ctx.main = std::make_unique<MonitorMain>(s, ctx.dialogs);
   if (ctx.endProgram) ctx.main->EndProgram = ctx.endProgram;
+  if (ctx.beforeLoad) ctx.beforeLoad(*ctx.main);
   ctx.main->Load([&ctx] { ctx.splash.reset(); });
   if (!s.WindowTitle.isEmpty()) ctx.main->setWindowTitle(s.WindowTitle);
 

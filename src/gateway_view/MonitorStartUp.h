@@ -22,6 +22,9 @@ struct StartUpContext {
   QString computerName;   // the computer's network name
   // How the windows end the program (CANCEL, closing the main window).
   std::function<void(int)> endProgram;
+  // Runs on the main window after it is made and before it loads (tests
+  // shorten the relay link's waits here). May be empty.
+  std::function<void(MonitorMain &)> beforeLoad;
 
   // Windows created by the start; they live for the run.
   std::unique_ptr<frmSplash> splash;

@@ -31,6 +31,8 @@ class AckIndicator : public QObject {
   // every reply stays visible for a full second.
   void enableTimer1();
   bool timer1Enabled() const { return Timer1.isActive(); }
+  // Stops Timer1 without a tick (the end of the program).
+  void stopTimer1() { Timer1.stop(); }
 
   // Tick of Timer1: grey background, Timer1 off, rested() for the window.
   void onTimer1();

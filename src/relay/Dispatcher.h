@@ -25,6 +25,9 @@ class Dispatcher : public QObject {
   // Tick of DataRec: takes and handles at most one message.
   void tick();
   bool dataRecActive() const { return DataRec.isActive(); }
+  // Stops DataRec at the end of the program; a message stored afterwards
+  // starts it again.
+  void stop() { DataRec.stop(); }
 
  private:
   void wake();

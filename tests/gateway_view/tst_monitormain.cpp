@@ -14,10 +14,14 @@
 
 #include "app/Settings.h"
 #include "gateway_view/MonitorMain.h"
+#include "gateway_view/MonitorSession.h"
 #include "gateway_view/MonitorWidgets.h"
 #include "platform/HostInfo.h"
+#include "platform/ScriptedDialogs.h"
 #include "platform/Twips.h"
 #include "platform/VbText.h"
+#include "relay/Dispatcher.h"
+#include "relay/RelayLink.h"
 
 namespace {
 
@@ -83,14 +87,17 @@ class TestMonitorMain : public QObject {
 
  private:
   Settings settings_;
+  ScriptedDialogs dialogs_;
   MonitorMain *w_ = nullptr;
   QList<int> endStatus_;
 };
 
 void TestMonitorMain::init() {
   settings_ = Settings{};
+  // No relay here: the load plays back instead of connecting.
+  settings_.DemoMode = true;
   endStatus_.clear();
-  w_ = new MonitorMain(settings_);
+  w_ = new MonitorMain(settings_, dialogs_);
   w_->EndProgram = [this](int status) { endStatus_ << status; };
 }
 
@@ -412,8 +419,6 @@ void TestMonitorMain::timers_data() {
   QTest::addColumn<bool>("singleShot");
   QTest::addColumn<bool>("activeAfterLoad");
 
-  QTest::newRow("DataRec") << "DataRec" << 1 << false << false;  // started by arriving messages
-  QTest::newRow("Timer1") << "Timer1" << 1000 << true << false;
   QTest::newRow("Timer2") << "Timer2" << 5000 << false << true;
   QTest::newRow("Timer3") << "Timer3" << 1500 << false << true;
   QTest::newRow("StatsTimer") << "StatsTimer" << 60000 << false << false;
@@ -427,9 +432,7 @@ void TestMonitorMain::timers() {
   QFETCH(bool, singleShot);
   QFETCH(bool, activeAfterLoad);
 
-  const QHash<QString, QTimer *> timers = {{QStringLiteral("DataRec"), &w_->DataRec},
-                                           {QStringLiteral("Timer1"), &w_->Timer1},
-                                           {QStringLiteral("Timer2"), &w_->Timer2},
+  const QHash<QString, QTimer *> timers = {{QStringLiteral("Timer2"), &w_->Timer2},
                                            {QStringLiteral("Timer3"), &w_->Timer3},
                                            {QStringLiteral("StatsTimer"), &w_->StatsTimer},
                                            {QStringLiteral("BlinkTimer"), &w_->BlinkTimer},
@@ -449,6 +452,12 @@ void TestMonitorMain::load() {
   const QDateTime after = QDateTime::currentDateTime();
 
   QCOMPARE(splashUnloads, 1);
+  // Demonstration mode: no connection; DataRec waits for messages and
+  // Timer1 for a reply.
+  MonitorSession &session = w_->session();
+  QCOMPARE(session.link().state(), LinkState::Closed);
+  QVERIFY(!session.dispatcher().dataRecActive());
+  QVERIFY(!session.ack().timer1Enabled());
   QCOMPARE(w_->lblVersion->text(), HostInfo::VersionText());
   QVERIFY(w_->lblVersion->width() > 0);
 
@@ -541,13 +550,22 @@ void TestMonitorMain::channelPanelTakesPlaceholderPlace() {
 void TestMonitorMain::closingEndsProgram() {
   w_->Load({});
   w_->show();
+  // A message in flight and a running Timer1 stop with the window.
+  MonitorSession &session = w_->session();
+  session.ack().enableTimer1();
+  session.ring().store("Ilate");
+  QVERIFY(session.dispatcher().dataRecActive());
+
   QSignalSpy unloading(w_, &MonitorMain::Unloading);
   w_->close();
   QCOMPARE(unloading.size(), 1);
   QCOMPARE(endStatus_, QList<int>{0});
-  for (const QTimer *t : {&w_->DataRec, &w_->Timer1, &w_->Timer2, &w_->Timer3, &w_->StatsTimer,
-                          &w_->BlinkTimer, &w_->LogPlayTimer})
+  for (const QTimer *t :
+       {&w_->Timer2, &w_->Timer3, &w_->StatsTimer, &w_->BlinkTimer, &w_->LogPlayTimer})
     QVERIFY(!t->isActive());
+  QVERIFY(!session.dispatcher().dataRecActive());
+  QVERIFY(!session.ack().timer1Enabled());
+  QCOMPARE(session.link().state(), LinkState::Closed);
 }
 
 QTEST_MAIN(TestMonitorMain)

@@ -10,9 +10,25 @@
 #include <QTest>
 
 #include "app/Settings.h"
+#include "gateway_view/MonitorSession.h"
 #include "gateway_view/MonitorStartUp.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/Twips.h"
+#include "relay/RelayLink.h"
+
+namespace {
+// The configurations here name no relay: the load's refresh binds a loopback
+// port and gives up on the replies at once.
+void shortRelayWaits(MonitorMain &w) {
+  RelayLink &link = w.session().link();
+  RelayLink::Timing timing;
+  timing.connectPassMs = 1;
+  timing.replyPasses = 1;
+  timing.replyPassMs = 1;
+  link.setTiming(timing);
+  link.setUdpBindAddress(QHostAddress::LocalHost);
+}
+}  // namespace
 
 class TestMonitorStartUp : public QObject {
   Q_OBJECT
@@ -35,6 +51,7 @@ class TestMonitorStartUp : public QObject {
                        folder.path(),
                        QStringLiteral("WS-17"),
                        [this](int status) { ended << status; },
+                       shortRelayWaits,
                        {},
                        {}};
   };

@@ -2,13 +2,12 @@
 // over TCP and UDP with its replies dispatched while it waits, a burst of
 // messages in one write, and a relay that closes the connection.
 
-#include <QProcess>
-#include <QRegularExpression>
 #include <QtTest>
 #include <memory>
 
 #include "FakeMonitorView.h"
 #include "app/Settings.h"
+#include "common/RelaySimProcess.h"
 #include "platform/Clock.h"
 #include "platform/Yield.h"
 #include "relay/AckIndicator.h"
@@ -23,62 +22,6 @@ class SystemClock : public Clock {
  public:
   QDateTime now() const override { return QDateTime::currentDateTime(); }
   qint32 tickMs() const override { return 0; }
-};
-
-// relay-sim on free loopback ports; ended when the test ends.
-class Sim {
- public:
-  quint16 tcpPort = 0;
-  quint16 udpPort = 0;
-
-  bool start() {
-    process_.setProgram(QStringLiteral(RELAY_SIM));
-    process_.setArguments({QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),
-                           QStringLiteral("--name"), QStringLiteral("SimRelay"),
-                           QStringLiteral("--heartbeat"), QStringLiteral("0")});
-    process_.setProcessChannelMode(QProcess::SeparateChannels);
-    process_.start();
-    if (!process_.waitForStarted(5000)) return false;
-    static const QRegularExpression listening(QStringLiteral("^listening tcp (\\d+) udp (\\d+)$"));
-    while (process_.waitForReadyRead(5000) || process_.canReadLine()) {
-      while (process_.canReadLine()) {
-        const QString line = QString::fromLatin1(process_.readLine()).trimmed();
-        const auto m = listening.match(line);
-        if (m.hasMatch()) {
-          tcpPort = static_cast<quint16>(m.captured(1).toUInt());
-          udpPort = static_cast<quint16>(m.captured(2).toUInt());
-          return true;
-        }
-      }
-    }
-    return false;
-  }
-
-  void command(const QByteArray &line) { process_.write(line + '\n'); }
-
-  // Texts of the commands received so far ("recv MS PROTO TEXT").
-  QStringList received() {
-    static const QRegularExpression recv(QStringLiteral("^recv \\d+ (tcp|udp) (.*)$"));
-    while (process_.canReadLine()) {
-      const QString line = QString::fromLatin1(process_.readLine()).chopped(1);
-      const auto m = recv.match(line);
-      if (m.hasMatch()) received_ << m.captured(2);
-    }
-    return received_;
-  }
-
-  ~Sim() {
-    if (process_.state() == QProcess::NotRunning) return;
-    command("quit");
-    if (!process_.waitForFinished(3000)) {
-      process_.kill();
-      process_.waitForFinished(3000);
-    }
-  }
-
- private:
-  QProcess process_;
-  QStringList received_;
 };
 
 struct Monitor {
@@ -137,7 +80,7 @@ void TestLinkWithSim::refreshInfoConversation_data() {
 
 void TestLinkWithSim::refreshInfoConversation() {
   QFETCH(qint16, protocol);
-  Sim sim;
+  RelaySimProcess sim;
   QVERIFY(sim.start());
   Monitor monitor(protocol, protocol == 0 ? sim.tcpPort : sim.udpPort);
   QList<QPair<QString, Colour>> ackSeen;
@@ -165,7 +108,7 @@ void TestLinkWithSim::refreshInfoConversation() {
 }
 
 void TestLinkWithSim::burstInOneWrite() {
-  Sim sim;
+  RelaySimProcess sim;
   QVERIFY(sim.start());
   Monitor monitor(0, sim.tcpPort);
   monitor.link->RefreshInfo();
@@ -184,7 +127,7 @@ void TestLinkWithSim::burstInOneWrite() {
 }
 
 void TestLinkWithSim::relayClosesConnection() {
-  Sim sim;
+  RelaySimProcess sim;
   QVERIFY(sim.start());
   Monitor monitor(0, sim.tcpPort);
   monitor.link->RefreshInfo();

@@ -1,0 +1,190 @@
+#include "gateway_view/MainWindowView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <limits>
+
+#include "app/RunState.h"
+#include "app/Settings.h"
+#include "gateway_view/ChannelPanel.h"
+#include "gateway_view/ChannelTable.h"
+#include "gateway_view/GroupColorMenu.h"
+#include "gateway_view/MonitorMain.h"
+#include "gateway_view/MonitorWidgets.h"
+#include "tools/DebugInfo.h"
+
+namespace {
+
+// A check box caption shows "&" as the access key mark; doubled it stands
+// for itself.
+QString literalAmpersands(QString text) {
+  return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+// A window caption takes "[*]" as the place of the modified-document mark;
+// doubled it stands for itself.
+QString literalModifiedMark(QString text) {
+  return text.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+}
+
+Colour buttonFace() {
+  return Colour::fromRgb(QApplication::palette().color(QPalette::Button).rgb());
+}
+
+}  // namespace
+
+MainWindowView::MainWindowView(MonitorMain &window, ChannelTable &table, ChannelPanel &panel,
+                               GroupColorMenu &groupColors, RunState &state,
+                               const Settings &settings, Dialogs &dialogs)
+    : w_(window),
+      table_(table),
+      panel_(panel),
+      groupColors_(groupColors),
+      state_(state),
+      settings_(settings),
+      dialogs_(dialogs) {}
+
+MainWindowView::~MainWindowView() = default;
+
+// --- Debug window ------------------------------------------------------------
+
+DebugInfo &MainWindowView::debugInfo() {
+  if (!debug_) {
+    debug_ = new DebugInfo(&w_, settings_.WindowTitle, dialogs_);
+    QObject::connect(debug_, &DebugInfo::hiddenByOperator, &w_,
+                     [w = &w_] { w->ShowDebug->setChecked(false); });
+  }
+  return *debug_;
+}
+
+DebugInfo *MainWindowView::debugWindow() const { return debug_; }
+
+void MainWindowView::DebugPrint(const QString &Msg) { debugInfo().DebugPrint(Msg); }
+
+void MainWindowView::ShowDebugClicked() {
+  if (w_.ShowDebug->isChecked()) {
+    DebugInfo &window = debugInfo();
+    window.show();
+    window.raise();
+    window.activateWindow();
+  } else if (debug_) {
+    debug_->hide();
+  }
+}
+
+// --- State the handlers read ---------------------------------------------------
+
+bool MainWindowView::logMsgsChecked() const { return w_.LogMsgs->isChecked(); }
+qint32 MainWindowView::recordStartTick() const { return state_.RecordStartTick; }
+bool MainWindowView::startupDone() const { return state_.StartupDone; }
+qint32 MainWindowView::watchdogCount() const { return state_.WatchdogCount; }
+bool MainWindowView::ds0GroupsChecked() const { return groupColors_.Ds0Groups()->isChecked(); }
+QString MainWindowView::interfaceBwCaption() const { return w_.InterfaceBW->text(); }
+
+QList<int> MainWindowView::traceSpans() const {
+  QList<int> spans;
+  for (const auto &[span, label] : table_.spanLabels())
+    if (panel_.Trace(span) != nullptr) spans << span;
+  return spans;
+}
+
+QCheckBox *MainWindowView::trace(int span) const {
+  if (span < std::numeric_limits<qint16>::min() || span > std::numeric_limits<qint16>::max())
+    return nullptr;
+  return panel_.Trace(static_cast<qint16>(span));
+}
+
+void MainWindowView::recordMessage(qint32, const QByteArray &) {
+  // The message log is not recorded yet; the menu item only keeps its mark.
+}
+
+// --- Captions and indicators -----------------------------------------------------
+
+void MainWindowView::setPendingCaption(const QString &text) { w_.PendingLbl->setText(text); }
+
+void MainWindowView::setMainCaption(const QString &text) {
+  w_.setWindowTitle(literalModifiedMark(text));
+}
+
+void MainWindowView::setRelayV(const QString &text) { w_.RelayV->setText(text); }
+void MainWindowView::setInterfaceName(const QString &text) { w_.InterfaceName->setText(text); }
+void MainWindowView::setInterfaceBwCaption(const QString &text) { w_.InterfaceBW->setText(text); }
+
+void MainWindowView::setTraceCaption(int span, const QString &text) {
+  if (QCheckBox *box = trace(span)) box->setText(literalAmpersands(text));
+}
+
+void MainWindowView::setTraceBackground(int span, TraceBack back) {
+  if (QCheckBox *box = trace(span))
+    SetBackColour(box, back == TraceBack::Red ? colours::Red : buttonFace());
+}
+
+void MainWindowView::hideTraceAll() {
+  for (const int span : traceSpans())
+    if (QCheckBox *box = trace(span)) box->hide();
+}
+
+void MainWindowView::setNoRoute(Colour background, const QString &caption) {
+  SetBackColour(w_.NoRoute, background);
+  w_.NoRoute->setText(literalAmpersands(caption));
+}
+
+void MainWindowView::setNoRouteChecked(bool checked) {
+  w_.NoRoute->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+}
+
+void MainWindowView::setPrivileged(bool on) {
+  w_.Privileged->setChecked(on);
+  for (QWidget *control :
+       {static_cast<QWidget *>(w_.Command2[0]), static_cast<QWidget *>(w_.Command2[1]),
+        static_cast<QWidget *>(w_.Command2[5]), static_cast<QWidget *>(w_.PhNumber)})
+    control->setEnabled(on);
+}
+
+void MainWindowView::disableActionsMenu() {
+  w_.Actions->setEnabled(false);
+  w_.Actions->menuAction()->setEnabled(false);
+}
+
+void MainWindowView::hideBusyControls() {
+  w_.Command2[0]->hide();
+  w_.Command2[1]->hide();
+  w_.Truncate->hide();
+}
+
+void MainWindowView::setBoxClock(const QString &text) {
+  w_.BoxClock->setText(text);
+  w_.BoxClock->show();
+}
+
+// --- Watchdog ----------------------------------------------------------------------
+
+void MainWindowView::keepAliveAcked() {
+  state_.RelayDown = false;
+  state_.WdAckSeen = true;
+}
+
+void MainWindowView::watchdogReset() { state_.WatchdogCount = 0; }
+
+// --- Message types handled elsewhere ------------------------------------------------
+
+void MainWindowView::debugPrint(const QString &text) { DebugPrint(text); }
+
+void MainWindowView::channelStatus(const QByteArray &payload) { table_.channelStatus(payload); }
+
+void MainWindowView::callInfo(const QByteArray &payload) { table_.callInformation(payload); }
+
+// The alarm list, the summaries, the link load indicators and the broadcast
+// window take these messages once they exist; until then the messages are
+// taken and dropped.
+void MainWindowView::alarm(const QByteArray &) {}
+void MainWindowView::peerList(const QByteArray &) {}
+void MainWindowView::summaryRow(const QByteArray &) {}
+void MainWindowView::linkLoad(const QByteArray &) {}
+void MainWindowView::monitorsList(const QByteArray &) {}
+void MainWindowView::broadcast(const QByteArray &) {}

@@ -1,0 +1,96 @@
+#pragma once
+// The main window as the relay link and the dispatcher see it: MonitorView
+// carried out on MonitorMain's controls, the channel table and panel, the
+// group colour menu and the debug information window.
+//
+// Everything that comes from the relay is shown as plain text: check box
+// captions keep a "&" literal instead of taking it as an access key, and a
+// window caption keeps a "[*]" literal instead of taking it as the
+// modified-document mark.
+
+#include <QPointer>
+
+#include "relay/MonitorView.h"
+
+class ChannelPanel;
+class ChannelTable;
+class DebugInfo;
+class Dialogs;
+class GroupColorMenu;
+class MonitorMain;
+class QCheckBox;
+struct RunState;
+struct Settings;
+
+class MainWindowView final : public MonitorView {
+ public:
+  MainWindowView(MonitorMain &window, ChannelTable &table, ChannelPanel &panel,
+                 GroupColorMenu &groupColors, RunState &state, const Settings &settings,
+                 Dialogs &dialogs);
+  ~MainWindowView() override;
+
+  MainWindowView(const MainWindowView &) = delete;
+  MainWindowView &operator=(const MainWindowView &) = delete;
+
+  // The only way text enters the debug window. Creates the window, hidden,
+  // on first use; never shows it.
+  void DebugPrint(const QString &Msg);
+  // The debug window; nullptr until its first use.
+  DebugInfo *debugWindow() const;
+  // The View menu's ShowDebug was clicked (its check mark already flipped):
+  // shows the debug window while checked, hides it otherwise.
+  void ShowDebugClicked();
+
+  // MonitorView
+  bool logMsgsChecked() const override;
+  qint32 recordStartTick() const override;
+  bool startupDone() const override;
+  qint32 watchdogCount() const override;
+  bool ds0GroupsChecked() const override;
+  QString interfaceBwCaption() const override;
+  QList<int> traceSpans() const override;
+
+  void recordMessage(qint32 offsetMs, const QByteArray &text) override;
+
+  void setPendingCaption(const QString &text) override;
+  void setMainCaption(const QString &text) override;
+  void setRelayV(const QString &text) override;
+  void setInterfaceName(const QString &text) override;
+  void setInterfaceBwCaption(const QString &text) override;
+  void setTraceCaption(int span, const QString &text) override;
+  void setTraceBackground(int span, TraceBack back) override;
+  void hideTraceAll() override;
+  void setNoRoute(Colour background, const QString &caption) override;
+  void setNoRouteChecked(bool checked) override;
+  void setPrivileged(bool on) override;
+  void disableActionsMenu() override;
+  void hideBusyControls() override;
+  void setBoxClock(const QString &text) override;
+
+  void keepAliveAcked() override;
+  void watchdogReset() override;
+
+  void alarm(const QByteArray &payload) override;
+  void debugPrint(const QString &text) override;
+  void channelStatus(const QByteArray &payload) override;
+  void peerList(const QByteArray &payload) override;
+  void summaryRow(const QByteArray &payload) override;
+  void linkLoad(const QByteArray &payload) override;
+  void callInfo(const QByteArray &payload) override;
+  void monitorsList(const QByteArray &payload) override;
+  void broadcast(const QByteArray &payload) override;
+
+ private:
+  // The span label of a span when it exists (a 16-bit span number only).
+  QCheckBox *trace(int span) const;
+  DebugInfo &debugInfo();
+
+  MonitorMain &w_;
+  ChannelTable &table_;
+  ChannelPanel &panel_;
+  GroupColorMenu &groupColors_;
+  RunState &state_;
+  const Settings &settings_;
+  Dialogs &dialogs_;
+  QPointer<DebugInfo> debug_;
+};
