@@ -64,7 +64,7 @@ class Gateway {
   // Three characters for span 1..16: "up ", "LOS" or "---" (no such span).
   QByteArray spanStatus(int span) const;
   int clockSpan() const { return 1; }
-  qint64 bandwidth() const { return spans_ > 4 ? 100000000 : 10000000; }
+  qint64 bandwidth() const { return spans_ > 4 ? 40000000 : 10000000; }
 
   // Maintenance. `touched` receives every existing channel of the list.
   GatewayEvents busyOut(const QList<ChannelRange> &list, bool hard, QList<int> *touched);

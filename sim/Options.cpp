@@ -27,6 +27,7 @@ Options:
   --load-interval MS      link load reports with --traffic (default 5000, 0 off)
   --heartbeat MS          gateway heartbeat "W" to every monitor (default 1000,
                           0 off); the clock "T" goes with every fifth
+  --status-interval MS    unsolicited "S" status to every monitor (default 0, off)
   --seed N                seed of the simulated traffic (default: random)
   --help                  this text
 
@@ -110,7 +111,8 @@ ParseResult parseOptions(const QStringList &arguments) {
         QStringLiteral("--spans"),    QStringLiteral("--name"),
         QStringLiteral("--version"),  QStringLiteral("--script"),
         QStringLiteral("--traffic-interval"), QStringLiteral("--load-interval"),
-        QStringLiteral("--heartbeat"), QStringLiteral("--seed")};
+        QStringLiteral("--heartbeat"), QStringLiteral("--status-interval"),
+        QStringLiteral("--seed")};
     if (!withValue.contains(option)) return fail(QStringLiteral("unknown option ") + option);
     if (!hasValue) {
       if (i + 1 >= arguments.size()) return fail(option + QStringLiteral(" needs a value"));
@@ -141,11 +143,14 @@ ParseResult parseOptions(const QStringList &arguments) {
       if (!ms) return fail(bad);
       r.options.trafficIntervalMs = *ms;
     } else if (option == QLatin1String("--load-interval") ||
-               option == QLatin1String("--heartbeat")) {
+               option == QLatin1String("--heartbeat") ||
+               option == QLatin1String("--status-interval")) {
       const auto ms = intValue(value, 0, 3600000);
       if (!ms || (*ms > 0 && *ms < 10)) return fail(bad);
-      (option == QLatin1String("--heartbeat") ? r.options.heartbeatMs : r.options.loadIntervalMs) =
-          *ms;
+      int &target = option == QLatin1String("--heartbeat")   ? r.options.heartbeatMs
+                    : option == QLatin1String("--load-interval") ? r.options.loadIntervalMs
+                                                                 : r.options.statusIntervalMs;
+      target = *ms;
     } else if (option == QLatin1String("--seed")) {
       bool ok = false;
       const quint64 seed = value.toULongLong(&ok);

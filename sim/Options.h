@@ -23,6 +23,7 @@ struct Options {
   int trafficIntervalMs = 200;
   int heartbeatMs = 1000;     // 0: no heartbeat
   int loadIntervalMs = 5000;  // 0: no link load reports (only with traffic)
+  int statusIntervalMs = 0;   // 0: "S" only as the answer to "SSSSS"
   std::optional<quint64> seed;
 };
 

@@ -50,6 +50,8 @@ Simulator::Simulator(const Options &options, QObject *parent)
   connect(&heartbeat_, &QTimer::timeout, this, &Simulator::onHeartbeat);
   connect(&traffic_, &QTimer::timeout, this, &Simulator::onTrafficTick);
   connect(&load_, &QTimer::timeout, this, &Simulator::onLoadTick);
+  connect(&status_, &QTimer::timeout, this,
+          [this] { server_.sendAll(handler_.statusMessage()); });
 }
 
 Simulator::~Simulator() = default;
@@ -80,6 +82,7 @@ bool Simulator::start(QString *error) {
   if (options_.heartbeatMs > 0) heartbeat_.start(options_.heartbeatMs);
   traffic_.start(options_.trafficIntervalMs);
   if (options_.traffic && options_.loadIntervalMs > 0) load_.start(options_.loadIntervalMs);
+  if (options_.statusIntervalMs > 0) status_.start(options_.statusIntervalMs);
   console_.startInput();
   if (script_) script_->start();
   return true;

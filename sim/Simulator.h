@@ -50,6 +50,7 @@ class Simulator : public QObject {
   QTimer heartbeat_;
   QTimer traffic_;
   QTimer load_;
+  QTimer status_;
   int heartbeats_ = 0;
 };
 

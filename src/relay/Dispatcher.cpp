@@ -196,9 +196,10 @@ void Dispatcher::status(const QByteArray &payload) {
   if (const auto name = fields::between(payload, c3, c4))
     view_.setInterfaceName(fields::shown(fields::trimBlanks(*name)));
 
-  // The shown bandwidth only grows.
+  // The shown bandwidth only grows. The comparison is made in 32 bits so that
+  // links of 32.768 Mbit/s and more are shown too.
   const double v = fields::numberAt(payload, c4 + 1) / 1000.0;
-  if (const auto b = vb::toInt16(v)) {
+  if (const auto b = vb::toInt32(v)) {
     if (vb::val(view_.interfaceBwCaption()) < *b) view_.setInterfaceBwCaption(vb::numberText(v));
   }
 

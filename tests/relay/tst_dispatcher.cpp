@@ -292,7 +292,9 @@ void TestDispatcher::bandwidthOnlyGrows_data() {
   QTest::newRow("whole") << QStringLiteral(" 10") << QByteArray("25000") << QStringLiteral(" 25");
   QTest::newRow("first report") << QStringLiteral("") << QByteArray("1544")
                                 << QStringLiteral(" 1.544");
-  QTest::newRow("beyond 16 bits") << QStringLiteral(" 10") << QByteArray("40000000")
+  QTest::newRow("beyond 16 bits") << QStringLiteral(" 10") << QByteArray("100000000")
+                                  << QStringLiteral(" 100000");
+  QTest::newRow("beyond 32 bits") << QStringLiteral(" 10") << QByteArray("3000000000000")
                                   << QStringLiteral(" 10");
   QTest::newRow("not a number") << QStringLiteral(" 10") << QByteArray("fast")
                                 << QStringLiteral(" 10");

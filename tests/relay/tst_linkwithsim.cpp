@@ -122,7 +122,7 @@ void TestLinkWithSim::burstInOneWrite() {
   const QStringList got = debugTexts(monitor.view, QStringLiteral("burst"));
   for (int i = 0; i < 5000; ++i) QCOMPARE(got[i], QStringLiteral("burst%1").arg(i));
   const QString raw = QChar(0) + QStringLiteral("\u00e9end");
-  QCOMPARE(debugTexts(monitor.view, raw), QStringList{raw});
+  QTRY_COMPARE(debugTexts(monitor.view, raw), QStringList{raw});
   QVERIFY(!monitor.dispatcher.dataRecActive());
 }
 

@@ -197,6 +197,7 @@ class TestRelaySim : public QObject {
   void survivesAbruptMonitors();
   void scriptRunsWhenMonitorRegisters();
   void heartbeatAndClock();
+  void unsolicitedStatus();
   void trafficIsDeterministic();
   void endsCleanly_data();
   void endsCleanly();
@@ -239,7 +240,7 @@ void TestRelaySim::commandLine() {
   if (exitCode != 0) return;
   for (const char *option : {"--tcp-port", "--udp-port", "--bind", "--password", "--spans",
                              "--name", "--version", "--script", "--traffic", "--heartbeat",
-                             "--seed", "emit TEXT", "burst N PREFIX", "raw TEXT", "close",
+                             "--status-interval", "--seed", "emit TEXT", "burst N PREFIX", "raw TEXT", "close",
                              "quit", "#sleep MS", "#wait-monitor"}) {
     QVERIFY2(text.contains(option), option);
   }
@@ -327,7 +328,7 @@ void TestRelaySim::statusListsSixteenSpans() {
   // Name (its comma replaced), unused 0, version, interface, bandwidth in bit/s,
   // then sixteen 3-character span texts, each followed by ",".
   const QByteArray head = QByteArray("Sgw east,0,2.5,eth0,") +
-                          (spans > 4 ? "100000000," : "10000000,");
+                          (spans > 4 ? "40000000," : "10000000,");
   QVERIFY2(s.startsWith(head), s.constData());
   const QList<QByteArray> f = s.split(',');
   QCOMPARE(f.size(), 5 + 16 + 1);
@@ -538,6 +539,16 @@ void TestRelaySim::heartbeatAndClock() {
   QVERIFY(waitUntil([&] { return m->messages.count("W") >= 5 && !m->withPrefix("T").isEmpty(); }));
   static const QRegularExpression clock(QStringLiteral("^T\\d\\d:\\d\\d:\\d\\d"));
   QVERIFY(clock.match(QString::fromLatin1(m->withPrefix("T").first())).hasMatch());
+}
+
+void TestRelaySim::unsolicitedStatus() {
+  Sim sim;
+  QVERIFY(sim.start(args({"--heartbeat", "0", "--status-interval", "10"})));
+  auto m = Monitor::tcp(sim.tcpPort);
+  QVERIFY(m);
+  m->send("$quiet");
+  QVERIFY(waitUntil([&] { return m->withPrefix("S").size() >= 2; }));
+  QVERIFY(m->withPrefix("S").first().startsWith("Sgw-sim,0,"));
 }
 
 void TestRelaySim::trafficIsDeterministic() {
