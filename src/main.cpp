@@ -6,6 +6,7 @@
 #include "app/Settings.h"
 #include "gateway_view/MonitorStartUp.h"
 #include "platform/HostInfo.h"
+#include "platform/ProcessLauncher.h"
 #include "platform/QtDialogs.h"
 #include "platform/Twips.h"
 #include "tools/EndProgram.h"
@@ -18,9 +19,16 @@ int main(int argc, char *argv[]) {
 
   Settings settings;
   QtDialogs dialogs;
-  StartUpContext ctx{
-      settings, dialogs, HostInfo::ProgramFolder(), HostInfo::ComputerName(), EndProgramNow, {},
-      {},       {}};
+  ProcessLauncher launcher;
+  StartUpContext ctx{settings,
+                     dialogs,
+                     HostInfo::ProgramFolder(),
+                     HostInfo::ComputerName(),
+                     EndProgramNow,
+                     {},
+                     &launcher,
+                     {},
+                     {}};
   if (const auto status = StartUp(QApplication::arguments(), ctx)) return *status;
   return QApplication::exec();
 }

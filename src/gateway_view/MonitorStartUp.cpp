@@ -4,6 +4,7 @@
 #include <QLineEdit>
 
 #include "app/IniFile.h"
+#include "app/MakeIniFile.h"
 #include "app/Settings.h"
 #include "app/StartUp.h"
 #include "gateway_view/GroupColorMenu.h"
@@ -31,7 +32,28 @@ void ApplyWindowSettings(const Settings &s, MonitorMain &w) {
   if (const auto interval = Timer3IntervalFor(s.WatchdogTo)) w.Timer3.setInterval(*interval);
 }
 
+// Options menu "&Make &ini file with current settings": the file from the
+// settings and the window as they are now, then the editor on it.
+void MakeIniFileClicked(const Settings &s, const MonitorMain &w, Launcher *launcher) {
+  const IniWindowState state = IniWindowStateOf(s, w);
+  if (launcher != nullptr) {
+    MakeIniFile(s, state, *launcher);
+  } else {
+    WriteIniFile(s, state);
+  }
+}
+
 }  // namespace
+
+IniWindowState IniWindowStateOf(const Settings &settings, const MonitorMain &window) {
+  IniWindowState state;
+  state.tcpMode = settings.RelayProtocol == 0;
+  state.allowSounds = window.AllowSounds->isChecked();
+  state.enablePager = window.EnablePager->isChecked();
+  state.timer3IntervalMs = window.Timer3.interval();
+  state.maxListCount = window.MaxListCount->text();
+  return state;
+}
 
 std::optional<int> StartUp(const QStringList &arguments, StartUpContext &ctx) {
   Settings &s = ctx.settings;
@@ -54,6 +76,9 @@ std::optional<int> StartUp(const QStringList &arguments, StartUpContext &ctx) {
   ctx.main = std::make_unique<MonitorMain>(s, ctx.dialogs);
   if (ctx.endProgram) ctx.main->EndProgram = ctx.endProgram;
   if (ctx.beforeLoad) ctx.beforeLoad(*ctx.main);
+  QObject::connect(
+      ctx.main->MakeIniFile, &QAction::triggered, ctx.main.get(),
+      [&s, w = ctx.main.get(), launcher = ctx.launcher] { MakeIniFileClicked(s, *w, launcher); });
   ctx.main->Load([&ctx] { ctx.splash.reset(); });
   if (!s.WindowTitle.isEmpty()) ctx.main->setWindowTitle(s.WindowTitle);
 

@@ -9,10 +9,12 @@
 #include <memory>
 #include <optional>
 
+#include "app/IniFile.h"
 #include "gateway_view/MonitorMain.h"
 #include "tools/frmSplash.h"
 
 class Dialogs;
+class Launcher;
 struct Settings;
 
 struct StartUpContext {
@@ -25,6 +27,9 @@ struct StartUpContext {
   // Runs on the main window after it is made and before it loads (tests
   // shorten the relay link's waits here). May be empty.
   std::function<void(MonitorMain &)> beforeLoad;
+  // Starts the text editor on the configuration file written by the
+  // Options menu's MakeIniFile. Without one the file is still written.
+  Launcher *launcher = nullptr;
 
   // Windows created by the start; they live for the run.
   std::unique_ptr<frmSplash> splash;
@@ -36,6 +41,11 @@ struct StartUpContext {
 // program goes on with its events. arguments is the whole command line, the
 // program's own name first.
 std::optional<int> StartUp(const QStringList &arguments, StartUpContext &ctx);
+
+// The state of the window's controls that the configuration writer saves:
+// TCP mode, the AllowSounds and EnablePager check marks, the interval of
+// Timer3 and the text of MaxListCount, as they stand now.
+IniWindowState IniWindowStateOf(const Settings &settings, const MonitorMain &window);
 
 // Exit status of a start that found no configuration file.
 inline constexpr int kExitNoIniFile = 2;

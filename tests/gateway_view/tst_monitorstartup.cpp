@@ -12,6 +12,7 @@
 #include "app/Settings.h"
 #include "gateway_view/MonitorSession.h"
 #include "gateway_view/MonitorStartUp.h"
+#include "platform/RecordingLauncher.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/Twips.h"
 #include "relay/RelayLink.h"
@@ -39,12 +40,15 @@ class TestMonitorStartUp : public QObject {
   void windowSettings_data();
   void windowSettings();
   void splashEndsWithLoad();
+  void makeIniFileMenu_data();
+  void makeIniFileMenu();
 
  private:
   struct Run {
     QTemporaryDir folder;
     Settings settings;
     ScriptedDialogs dialogs;
+    RecordingLauncher launcher;
     QList<int> ended;
     StartUpContext ctx{settings,
                        dialogs,
@@ -52,6 +56,7 @@ class TestMonitorStartUp : public QObject {
                        QStringLiteral("WS-17"),
                        [this](int status) { ended << status; },
                        shortRelayWaits,
+                       &launcher,
                        {},
                        {}};
   };
@@ -178,6 +183,68 @@ void TestMonitorStartUp::splashEndsWithLoad() {
   // The end-of-program path given to the start is the one the window uses.
   run.ctx.main->close();
   QCOMPARE(run.ended, QList<int>{0});
+}
+
+void TestMonitorStartUp::makeIniFileMenu_data() {
+  QTest::addColumn<bool>("changeWindow");
+  QTest::addColumn<QStringList>("present");         // whole lines
+  QTest::addColumn<QStringList>("absentPrefixes");  // no line starts so
+
+  QTest::newRow("as started") << false
+                              << QStringList{QStringLiteral("TCP, 1"),
+                                             QStringLiteral("PLAY_SOUND, 1"),
+                                             QStringLiteral("MAIL_PAGEES, \"a@b\""),
+                                             QStringLiteral("WATCHDOG_TO, 200"),
+                                             QStringLiteral("MAX_ALARMS,250")}
+                              << QStringList{QStringLiteral(";")};
+  // The operator unchecked the sounds and the pager, set the alarm limit and
+  // the watchdog went back to 1500 ms: the file follows the window.
+  QTest::newRow("changed while running")
+      << true
+      << QStringList{QStringLiteral("TCP, 1"), QStringLiteral(";MAIL_PAGEES, \"a@b\""),
+                     QStringLiteral("MAX_ALARMS,300 ")}
+      << QStringList{QStringLiteral("PLAY_SOUND"), QStringLiteral("MAIL_"),
+                     QStringLiteral("WATCHDOG_TO")};
+}
+
+void TestMonitorStartUp::makeIniFileMenu() {
+  QFETCH(bool, changeWindow);
+  QFETCH(QStringList, present);
+  QFETCH(QStringList, absentPrefixes);
+
+  Run run;
+  const QByteArray original =
+      "TCP, 1\r\nPLAY_SOUND, 1\r\nMAIL_PAGEES, \"a@b\"\r\nWATCHDOG_TO, 200\r\n"
+      "MAX_ALARMS, 250\r\n";
+  const QString iniPath = run.folder.filePath(QStringLiteral("overseer.ini"));
+  QFile file(iniPath);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write(original);
+  file.close();
+  QVERIFY(!StartUp({QStringLiteral("lookout")}, run.ctx).has_value());
+  MonitorMain *w = run.ctx.main.get();
+
+  if (changeWindow) {
+    w->AllowSounds->setChecked(false);
+    w->EnablePager->setChecked(false);
+    w->MaxListCount->setText(QStringLiteral("300 "));
+    w->Timer3.setInterval(1500);
+  }
+  w->MakeIniFile->trigger();
+
+  QFile backup(iniPath + QStringLiteral(".old"));
+  QVERIFY(backup.open(QIODevice::ReadOnly));
+  QCOMPARE(backup.readAll(), original);
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  const QStringList lines = QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"));
+  for (const QString &line : present) QVERIFY2(lines.contains(line), qPrintable(line));
+  for (const QString &prefix : absentPrefixes) {
+    for (const QString &line : lines) QVERIFY2(!line.startsWith(prefix), qPrintable(line));
+  }
+  // The editor gets the file, its path as one argument; nothing is asked.
+  QCOMPARE(run.launcher.calls().size(), 1);
+  QCOMPARE(run.launcher.calls().first().program, iniPath);
+  QCOMPARE(run.dialogs.asked().size(), 0);
 }
 
 QTEST_MAIN(TestMonitorStartUp)
