@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/VbText.h"
+#include "relay/Fields.h"
 
 namespace {
 
@@ -79,14 +80,10 @@ struct StatusFields {
 
 StatusFields parseStatus(QByteArrayView payload) {
   std::array<double, 5> v{};
-  qsizetype from = 0;
+  qsizetype comma = 0;
   for (std::size_t i = 0; i < v.size(); ++i) {
-    if (i > 0) {
-      const qsizetype comma = payload.indexOf(',', from);
-      if (comma < 0) break;
-      from = comma + 1;
-    }
-    v[i] = vb::val(payload.sliced(from));
+    if (i > 0 && (comma = fields::commaAfter(payload, comma)) == 0) break;
+    v[i] = fields::numberAt(payload, comma + 1);
   }
   StatusFields f;
   f.ch = vb::toInt16(v[0]).value_or(0);
