@@ -155,19 +155,24 @@ void TestSimUnits::consoleLine_data() {
   QTest::newRow("unknown") << QByteArray("emitx") << -1 << QByteArray() << 0 << true;
 }
 
-void TestSimUnits::consoleLine() {
+// Compares a parsed line with the current row of a line table.
+void checkParsed(ParsedLine (*parse)(QByteArrayView)) {
   QFETCH(QByteArray, line);
   QFETCH(int, kind);
   QFETCH(QByteArray, text);
   QFETCH(int, count);
   QFETCH(bool, error);
-  const ParsedLine p = parseConsoleLine(line);
+  const ParsedLine p = parse(line);
   QCOMPARE(!p.error.isEmpty(), error);
   QCOMPARE(p.action.has_value(), kind >= 0);
   if (!p.action) return;
   QCOMPARE(int(p.action->kind), kind);
   QCOMPARE(p.action->text, text);
   QCOMPARE(p.action->count, count);
+}
+
+void TestSimUnits::consoleLine() {
+  checkParsed(parseConsoleLine);
 }
 
 void TestSimUnits::scriptLine_data() {
@@ -196,18 +201,7 @@ void TestSimUnits::scriptLine_data() {
 }
 
 void TestSimUnits::scriptLine() {
-  QFETCH(QByteArray, line);
-  QFETCH(int, kind);
-  QFETCH(QByteArray, text);
-  QFETCH(int, count);
-  QFETCH(bool, error);
-  const ParsedLine p = parseScriptLine(line);
-  QCOMPARE(!p.error.isEmpty(), error);
-  QCOMPARE(p.action.has_value(), kind >= 0);
-  if (!p.action) return;
-  QCOMPARE(int(p.action->kind), kind);
-  QCOMPARE(p.action->text, text);
-  QCOMPARE(p.action->count, count);
+  checkParsed(parseScriptLine);
 }
 
 void TestSimUnits::channelList_data() {
