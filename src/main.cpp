@@ -4,7 +4,7 @@
 #include <QScreen>
 
 #include "app/Settings.h"
-#include "gateway_view/MonitorStartUp.h"
+#include "main_window/MonitorStartUp.h"
 #include "platform/HostInfo.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/QtDialogs.h"

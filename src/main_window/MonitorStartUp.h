@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "app/IniFile.h"
-#include "gateway_view/MonitorMain.h"
+#include "main_window/MonitorMain.h"
 #include "tools/frmSplash.h"
 
 class Dialogs;

@@ -1,4 +1,4 @@
-#include "gateway_view/MainLayout.h"
+#include "main_window/MainLayout.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "gateway_view/MonitorSession.h"
+#include "main_window/MonitorSession.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -7,9 +7,9 @@
 #include "app/Settings.h"
 #include "gateway_view/ChannelPanel.h"
 #include "gateway_view/GroupColorMenu.h"
-#include "gateway_view/MainWindowView.h"
-#include "gateway_view/MonitorMain.h"
-#include "gateway_view/MonitorWidgets.h"
+#include "main_window/MainWindowView.h"
+#include "main_window/MonitorMain.h"
+#include "main_window/MonitorWidgets.h"
 #include "relay/Commands.h"
 #include "relay/Dispatcher.h"
 #include "relay/RelayLink.h"

@@ -1,4 +1,4 @@
-#include "gateway_view/MonitorMain.h"
+#include "main_window/MonitorMain.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -13,8 +13,8 @@
 #include <QPushButton>
 #include <cmath>
 
-#include "gateway_view/MonitorSession.h"
-#include "gateway_view/MonitorWidgets.h"
+#include "main_window/MonitorSession.h"
+#include "main_window/MonitorWidgets.h"
 #include "platform/HostInfo.h"
 #include "platform/Twips.h"
 #include "platform/VbText.h"

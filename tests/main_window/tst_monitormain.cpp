@@ -13,9 +13,9 @@
 #include <QTest>
 
 #include "app/Settings.h"
-#include "gateway_view/MonitorMain.h"
-#include "gateway_view/MonitorSession.h"
-#include "gateway_view/MonitorWidgets.h"
+#include "main_window/MonitorMain.h"
+#include "main_window/MonitorSession.h"
+#include "main_window/MonitorWidgets.h"
 #include "platform/HostInfo.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/Twips.h"

@@ -1,4 +1,4 @@
-#include "gateway_view/MonitorWidgets.h"
+#include "main_window/MonitorWidgets.h"
 
 #include <QPaintEvent>
 #include <QPainter>

@@ -11,7 +11,7 @@
 #include <functional>
 #include <memory>
 
-#include "gateway_view/MainLayout.h"
+#include "main_window/MainLayout.h"
 
 class FilledBox;
 class Dialogs;

@@ -2,7 +2,7 @@
 
 #include <QTest>
 
-#include "gateway_view/MainLayout.h"
+#include "main_window/MainLayout.h"
 
 Q_DECLARE_METATYPE(MainLayoutItems)
 

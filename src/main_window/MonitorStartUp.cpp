@@ -1,4 +1,4 @@
-#include "gateway_view/MonitorStartUp.h"
+#include "main_window/MonitorStartUp.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -8,8 +8,8 @@
 #include "app/Settings.h"
 #include "app/StartUp.h"
 #include "gateway_view/GroupColorMenu.h"
-#include "gateway_view/MonitorMain.h"
-#include "gateway_view/MonitorSession.h"
+#include "main_window/MonitorMain.h"
+#include "main_window/MonitorSession.h"
 #include "platform/Dialogs.h"
 #include "tools/frmSplash.h"
 

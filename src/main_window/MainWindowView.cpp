@@ -1,4 +1,4 @@
-#include "gateway_view/MainWindowView.h"
+#include "main_window/MainWindowView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,8 +14,8 @@
 #include "gateway_view/ChannelPanel.h"
 #include "gateway_view/ChannelTable.h"
 #include "gateway_view/GroupColorMenu.h"
-#include "gateway_view/MonitorMain.h"
-#include "gateway_view/MonitorWidgets.h"
+#include "main_window/MonitorMain.h"
+#include "main_window/MonitorWidgets.h"
 #include "tools/DebugInfo.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <QTest>
 
 #include "app/Settings.h"
-#include "gateway_view/MonitorSession.h"
-#include "gateway_view/MonitorStartUp.h"
+#include "main_window/MonitorSession.h"
+#include "main_window/MonitorStartUp.h"
 #include "platform/RecordingLauncher.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/Twips.h"
