@@ -10,6 +10,7 @@
 
 #include "gateway_view/ChannelTable.h"
 #include "platform/Twips.h"
+#include "platform/VbText.h"
 
 namespace {
 
@@ -87,6 +88,7 @@ void ChannelPanel::syncSpanLabel(qint16 span) {
     box->setObjectName(QStringLiteral("Trace%1").arg(span));
     box->setFont(spanLabelFont());
     trace_[span] = box;
+    box->installEventFilter(this);
     box->show();
   }
   box->setGeometry(Twips::toPx(label->box));
@@ -181,28 +183,124 @@ void ChannelPanel::paintEvent(QPaintEvent *e) {
 }
 
 void ChannelPanel::mouseMoveEvent(QMouseEvent *e) {
-  const qint16 ch = stateBoxAt(e->position().toPoint());
+  const QPoint px = e->position().toPoint();
+  const qint16 ch = stateBoxAt(px);
   if (ch != 0)
     table_.hoverCell(ch);
   else if (e->buttons() == Qt::NoButton)
     table_.clearHover();
+  if (banding_ && e->buttons() != Qt::NoButton)
+    sizeBand(px);
+  else if (pressedCh_ != 0 && pressedButton_ == Qt::LeftButton && (e->buttons() & Qt::LeftButton))
+    dragStateBox(px);
   QWidget::mouseMoveEvent(e);
 }
 
 void ChannelPanel::mousePressEvent(QMouseEvent *e) {
-  pressedCh_ = stateBoxAt(e->position().toPoint());
+  const QPoint px = e->position().toPoint();
+  pressedCh_ = stateBoxAt(px);
   pressedButton_ = e->button();
+  dragging_ = false;
+  if (pressedCh_ == 0) startBand(px);
   QWidget::mousePressEvent(e);
 }
 
 void ChannelPanel::mouseReleaseEvent(QMouseEvent *e) {
-  const qint16 ch = stateBoxAt(e->position().toPoint());
-  if (ch != 0 && ch == pressedCh_ && e->button() == pressedButton_ &&
-      (e->button() == Qt::LeftButton || e->button() == Qt::RightButton))
+  const QPoint px = e->position().toPoint();
+  const qint16 ch = stateBoxAt(px);
+  if (banding_) {
+    releaseBand(e->button(), e->buttons());
+  } else if (dragging_ && ch != pressedCh_) {
+    // A state box dropped anywhere but on itself does nothing but hide the
+    // band it carried.
+    const Band &band = table_.Grouper();
+    table_.setGrouper(band.box, false);
+  } else if (ch != 0 && ch == pressedCh_ && e->button() == pressedButton_ &&
+             (e->button() == Qt::LeftButton || e->button() == Qt::RightButton)) {
     emit stateBoxClicked(ch, e->button());
-  pressedCh_ = 0;
-  pressedButton_ = Qt::NoButton;
+  }
+  if (e->buttons() == Qt::NoButton) {
+    pressedCh_ = 0;
+    pressedButton_ = Qt::NoButton;
+    dragging_ = false;
+  }
   QWidget::mouseReleaseEvent(e);
+}
+
+bool ChannelPanel::eventFilter(QObject *watched, QEvent *e) {
+  // Span labels start, size and end bands too; the check box still gets
+  // its own press and click.
+  auto *label = qobject_cast<QCheckBox *>(watched);
+  if (label == nullptr || label->parentWidget() != this) return QWidget::eventFilter(watched, e);
+  switch (e->type()) {
+    case QEvent::MouseButtonPress: {
+      auto *me = static_cast<QMouseEvent *>(e);
+      if (me->button() == Qt::LeftButton) {
+        pressedCh_ = 0;
+        pressedButton_ = me->button();
+        dragging_ = false;
+        startBand(label->mapToParent(me->position().toPoint()));
+      }
+      break;
+    }
+    case QEvent::MouseMove: {
+      auto *me = static_cast<QMouseEvent *>(e);
+      if (banding_ && me->buttons() != Qt::NoButton)
+        sizeBand(label->mapToParent(me->position().toPoint()));
+      break;
+    }
+    case QEvent::MouseButtonRelease: {
+      auto *me = static_cast<QMouseEvent *>(e);
+      if (banding_) releaseBand(me->button(), me->buttons());
+      break;
+    }
+    default:
+      break;
+  }
+  return QWidget::eventFilter(watched, e);
+}
+
+QPoint ChannelPanel::twipsOf(QPoint px) const {
+  // A band dragged beyond the panel stops at its edges.
+  const QPoint inside(qBound(0, px.x(), qMax(0, width() - 1)),
+                      qBound(0, px.y(), qMax(0, height() - 1)));
+  return {vb::toInt16(Twips::fromPx(inside.x())).value_or(0),
+          vb::toInt16(Twips::fromPx(inside.y())).value_or(0)};
+}
+
+void ChannelPanel::startBand(QPoint px) {
+  const QPoint t = twipsOf(px);
+  BandStartX = static_cast<qint16>(t.x());
+  BandStartY = static_cast<qint16>(t.y());
+  banding_ = true;
+  table_.setGrouper(QRect(t, QSize(0, 0)), true);
+}
+
+void ChannelPanel::sizeBand(QPoint px) {
+  const QPoint t = twipsOf(px);
+  const QRect band(qMin(t.x(), int{BandStartX}), qMin(t.y(), int{BandStartY}),
+                   qAbs(t.x() - BandStartX), qAbs(t.y() - BandStartY));
+  table_.setGrouper(band, true);
+}
+
+void ChannelPanel::releaseBand(Qt::MouseButton button, Qt::MouseButtons stillHeld) {
+  const QRect band = table_.Grouper().box;
+  // A band drawn with another button stays shown until the next press.
+  if (button == Qt::LeftButton) table_.setGrouper(band, false);
+  if (stillHeld == Qt::NoButton) banding_ = false;
+  table_.toggleInside(band);
+}
+
+void ChannelPanel::dragStateBox(QPoint px) {
+  dragging_ = true;
+  if (!rect().contains(px)) {
+    table_.setGrouper(table_.Grouper().box, false);
+    return;
+  }
+  if (stateBoxAt(px) != 0) return;
+  QRect band = table_.Grouper().box;
+  band.moveTopLeft(twipsOf(px));
+  table_.setGrouper(band, true);
 }
 
 // ---------------------------------------------------------------------------

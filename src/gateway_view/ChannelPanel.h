@@ -34,6 +34,7 @@ class ChannelPanel : public QWidget {
 
  protected:
   bool event(QEvent *e) override;
+  bool eventFilter(QObject *watched, QEvent *e) override;
   void paintEvent(QPaintEvent *e) override;
   void mouseMoveEvent(QMouseEvent *e) override;
   void mousePressEvent(QMouseEvent *e) override;
@@ -44,11 +45,25 @@ class ChannelPanel : public QWidget {
   void invalidate(const QRect &twips);
   qint16 stateBoxAt(QPoint px) const;
 
+  // Rubber band, in panel pixels: started by a press on the background or
+  // on a span label, sized by moves with a button held, applied on release.
+  void startBand(QPoint px);
+  void sizeBand(QPoint px);
+  void releaseBand(Qt::MouseButton button, Qt::MouseButtons stillHeld);
+  // A state box dragged with the left button: the band follows the pointer
+  // over the background or a span label.
+  void dragStateBox(QPoint px);
+  QPoint twipsOf(QPoint px) const;
+
   ChannelTable &table_;
   QPointer<ChannelTable> tableAlive_;
   std::map<qint16, QPointer<QCheckBox>> trace_;
   qint16 pressedCh_ = 0;
   Qt::MouseButton pressedButton_ = Qt::NoButton;
+  bool banding_ = false;    // a band is being drawn
+  bool dragging_ = false;   // a state box is being dragged
+  qint16 BandStartX = 0;    // twips
+  qint16 BandStartY = 0;
 };
 
 // The legend beside the panel: a square with a small box in its top-left

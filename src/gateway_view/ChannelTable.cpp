@@ -364,6 +364,29 @@ void ChannelTable::toggleMark(qint16 ch) {
   setMark(ch, isMarked(c->Sh_State.caption) ? QString() : QStringLiteral("X"));
 }
 
+void ChannelTable::toggleInside(const QRect &band) {
+  const int left = band.left();
+  const int top = band.top();
+  // Walk by channel number: a handler of the dirtied signal may run further
+  // messages that create cells.
+  for (auto it = cells_.begin(); it != cells_.end();) {
+    const qint16 ch = it->first;
+    const QRect &b = it->second.Sh_State.box;
+    if (b.top() > top && top + band.height() > b.top() && b.left() > left &&
+        left + band.width() > b.left())
+      toggleMark(ch);
+    it = cells_.upper_bound(ch);
+  }
+}
+
+void ChannelTable::unmarkAll() {
+  for (auto it = cells_.begin(); it != cells_.end();) {
+    const qint16 ch = it->first;
+    if (!it->second.Sh_State.caption.isEmpty()) setMark(ch, QString());
+    it = cells_.upper_bound(ch);
+  }
+}
+
 void ChannelTable::setGrouper(const QRect &box, bool visible) {
   const Band before = grouper_;
   grouper_ = Band{box, visible};

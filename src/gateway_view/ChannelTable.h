@@ -115,6 +115,11 @@ class ChannelTable : public QObject {
   void toggleMark(qint16 ch);
   void setGrouper(const QRect &box, bool visible);
   const Band &Grouper() const { return grouper_; }
+  // Toggles, in ascending channel order, the mark of every cell whose state
+  // box has its top-left corner strictly inside `band` (twips).
+  void toggleInside(const QRect &band);
+  // Clears every caption that is not empty ("X", "x", "?" and "!").
+  void unmarkAll();
 
   // Peer field: while set, tool tips speak of DS0 groups.
   void setDs0Groups(bool on) { ds0Groups_ = on; }
