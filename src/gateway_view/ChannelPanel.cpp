@@ -63,6 +63,7 @@ ChannelPanel::ChannelPanel(ChannelTable &table, QWidget *parent)
     return box && box->isChecked();
   });
   for (const auto &[span, label] : table_.spanLabels()) syncSpanLabel(span);
+  watchParent();
 }
 
 ChannelPanel::~ChannelPanel() {
@@ -127,7 +128,18 @@ bool ChannelPanel::event(QEvent *e) {
     }
     return true;
   }
+  if (e->type() == QEvent::ParentChange) watchParent();
   return QWidget::event(e);
+}
+
+void ChannelPanel::watchParent() {
+  // The pointer passing over the tab page outside the panel ends the hover
+  // highlight as the panel's background does.
+  if (watchedParent_) watchedParent_->removeEventFilter(this);
+  watchedParent_ = parentWidget();
+  if (!watchedParent_) return;
+  watchedParent_->setMouseTracking(true);
+  watchedParent_->installEventFilter(this);
 }
 
 void ChannelPanel::paintEvent(QPaintEvent *e) {
@@ -228,6 +240,10 @@ void ChannelPanel::mouseReleaseEvent(QMouseEvent *e) {
 }
 
 bool ChannelPanel::eventFilter(QObject *watched, QEvent *e) {
+  if (watched == watchedParent_ && e->type() == QEvent::MouseMove) {
+    if (static_cast<QMouseEvent *>(e)->buttons() == Qt::NoButton) table_.clearHover();
+    return QWidget::eventFilter(watched, e);
+  }
   // Span labels start, size and end bands too; the check box still gets
   // its own press and click.
   auto *label = qobject_cast<QCheckBox *>(watched);

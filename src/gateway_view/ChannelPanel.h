@@ -54,6 +54,7 @@ class ChannelPanel : public QWidget {
   // over the background or a span label.
   void dragStateBox(QPoint px);
   QPoint twipsOf(QPoint px) const;
+  void watchParent();
 
   ChannelTable &table_;
   QPointer<ChannelTable> tableAlive_;
@@ -64,6 +65,7 @@ class ChannelPanel : public QWidget {
   bool dragging_ = false;   // a state box is being dragged
   qint16 BandStartX = 0;    // twips
   qint16 BandStartY = 0;
+  QPointer<QWidget> watchedParent_;
 };
 
 // The legend beside the panel: a square with a small box in its top-left

@@ -1,10 +1,15 @@
 #include "main_window/MonitorSession.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 
 #include "app/Settings.h"
+#include "gateway_view/CallDetailWindows.h"
+#include "gateway_view/ChannelActions.h"
 #include "gateway_view/ChannelPanel.h"
 #include "gateway_view/GroupColorMenu.h"
 #include "main_window/MainWindowView.h"
@@ -13,6 +18,9 @@
 #include "relay/Commands.h"
 #include "relay/Dispatcher.h"
 #include "relay/RelayLink.h"
+#include "platform/Dialogs.h"
+#include "relay/TypedText.h"
+#include "tools/frmLogin.h"
 
 MonitorSession::MonitorSession(MonitorMain &window, Settings &settings, Dialogs &dialogs)
     : w_(window),
@@ -39,6 +47,9 @@ MonitorSession::MonitorSession(MonitorMain &window, Settings &settings, Dialogs 
   wireIndicators();
   wireChannelTable();
   wireMenus();
+  wireChannelActions();
+  wirePrivileged();
+  wireCallDetail();
 }
 
 MonitorSession::~MonitorSession() = default;
@@ -87,4 +98,81 @@ void MonitorSession::Unload() {
   link_->CloseRelay();
   dispatcher_->stop();
   ack_.stopTimer1();
+}
+
+// --- Channel selection and maintenance actions ---------------------------------
+
+namespace {
+int checkValue(const QCheckBox *box) {
+  switch (box->checkState()) {
+    case Qt::Unchecked:
+      return ChannelActions::kUnchecked;
+    case Qt::Checked:
+      return ChannelActions::kChecked;
+    default:
+      return ChannelActions::kGrayed;
+  }
+}
+}  // namespace
+
+void MonitorSession::wireChannelActions() {
+  actions_ = std::make_unique<ChannelActions>(table_, state_.NoRouteWanted);
+  actions_->setSend([this](const QByteArray &command) { link_->SendCommand(command); });
+  // Until the tone service plays the 100 Hz tone, the desktop's bell stands in.
+  actions_->setBeep([](int, int) { QApplication::beep(); });
+  actions_->setTruncateQuery([this] { return checkValue(w_.Truncate); });
+  actions_->setPhoneNumberQuery([this] { return w_.PhNumber->text(); });
+  actions_->setTypedTextCheck([this](const QString &what, const QString &text) {
+    return typed_text::problem(what, text, !link_->udpMode());
+  });
+  actions_->setTell([this](const QString &text) { dialogs_.message(text); });
+
+  for (const int i : {ChannelActions::kBusyout, ChannelActions::kUnbusy, ChannelActions::kUnmarkAll,
+                      ChannelActions::kPing, ChannelActions::kStart})
+    connect(w_.Command2[static_cast<size_t>(i)], &QPushButton::clicked, this,
+            [this, i] { actions_->Command2Click(i); });
+
+  connect(panel_, &ChannelPanel::stateBoxClicked, this, [this](qint16 ch, Qt::MouseButton b) {
+    if (b == Qt::LeftButton) table_.toggleMark(ch);
+    if (b == Qt::RightButton) actions_->PingChannel(ch);
+  });
+
+  // NoRoute: the value at the release decides; the box then waits grayed
+  // for the relay's answer.
+  connect(w_.NoRoute, &QCheckBox::pressed, this, [this] { noRouteAtPress_ = checkValue(w_.NoRoute); });
+  connect(w_.NoRoute, &QCheckBox::released, this, [this] {
+    const int now = checkValue(w_.NoRoute);
+    const int v = ChannelActions::noRouteValueAtRelease(noRouteAtPress_, now != noRouteAtPress_,
+                                                        state_.NoRouteWanted);
+    actions_->NoRouteRelease(v);
+    w_.NoRoute->setCheckState(Qt::PartiallyChecked);
+  });
+}
+
+// --- Privileged mode -------------------------------------------------------------
+
+void MonitorSession::wirePrivileged() {
+  privileged_.setSend([this](const QByteArray &command) { link_->SendCommand(command); });
+  privileged_.setTypedTextCheck([this](const QString &what, const QString &text) {
+    return typed_text::problem(what, text, !link_->udpMode());
+  });
+  privileged_.setTell([this](const QString &text) { dialogs_.message(text); });
+  privileged_.setPasswordPrompt([this]() -> std::optional<QString> {
+    if (!login_) login_ = new frmLogin(&w_);
+    return login_->Ask();
+  });
+  connect(w_.Privileged, &QAction::triggered, this, [this](bool checkedNow) {
+    // The check mark shows what the relay confirmed; only its answer moves it.
+    const bool confirmed = !checkedNow;
+    w_.Privileged->setChecked(confirmed);
+    privileged_.PrivilegedClick(confirmed);
+  });
+}
+
+// --- Call detail windows -----------------------------------------------------------
+
+void MonitorSession::wireCallDetail() {
+  callDetails_ =
+      new CallDetailWindows(table_, settings_.WindowTitle, &w_, w_.gblCallDetCnt, this);
+  connect(w_.CallDet, &QAction::triggered, this, [this] { callDetails_->Open(); });
 }

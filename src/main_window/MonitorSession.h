@@ -9,14 +9,18 @@
 // acknowledgement indicator's; the window has no copies of them.
 
 #include <QObject>
+#include <QPointer>
 #include <memory>
 
 #include "app/RunState.h"
+#include "tools/PrivilegedCommands.h"
 #include "gateway_view/ChannelTable.h"
 #include "platform/Clock.h"
 #include "relay/AckIndicator.h"
 #include "relay/MessageRing.h"
 
+class CallDetailWindows;
+class ChannelActions;
 class ChannelLegend;
 class ChannelPanel;
 class Dialogs;
@@ -25,6 +29,7 @@ class GroupColorMenu;
 class MainWindowView;
 class MonitorMain;
 class RelayLink;
+class frmLogin;
 struct Settings;
 
 class MonitorSession final : public QObject {
@@ -52,11 +57,17 @@ class MonitorSession final : public QObject {
   MainWindowView &view() { return *view_; }
   Dispatcher &dispatcher() { return *dispatcher_; }
   RelayLink &link() { return *link_; }
+  ChannelActions &actions() { return *actions_; }
+  PrivilegedCommands &privileged() { return privileged_; }
+  CallDetailWindows &callDetails() { return *callDetails_; }
 
  private:
   void wireIndicators();
   void wireChannelTable();
   void wireMenus();
+  void wireChannelActions();
+  void wirePrivileged();
+  void wireCallDetail();
 
   MonitorMain &w_;
   Settings &settings_;
@@ -72,4 +83,10 @@ class MonitorSession final : public QObject {
   std::unique_ptr<MainWindowView> view_;
   std::unique_ptr<Dispatcher> dispatcher_;
   std::unique_ptr<RelayLink> link_;
+
+  std::unique_ptr<ChannelActions> actions_;
+  int noRouteAtPress_ = 0;  // NoRoute's value when the button went down
+  PrivilegedCommands privileged_;
+  QPointer<frmLogin> login_;
+  CallDetailWindows *callDetails_ = nullptr;
 };

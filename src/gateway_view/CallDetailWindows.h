@@ -1,0 +1,45 @@
+#pragma once
+// The main window's call detail windows: the slots CallDetailWins(0) to
+// CallDetailWins(gblCallDetCnt - 1). "Show Call Detail Window" shows the
+// first window that is not shown, creating it when its slot is empty and
+// adding a slot when every window is shown. A closed window is only hidden
+// and is shown again, reloaded, by a later open. Channel messages reach the
+// windows that are shown.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <vector>
+
+#include "gateway_view/Colours.h"
+
+class CallDetail;
+class ChannelTable;
+class QWidget;
+
+class CallDetailWindows : public QObject {
+  Q_OBJECT
+
+ public:
+  // `gblCallDetCnt` is the main window's count of slots and `windowTitle`
+  // the configured title; both must outlive this object. Windows are
+  // children of `mainWindow`.
+  CallDetailWindows(ChannelTable &table, const QString &windowTitle, QWidget *mainWindow,
+                    qint16 &gblCallDetCnt, QObject *parent = nullptr);
+
+  // Click on CallDet. Returns the window shown.
+  CallDetail *Open();
+
+  // The window in slot i; nullptr for an empty slot or an index out of range.
+  CallDetail *CallDetailWins(int i) const;
+
+ private:
+  void callText(qint16 span, qint16 ds0, const QString &text);
+  void lineColoured(qint16 span, qint16 ds0, TextColours colours);
+
+  ChannelTable &table_;
+  const QString &windowTitle_;
+  QWidget *mainWindow_;
+  qint16 &gblCallDetCnt_;
+  std::vector<QPointer<CallDetail>> wins_;
+};
