@@ -241,7 +241,11 @@ void ChannelPanel::mouseReleaseEvent(QMouseEvent *e) {
 
 bool ChannelPanel::eventFilter(QObject *watched, QEvent *e) {
   if (watched == watchedParent_ && e->type() == QEvent::MouseMove) {
-    if (static_cast<QMouseEvent *>(e)->buttons() == Qt::NoButton) table_.clearHover();
+    // Moves the panel ignored reach its parent too; only those outside the
+    // panel count here.
+    const auto *me = static_cast<QMouseEvent *>(e);
+    if (me->buttons() == Qt::NoButton && !geometry().contains(me->position().toPoint()))
+      table_.clearHover();
     return QWidget::eventFilter(watched, e);
   }
   // Span labels start, size and end bands too; the check box still gets
