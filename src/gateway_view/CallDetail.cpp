@@ -28,8 +28,7 @@ void colourLine(QLineEdit *line, TextColours colours) {
 
 }  // namespace
 
-CallDetail::CallDetail(const ChannelTable &table, const QString &windowTitle,
-                       QWidget *mainWindow)
+CallDetail::CallDetail(const ChannelTable &table, const QString &windowTitle, QWidget *mainWindow)
     : QWidget(mainWindow, Qt::Window),
       page_(table),
       caption_(QStringLiteral("Call Detail ") + windowTitle),
@@ -46,8 +45,8 @@ CallDetail::CallDetail(const ChannelTable &table, const QString &windowTitle,
     auto *line = new QLineEdit(this);
     line->setObjectName(QStringLiteral("CallInfoCh(%1)").arg(n));
     line->setReadOnly(true);
-    line->setGeometry(Twips::toPx(
-        QRect(kLineLeft, kLineTop + (n - 1) * kLinePitch, kLineWidth, kLineHeight)));
+    line->setGeometry(
+        Twips::toPx(QRect(kLineLeft, kLineTop + (n - 1) * kLinePitch, kLineWidth, kLineHeight)));
     line->hide();
     line->installEventFilter(this);
     lines_[static_cast<size_t>(n - 1)] = line;

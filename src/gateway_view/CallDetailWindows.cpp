@@ -13,8 +13,7 @@ CallDetailWindows::CallDetailWindows(ChannelTable &table, const QString &windowT
       mainWindow_(mainWindow),
       gblCallDetCnt_(gblCallDetCnt) {
   connect(&table_, &ChannelTable::callDetailLineText, this, &CallDetailWindows::callText);
-  connect(&table_, &ChannelTable::callDetailLineColoured, this,
-          &CallDetailWindows::lineColoured);
+  connect(&table_, &ChannelTable::callDetailLineColoured, this, &CallDetailWindows::lineColoured);
 }
 
 CallDetail *CallDetailWindows::CallDetailWins(int i) const {

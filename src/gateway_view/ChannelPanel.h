@@ -61,9 +61,9 @@ class ChannelPanel : public QWidget {
   std::map<qint16, QPointer<QCheckBox>> trace_;
   qint16 pressedCh_ = 0;
   Qt::MouseButton pressedButton_ = Qt::NoButton;
-  bool banding_ = false;    // a band is being drawn
-  bool dragging_ = false;   // a state box is being dragged
-  qint16 BandStartX = 0;    // twips
+  bool banding_ = false;   // a band is being drawn
+  bool dragging_ = false;  // a state box is being dragged
+  qint16 BandStartX = 0;   // twips
   qint16 BandStartY = 0;
   QPointer<QWidget> watchedParent_;
 };

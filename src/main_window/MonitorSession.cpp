@@ -139,7 +139,8 @@ void MonitorSession::wireChannelActions() {
 
   // NoRoute: the value at the release decides; the box then waits grayed
   // for the relay's answer.
-  connect(w_.NoRoute, &QCheckBox::pressed, this, [this] { noRouteAtPress_ = checkValue(w_.NoRoute); });
+  connect(w_.NoRoute, &QCheckBox::pressed, this,
+          [this] { noRouteAtPress_ = checkValue(w_.NoRoute); });
   connect(w_.NoRoute, &QCheckBox::released, this, [this] {
     const int now = checkValue(w_.NoRoute);
     const int v = ChannelActions::noRouteValueAtRelease(noRouteAtPress_, now != noRouteAtPress_,
@@ -172,7 +173,6 @@ void MonitorSession::wirePrivileged() {
 // --- Call detail windows -----------------------------------------------------------
 
 void MonitorSession::wireCallDetail() {
-  callDetails_ =
-      new CallDetailWindows(table_, settings_.WindowTitle, &w_, w_.gblCallDetCnt, this);
+  callDetails_ = new CallDetailWindows(table_, settings_.WindowTitle, &w_, w_.gblCallDetCnt, this);
   connect(w_.CallDet, &QAction::triggered, this, [this] { callDetails_->Open(); });
 }

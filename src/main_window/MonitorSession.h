@@ -13,11 +13,11 @@
 #include <memory>
 
 #include "app/RunState.h"
-#include "tools/PrivilegedCommands.h"
 #include "gateway_view/ChannelTable.h"
 #include "platform/Clock.h"
 #include "relay/AckIndicator.h"
 #include "relay/MessageRing.h"
+#include "tools/PrivilegedCommands.h"
 
 class CallDetailWindows;
 class ChannelActions;

@@ -91,10 +91,9 @@ void TestCallDetail::linesOfSpan4() {
   QTest::keyClick(w, Qt::Key_PageUp);  // wraps to span 4
   QCOMPARE(w->Span(), qint16{4});
 
-  const QList<QPair<QRgb, QRgb>> colours{{0x000000, 0xFFFFFF}, {0xFF0000, 0xFFFFFF},
-                                         {0x0000FF, 0xFFFFFF}, {0x00FF00, 0x000000},
-                                         {0xFFFF00, 0x000000}, {0xCCCCCC, 0x000000},
-                                         {0x00FFFF, 0x000000}, {0xFFFFFF, 0x000000}};
+  const QList<QPair<QRgb, QRgb>> colours{
+      {0x000000, 0xFFFFFF}, {0xFF0000, 0xFFFFFF}, {0x0000FF, 0xFFFFFF}, {0x00FF00, 0x000000},
+      {0xFFFF00, 0x000000}, {0xCCCCCC, 0x000000}, {0x00FFFF, 0x000000}, {0xFFFFFF, 0x000000}};
   for (int n = 1; n <= 31; ++n) {
     QLineEdit *line = w->CallInfoCh(n);
     QCOMPARE(line->isVisibleTo(w), n <= 24);
@@ -114,8 +113,10 @@ void TestCallDetail::paging_data() {
   QTest::newRow("Page Down on the last span wraps") << 4 << int(Qt::Key_PageDown) << QString() << 1;
   QTest::newRow("Page Up on the first span wraps") << 1 << int(Qt::Key_PageUp) << QString() << 4;
   QTest::newRow("Page Down") << 2 << int(Qt::Key_PageDown) << QString() << 3;
-  QTest::newRow("quote on the last span stops") << 4 << int(Qt::Key_QuoteDbl) << QStringLiteral("\"") << 4;
-  QTest::newRow("bang on the first span stops") << 1 << int(Qt::Key_Exclam) << QStringLiteral("!") << 1;
+  QTest::newRow("quote on the last span stops")
+      << 4 << int(Qt::Key_QuoteDbl) << QStringLiteral("\"") << 4;
+  QTest::newRow("bang on the first span stops")
+      << 1 << int(Qt::Key_Exclam) << QStringLiteral("!") << 1;
   QTest::newRow("quote") << 2 << int(Qt::Key_QuoteDbl) << QStringLiteral("\"") << 3;
   QTest::newRow("bang") << 3 << int(Qt::Key_Exclam) << QStringLiteral("!") << 2;
 }

@@ -48,13 +48,14 @@ struct Fixture {
     actions.setTell([this](const QString &t) { told << t; });
   }
   void cells(const QList<int> &channels) {
-    for (const int ch : channels)
-      table.channelStatus(QByteArray::number(ch) + ",1,10,0,0");
+    for (const int ch : channels) table.channelStatus(QByteArray::number(ch) + ",1,10,0,0");
   }
   void mark(const QList<int> &channels) {
     for (const int ch : channels) table.setMark(static_cast<qint16>(ch), QStringLiteral("X"));
   }
-  void callText(int ch, const QByteArray &text) { table.callInformation(QByteArray::number(ch) + text); }
+  void callText(int ch, const QByteArray &text) {
+    table.callInformation(QByteArray::number(ch) + text);
+  }
 };
 
 }  // namespace
@@ -86,12 +87,12 @@ void TestChannelActions::busyCommands_data() {
   QTest::addColumn<QList<int>>("marked");
   QTest::addColumn<QByteArray>("command");
   const QList<int> all{101, 102, 103, 105, 417, 418};
-  QTest::newRow("hard busyout, Truncate grayed") << ChannelActions::kBusyout << ChannelActions::kGrayed
-                                                 << QList<int>{101, 102, 103, 105}
-                                                 << QByteArray("X101-103,105,");
-  QTest::newRow("hard busyout, Truncate checked") << ChannelActions::kBusyout << ChannelActions::kChecked
-                                                  << QList<int>{101, 103, 105, 417, 418}
-                                                  << QByteArray("X101,103,105,417-418,");
+  QTest::newRow("hard busyout, Truncate grayed")
+      << ChannelActions::kBusyout << ChannelActions::kGrayed << QList<int>{101, 102, 103, 105}
+      << QByteArray("X101-103,105,");
+  QTest::newRow("hard busyout, Truncate checked")
+      << ChannelActions::kBusyout << ChannelActions::kChecked << QList<int>{101, 103, 105, 417, 418}
+      << QByteArray("X101,103,105,417-418,");
   QTest::newRow("soft busyout of one") << ChannelActions::kBusyout << ChannelActions::kUnchecked
                                        << QList<int>{417} << QByteArray("Y417,");
   QTest::newRow("unbusy") << ChannelActions::kUnbusy << ChannelActions::kUnchecked
@@ -114,7 +115,8 @@ void TestChannelActions::busyCommands() {
   QCOMPARE(f.waits, marked.size());  // one pause per marked cell
   QVERIFY(f.tones.isEmpty());
   // Marks stay after a command.
-  for (const int ch : marked) QCOMPARE(f.table.cell(static_cast<qint16>(ch))->Sh_State.caption, u"X");
+  for (const int ch : marked)
+    QCOMPARE(f.table.cell(static_cast<qint16>(ch))->Sh_State.caption, u"X");
 }
 
 void TestChannelActions::nothingMarkedBeeps_data() {
@@ -143,8 +145,8 @@ void TestChannelActions::pingByFarEnd() {
   f.callText(417, " -> 10.1.2.3 G.711u 00:01:23 connected in");
   f.callText(418, " -> 10.1.2.3 G.729 00:00:02 connected out");
   f.callText(419, " -> 10.1.2.33 G.729 00:00:02 connected out");  // not the same far end
-  f.callText(420, "");                                             // no address: pinged itself
-  f.callText(1205, " -> 10.1.2.3 G.711u");                         // same far end, wider number
+  f.callText(420, "");                                            // no address: pinged itself
+  f.callText(1205, " -> 10.1.2.3 G.711u");                        // same far end, wider number
   f.mark({417, 418, 419, 420, 1205});
   f.table.setMark(421, QStringLiteral("x"));  // marked while in code 14
   f.callText(421, " -> 192.168.0.9");         // address up to the end of the text
@@ -161,9 +163,12 @@ void TestChannelActions::pingByFarEnd() {
 void TestChannelActions::farEndAddress_data() {
   QTest::addColumn<QString>("text");
   QTest::addColumn<QString>("address");
-  QTest::newRow("call text") << QStringLiteral("417 -> 10.1.2.3 G.711u 00:01:23") << QStringLiteral("10.1.2.3");
-  QTest::newRow("four-digit channel") << QStringLiteral("1205 -> 10.1.2.3 G.711u") << QStringLiteral("10.1.2.3");
-  QTest::newRow("address at the end") << QStringLiteral("417 -> 10.1.2.3") << QStringLiteral("10.1.2.3");
+  QTest::newRow("call text") << QStringLiteral("417 -> 10.1.2.3 G.711u 00:01:23")
+                             << QStringLiteral("10.1.2.3");
+  QTest::newRow("four-digit channel")
+      << QStringLiteral("1205 -> 10.1.2.3 G.711u") << QStringLiteral("10.1.2.3");
+  QTest::newRow("address at the end")
+      << QStringLiteral("417 -> 10.1.2.3") << QStringLiteral("10.1.2.3");
   QTest::newRow("seven characters") << QStringLiteral("417 -> ") << QString();
   QTest::newRow("empty") << QString() << QString();
   QTest::newRow("blocked") << QStringLiteral("417 Blocked hard busyout") << QStringLiteral("cked");
@@ -199,7 +204,7 @@ void TestChannelActions::unmarkAllClearsEveryCaption() {
   Fixture f;
   f.cells({101, 102, 103, 104, 105});
   const QStringList captions{QStringLiteral("X"), QStringLiteral("x"), QStringLiteral("?"),
-                            QStringLiteral("!"), QString()};
+                             QStringLiteral("!"), QString()};
   for (int i = 0; i < captions.size(); ++i)
     f.table.setMark(static_cast<qint16>(101 + i), captions[i]);
   f.actions.Command2Click(ChannelActions::kUnmarkAll);
@@ -212,7 +217,8 @@ void TestChannelActions::testCall_data() {
   QTest::addColumn<QString>("number");
   QTest::addColumn<QList<QByteArray>>("sent");
   QTest::addColumn<bool>("told");
-  QTest::newRow("trimmed") << QStringLiteral("  5551234 ") << QList<QByteArray>{"t5551234"} << false;
+  QTest::newRow("trimmed") << QStringLiteral("  5551234 ") << QList<QByteArray>{"t5551234"}
+                           << false;
   QTest::newRow("5,000 digits") << QString(5000, QLatin1Char('7'))
                                 << QList<QByteArray>{'t' + QByteArray(5000, '7')} << false;
   QTest::newRow("bar") << QStringLiteral("555|W") << QList<QByteArray>{} << true;
@@ -240,7 +246,8 @@ void TestChannelActions::noRoute_data() {
   QTest::newRow("checked") << false << ChannelActions::kChecked << QByteArray("M0002") << true;
   QTest::newRow("unchecked") << true << ChannelActions::kUnchecked << QByteArray("m0002") << false;
   QTest::newRow("grayed, wanted") << true << ChannelActions::kGrayed << QByteArray("M0002") << true;
-  QTest::newRow("grayed, not wanted") << false << ChannelActions::kGrayed << QByteArray("m0002") << false;
+  QTest::newRow("grayed, not wanted")
+      << false << ChannelActions::kGrayed << QByteArray("m0002") << false;
 }
 
 void TestChannelActions::noRoute() {

@@ -123,12 +123,12 @@ void TestPanelSelection::bandTogglesCellsStrictlyInside_data() {
   QTest::addColumn<QPoint>("to");
   QTest::addColumn<QString>("marks");
   QTest::newRow("around 102") << QPoint(-50, -50) << QPoint(50, 50) << QStringLiteral("-X-----");
-  QTest::newRow("corner on the band's left edge") << QPoint(0, -50) << QPoint(50, 50)
-                                                  << QStringLiteral("-------");
-  QTest::newRow("corner on the band's bottom edge") << QPoint(-50, -50) << QPoint(50, 0)
-                                                    << QStringLiteral("-------");
-  QTest::newRow("zero size at the corner") << QPoint(-5, -5) << QPoint(-5, -5)
-                                           << QStringLiteral("-------");
+  QTest::newRow("corner on the band's left edge")
+      << QPoint(0, -50) << QPoint(50, 50) << QStringLiteral("-------");
+  QTest::newRow("corner on the band's bottom edge")
+      << QPoint(-50, -50) << QPoint(50, 0) << QStringLiteral("-------");
+  QTest::newRow("zero size at the corner")
+      << QPoint(-5, -5) << QPoint(-5, -5) << QStringLiteral("-------");
   QTest::newRow("two spans") << QPoint(-400, -50) << QPoint(300, 350) << QStringLiteral("XX----X");
 }
 
@@ -152,9 +152,9 @@ void TestPanelSelection::bandFromRightToLeftTogglesTwice() {
   QVERIFY(f.table.Grouper().visible);
   QCOMPARE(f.table.Grouper().box.size(), QSize(0, 0));
   QTest::mouseMove(f.panel, end);
-  QCOMPARE(f.table.Grouper().box, QRect(Twips::fromPx(end.x()), Twips::fromPx(end.y()),
-                                        Twips::fromPx(start.x() - end.x()),
-                                        Twips::fromPx(start.y() - end.y())));
+  QCOMPARE(f.table.Grouper().box,
+           QRect(Twips::fromPx(end.x()), Twips::fromPx(end.y()), Twips::fromPx(start.x() - end.x()),
+                 Twips::fromPx(start.y() - end.y())));
   QTest::mouseRelease(f.panel, Qt::LeftButton, {}, end);
   QCOMPARE(f.marks(), QStringLiteral("XXX----"));
   QVERIFY(!dirtied.isEmpty());

@@ -105,8 +105,8 @@ void TestActionsWithSim::markPrivilegeBusyOut() {
   QVERIFY(!w.Privileged->isChecked());  // not before the relay's answer
   QTRY_VERIFY(w.Privileged->isChecked());
   QCOMPARE(backgroundOf(w.AckLbl), QRgb(0x00FF00));
-  QVERIFY(w.Command2[0]->isEnabled() && w.Command2[1]->isEnabled() &&
-          w.Command2[5]->isEnabled() && w.PhNumber->isEnabled());
+  QVERIFY(w.Command2[0]->isEnabled() && w.Command2[1]->isEnabled() && w.Command2[5]->isEnabled() &&
+          w.PhNumber->isEnabled());
 
   // --- Hard busyout: the simulator's statuses come back -----------------------------
   w.Truncate->setCheckState(Qt::Checked);
@@ -129,7 +129,8 @@ void TestActionsWithSim::markPrivilegeBusyOut() {
   // --- Return to service ----------------------------------------------------------
   QTest::mouseClick(w.Command2[1], Qt::LeftButton);
   QTRY_VERIFY(sim.received().contains(QStringLiteral("x101-103,")));
-  for (const qint16 ch : {qint16{101}, qint16{102}, qint16{103}}) QTRY_COMPARE(back(ch), quint32(0x000000));
+  for (const qint16 ch : {qint16{101}, qint16{102}, qint16{103}})
+    QTRY_COMPARE(back(ch), quint32(0x000000));
   QTRY_COMPARE(detail->CallInfoCh(2)->text(), QStringLiteral("102 in service"));
 
   // --- Unmark All, then a test call on some channel --------------------------------
@@ -150,7 +151,8 @@ void TestActionsWithSim::markPrivilegeBusyOut() {
   QVERIFY(dialogs.asked().last().text.contains(u"\"|\""));
 
   // --- Ping of a channel by the right button --------------------------------------
-  QTest::mouseClick(&panel, Qt::RightButton, {}, Twips::toPx(table.cell(105)->Sh_State.box).center());
+  QTest::mouseClick(&panel, Qt::RightButton, {},
+                    Twips::toPx(table.cell(105)->Sh_State.box).center());
   QTRY_VERIFY(sim.received().contains(QStringLiteral("P0105")));
   QTRY_VERIFY(s.view().debugWindow() != nullptr &&
               s.view().debugWindow()->collectedText().contains(u"Ping 0105"));

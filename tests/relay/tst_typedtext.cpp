@@ -18,7 +18,8 @@ void TestTypedText::problem_data() {
   QTest::addColumn<bool>("overTcp");
   QTest::addColumn<QString>("reason");  // start of the reason; empty when it can be sent
   const QString bar = QStringLiteral("The password was not sent: it contains the character \"|\"");
-  const QString wide = QStringLiteral("The password was not sent: it contains characters the relay");
+  const QString wide =
+      QStringLiteral("The password was not sent: it contains characters the relay");
   QTest::newRow("plain") << QStringLiteral("secret") << true << QString();
   QTest::newRow("empty") << QString() << true << QString();
   QTest::newRow("bar over TCP") << QStringLiteral("se|cret") << true << bar;

@@ -52,13 +52,14 @@ void TestPrivileged::click_data() {
   QTest::addColumn<QList<QByteArray>>("sent");
   QTest::addColumn<bool>("told");
   QTest::addColumn<bool>("asked");
-  QTest::newRow("privileged: leave") << true << std::optional<QString>() << QList<QByteArray>{"eeeee"}
-                                     << false << false;
+  QTest::newRow("privileged: leave")
+      << true << std::optional<QString>() << QList<QByteArray>{"eeeee"} << false << false;
   QTest::newRow("OK with a password") << false << std::optional<QString>(QStringLiteral("s3cret"))
                                       << QList<QByteArray>{"Es3cret"} << false << true;
-  QTest::newRow("OK with an empty password") << false << std::optional<QString>(QString())
-                                             << QList<QByteArray>{} << false << true;
-  QTest::newRow("Cancel") << false << std::optional<QString>() << QList<QByteArray>{} << false << true;
+  QTest::newRow("OK with an empty password")
+      << false << std::optional<QString>(QString()) << QList<QByteArray>{} << false << true;
+  QTest::newRow("Cancel") << false << std::optional<QString>() << QList<QByteArray>{} << false
+                          << true;
   QTest::newRow("password with a bar") << false << std::optional<QString>(QStringLiteral("se|cret"))
                                        << QList<QByteArray>{} << true << true;
   QTest::newRow("beyond Latin-1") << false << std::optional<QString>(QStringLiteral("pa\u0161s"))
@@ -119,8 +120,10 @@ void TestPrivileged::loginLook() {
 void TestPrivileged::loginAnswers_data() {
   QTest::addColumn<QString>("how");
   QTest::addColumn<std::optional<QString>>("result");
-  QTest::newRow("OK button") << QStringLiteral("ok") << std::optional<QString>(QStringLiteral("open sesame"));
-  QTest::newRow("Enter") << QStringLiteral("enter") << std::optional<QString>(QStringLiteral("open sesame"));
+  QTest::newRow("OK button") << QStringLiteral("ok")
+                             << std::optional<QString>(QStringLiteral("open sesame"));
+  QTest::newRow("Enter") << QStringLiteral("enter")
+                         << std::optional<QString>(QStringLiteral("open sesame"));
   QTest::newRow("Cancel button") << QStringLiteral("cancel") << std::optional<QString>();
   QTest::newRow("Esc") << QStringLiteral("esc") << std::optional<QString>();
 }
