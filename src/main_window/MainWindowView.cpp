@@ -17,6 +17,7 @@
 #include "main_window/MonitorMain.h"
 #include "main_window/MonitorWidgets.h"
 #include "tools/DebugInfo.h"
+#include "tools/MessageLogControl.h"
 
 namespace {
 
@@ -99,8 +100,8 @@ QCheckBox *MainWindowView::trace(int span) const {
   return panel_.Trace(static_cast<qint16>(span));
 }
 
-void MainWindowView::recordMessage(qint32, const QByteArray &) {
-  // The message log is not recorded yet; the menu item only keeps its mark.
+void MainWindowView::recordMessage(qint32 offsetMs, const QByteArray &text) {
+  if (messageLog_) messageLog_->record(offsetMs, text);
 }
 
 // --- Captions and indicators -----------------------------------------------------

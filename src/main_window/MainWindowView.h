@@ -17,6 +17,7 @@ class ChannelTable;
 class DebugInfo;
 class Dialogs;
 class GroupColorMenu;
+class MessageLogControl;
 class MonitorMain;
 class QCheckBox;
 struct RunState;
@@ -40,6 +41,9 @@ class MainWindowView final : public MonitorView {
   // The View menu's ShowDebug was clicked (its check mark already flipped):
   // shows the debug window while checked, hides it otherwise.
   void ShowDebugClicked();
+
+  // Where recorded messages go (the message log); none until it is set.
+  void setMessageLog(MessageLogControl *log) { messageLog_ = log; }
 
   // MonitorView
   bool logMsgsChecked() const override;
@@ -93,4 +97,5 @@ class MainWindowView final : public MonitorView {
   const Settings &settings_;
   Dialogs &dialogs_;
   QPointer<DebugInfo> debug_;
+  MessageLogControl *messageLog_ = nullptr;
 };

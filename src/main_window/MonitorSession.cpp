@@ -13,6 +13,7 @@
 #include "relay/Commands.h"
 #include "relay/Dispatcher.h"
 #include "relay/RelayLink.h"
+#include "tools/MessageLogControl.h"
 
 MonitorSession::MonitorSession(MonitorMain &window, Settings &settings, Dialogs &dialogs)
     : w_(window),
@@ -39,6 +40,7 @@ MonitorSession::MonitorSession(MonitorMain &window, Settings &settings, Dialogs 
   wireIndicators();
   wireChannelTable();
   wireMenus();
+  wireMessageLog();
 }
 
 MonitorSession::~MonitorSession() = default;
@@ -77,14 +79,25 @@ void MonitorSession::wireMenus() {
 }
 
 void MonitorSession::StartRelayOrPlayback() {
-  // Demonstration mode plays the message log instead; playback is not
-  // available yet, so the monitor then simply stays unconnected.
-  if (settings_.DemoMode) return;
-  link_->RefreshInfo();
+  // Demonstration mode plays the message log instead of connecting.
+  if (settings_.DemoMode)
+    messageLog_->PlayLogClicked();
+  else
+    link_->RefreshInfo();
 }
 
 void MonitorSession::Unload() {
+  messageLog_->flush();
   link_->CloseRelay();
   dispatcher_->stop();
   ack_.stopTimer1();
+}
+
+void MonitorSession::wireMessageLog() {
+  messageLog_ = std::make_unique<MessageLogControl>(
+      MessageLogControl::Controls{w_.LogMsgs, w_.PlayLog, w_.Recording, &w_.BlinkTimer,
+                                  &w_.LogPlayTimer},
+      settings_, state_, ring_, dialogs_, clock_,
+      MessageLogControl::Link{[this] { link_->CloseRelay(); }, [this] { link_->ConnectRelay(); }});
+  view_->setMessageLog(messageLog_.get());
 }

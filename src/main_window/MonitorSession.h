@@ -23,6 +23,7 @@ class Dialogs;
 class Dispatcher;
 class GroupColorMenu;
 class MainWindowView;
+class MessageLogControl;
 class MonitorMain;
 class RelayLink;
 struct Settings;
@@ -52,11 +53,13 @@ class MonitorSession final : public QObject {
   MainWindowView &view() { return *view_; }
   Dispatcher &dispatcher() { return *dispatcher_; }
   RelayLink &link() { return *link_; }
+  MessageLogControl &messageLog() { return *messageLog_; }
 
  private:
   void wireIndicators();
   void wireChannelTable();
   void wireMenus();
+  void wireMessageLog();
 
   MonitorMain &w_;
   Settings &settings_;
@@ -72,4 +75,5 @@ class MonitorSession final : public QObject {
   std::unique_ptr<MainWindowView> view_;
   std::unique_ptr<Dispatcher> dispatcher_;
   std::unique_ptr<RelayLink> link_;
+  std::unique_ptr<MessageLogControl> messageLog_;
 };
