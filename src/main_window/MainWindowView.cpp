@@ -17,6 +17,8 @@
 #include "main_window/MonitorMain.h"
 #include "main_window/MonitorWidgets.h"
 #include "tools/DebugInfo.h"
+#include "relay/Fields.h"
+#include "tools/ChatControl.h"
 #include "tools/MessageLogControl.h"
 
 namespace {
@@ -187,5 +189,10 @@ void MainWindowView::alarm(const QByteArray &) {}
 void MainWindowView::peerList(const QByteArray &) {}
 void MainWindowView::summaryRow(const QByteArray &) {}
 void MainWindowView::linkLoad(const QByteArray &) {}
-void MainWindowView::monitorsList(const QByteArray &) {}
-void MainWindowView::broadcast(const QByteArray &) {}
+void MainWindowView::monitorsList(const QByteArray &payload) {
+  if (chat_) chat_->monitorsReceived(fields::shown(payload));
+}
+
+void MainWindowView::broadcast(const QByteArray &payload) {
+  if (chat_) chat_->broadcastReceived(fields::shown(payload));
+}

@@ -17,6 +17,7 @@ class ChannelTable;
 class DebugInfo;
 class Dialogs;
 class GroupColorMenu;
+class ChatControl;
 class MessageLogControl;
 class MonitorMain;
 class QCheckBox;
@@ -44,6 +45,8 @@ class MainWindowView final : public MonitorView {
 
   // Where recorded messages go (the message log); none until it is set.
   void setMessageLog(MessageLogControl *log) { messageLog_ = log; }
+  // Where broadcast texts and monitor lists go; none until it is set.
+  void setChatControl(ChatControl *chat) { chat_ = chat; }
 
   // MonitorView
   bool logMsgsChecked() const override;
@@ -98,4 +101,5 @@ class MainWindowView final : public MonitorView {
   Dialogs &dialogs_;
   QPointer<DebugInfo> debug_;
   MessageLogControl *messageLog_ = nullptr;
+  ChatControl *chat_ = nullptr;
 };

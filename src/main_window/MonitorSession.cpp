@@ -13,7 +13,13 @@
 #include "relay/Commands.h"
 #include "relay/Dispatcher.h"
 #include "relay/RelayLink.h"
+#include "tools/ChatControl.h"
 #include "tools/MessageLogControl.h"
+#include "tools/frmAbout.h"
+#include "main_window/LabelGestures.h"
+#include "platform/Dialogs.h"
+#include "platform/Launcher.h"
+#include "platform/Twips.h"
 
 MonitorSession::MonitorSession(MonitorMain &window, Settings &settings, Dialogs &dialogs)
     : w_(window),
@@ -41,6 +47,7 @@ MonitorSession::MonitorSession(MonitorMain &window, Settings &settings, Dialogs 
   wireChannelTable();
   wireMenus();
   wireMessageLog();
+  wireOperatorTools();
 }
 
 MonitorSession::~MonitorSession() = default;
@@ -101,3 +108,79 @@ void MonitorSession::wireMessageLog() {
       MessageLogControl::Link{[this] { link_->CloseRelay(); }, [this] { link_->ConnectRelay(); }});
   view_->setMessageLog(messageLog_.get());
 }
+
+void MonitorSession::wireOperatorTools() {
+  auto send = [this](const QByteArray &command) { link_->SendCommand(command); };
+  auto playSound = [this](int hz, int ms) {
+    if (PlaySound) PlaySound(hz, ms);
+  };
+  chat_ = std::make_unique<ChatControl>(&w_, w_.DisableChat, settings_, state_, dialogs_,
+                                        ChatControl::Hooks{send, playSound});
+  view_->setChatControl(chat_.get());
+  connect(w_.MegBst, &QAction::triggered, this, [this] { chat_->MegBstClicked(); });
+  connect(w_.About, &QAction::triggered, this, &MonitorSession::AboutClicked);
+  connect(w_.OpenManual, &QAction::triggered, this, &MonitorSession::OpenManualClicked);
+
+  auto beep = [this](int hz, int ms) {
+    if (Beep) Beep(hz, ms);
+  };
+  gestures_ = new LabelGestures(this);
+  // The relay version label widens so that a long version can be read.
+  gestures_->onDoubleClick(w_.RelayV, [this] {
+    constexpr int kNarrow = 735;
+    constexpr int kWide = 2000;
+    QRect r = w_.RelayV->geometry();
+    r.setWidth(Twips::toPx(Twips::fromPx(r.width()) <= kNarrow ? kWide : kNarrow));
+    w_.RelayV->setGeometry(r);
+  });
+  // The hidden sequence that shows "Reset Confi&guration" for 30 seconds.
+  auto hideResetConfig = [this] {
+    hiddenSeq_.reset();
+    w_.ResetConfig->setVisible(false);
+    w_.StatsTimer.stop();
+  };
+  gestures_->onDoubleClick(w_.Label2, [this, beep, hideResetConfig] {
+    beep(2000, 100);
+    if (hiddenSeq_.traceDoubleClicked(w_.ResetConfig->isVisible())) hideResetConfig();
+  });
+  gestures_->onDoubleClick(w_.Label7, [this, beep] {
+    beep(2000, 100);
+    hiddenSeq_.label7DoubleClicked();
+  });
+  gestures_->onDoubleClick(w_.TestCallLabel, [this, beep] {
+    beep(2000, 100);
+    hiddenSeq_.testCallDoubleClicked();
+  });
+  gestures_->onClick(w_.Label3, [this, beep] {
+    if (!hiddenSeq_.label3Clicked()) return;
+    beep(500, 200);
+    w_.ResetConfig->setVisible(true);
+    w_.StatsTimer.start(30000);
+  });
+  connect(&w_.StatsTimer, &QTimer::timeout, this, [this, beep, hideResetConfig] {
+    beep(2000, 100);
+    if (w_.ResetConfig->isVisible()) hideResetConfig();
+  });
+}
+
+void MonitorSession::AboutClicked() {
+  if (!about_) about_ = new frmAbout(&w_, launcher_, dialogs_);
+  about_->show();
+  about_->raise();
+  about_->activateWindow();
+}
+
+void MonitorSession::OpenManualClicked() {
+  const QString &url = settings_.ManualUrl;
+  if (url.isEmpty()) {
+    dialogs_.message(QStringLiteral("No address is set for the web manual (MANUAL_URL)."));
+    return;
+  }
+  // The desktop's default browser, then the system's browser alternative.
+  if (launcher_ && (launcher_->open(url) ||
+                    launcher_->start(QStringLiteral("x-www-browser"), QStringList{url})))
+    return;
+  dialogs_.message(QStringLiteral("No Browser installed"));
+}
+
+frmAbout *MonitorSession::aboutBox() const { return about_; }

@@ -9,6 +9,8 @@
 // acknowledgement indicator's; the window has no copies of them.
 
 #include <QObject>
+#include <QPointer>
+#include <functional>
 #include <memory>
 
 #include "app/RunState.h"
@@ -16,6 +18,7 @@
 #include "platform/Clock.h"
 #include "relay/AckIndicator.h"
 #include "relay/MessageRing.h"
+#include "tools/HiddenSequence.h"
 
 class ChannelLegend;
 class ChannelPanel;
@@ -24,6 +27,10 @@ class Dispatcher;
 class GroupColorMenu;
 class MainWindowView;
 class MessageLogControl;
+class ChatControl;
+class LabelGestures;
+class Launcher;
+class frmAbout;
 class MonitorMain;
 class RelayLink;
 struct Settings;
@@ -54,12 +61,25 @@ class MonitorSession final : public QObject {
   Dispatcher &dispatcher() { return *dispatcher_; }
   RelayLink &link() { return *link_; }
   MessageLogControl &messageLog() { return *messageLog_; }
+  ChatControl &chat() { return *chat_; }
+  HiddenSequence &hiddenSequence() { return hiddenSeq_; }
+  frmAbout *aboutBox() const;
+
+  // Starts the browser, the system information tool (and the editor); none
+  // until start-up gives one.
+  void setLauncher(Launcher *launcher) { launcher_ = launcher; }
+  // Tones: PlaySound honours "&Allow Sounds"; a beep always sounds.
+  std::function<void(int hz, int ms)> PlaySound;
+  std::function<void(int hz, int ms)> Beep;
 
  private:
   void wireIndicators();
   void wireChannelTable();
   void wireMenus();
   void wireMessageLog();
+  void wireOperatorTools();
+  void OpenManualClicked();
+  void AboutClicked();
 
   MonitorMain &w_;
   Settings &settings_;
@@ -76,4 +96,9 @@ class MonitorSession final : public QObject {
   std::unique_ptr<Dispatcher> dispatcher_;
   std::unique_ptr<RelayLink> link_;
   std::unique_ptr<MessageLogControl> messageLog_;
+  std::unique_ptr<ChatControl> chat_;
+  LabelGestures *gestures_ = nullptr;
+  HiddenSequence hiddenSeq_;
+  QPointer<frmAbout> about_;
+  Launcher *launcher_ = nullptr;
 };
