@@ -17,6 +17,9 @@
 #include "main_window/MonitorMain.h"
 #include "main_window/MonitorWidgets.h"
 #include "tools/DebugInfo.h"
+#include "relay/Fields.h"
+#include "tools/ChatControl.h"
+#include "tools/MessageLogControl.h"
 
 namespace {
 
@@ -99,8 +102,8 @@ QCheckBox *MainWindowView::trace(int span) const {
   return panel_.Trace(static_cast<qint16>(span));
 }
 
-void MainWindowView::recordMessage(qint32, const QByteArray &) {
-  // The message log is not recorded yet; the menu item only keeps its mark.
+void MainWindowView::recordMessage(qint32 offsetMs, const QByteArray &text) {
+  if (messageLog_) messageLog_->record(offsetMs, text);
 }
 
 // --- Captions and indicators -----------------------------------------------------
@@ -186,5 +189,10 @@ void MainWindowView::alarm(const QByteArray &) {}
 void MainWindowView::peerList(const QByteArray &) {}
 void MainWindowView::summaryRow(const QByteArray &) {}
 void MainWindowView::linkLoad(const QByteArray &) {}
-void MainWindowView::monitorsList(const QByteArray &) {}
-void MainWindowView::broadcast(const QByteArray &) {}
+void MainWindowView::monitorsList(const QByteArray &payload) {
+  if (chat_) chat_->monitorsReceived(fields::shown(payload));
+}
+
+void MainWindowView::broadcast(const QByteArray &payload) {
+  if (chat_) chat_->broadcastReceived(fields::shown(payload));
+}

@@ -17,6 +17,8 @@ class ChannelTable;
 class DebugInfo;
 class Dialogs;
 class GroupColorMenu;
+class ChatControl;
+class MessageLogControl;
 class MonitorMain;
 class QCheckBox;
 struct RunState;
@@ -40,6 +42,11 @@ class MainWindowView final : public MonitorView {
   // The View menu's ShowDebug was clicked (its check mark already flipped):
   // shows the debug window while checked, hides it otherwise.
   void ShowDebugClicked();
+
+  // Where recorded messages go (the message log); none until it is set.
+  void setMessageLog(MessageLogControl *log) { messageLog_ = log; }
+  // Where broadcast texts and monitor lists go; none until it is set.
+  void setChatControl(ChatControl *chat) { chat_ = chat; }
 
   // MonitorView
   bool logMsgsChecked() const override;
@@ -93,4 +100,6 @@ class MainWindowView final : public MonitorView {
   const Settings &settings_;
   Dialogs &dialogs_;
   QPointer<DebugInfo> debug_;
+  MessageLogControl *messageLog_ = nullptr;
+  ChatControl *chat_ = nullptr;
 };

@@ -21,6 +21,12 @@
 #include "platform/Dialogs.h"
 #include "relay/TypedText.h"
 #include "tools/frmLogin.h"
+#include "tools/ChatControl.h"
+#include "tools/MessageLogControl.h"
+#include "tools/frmAbout.h"
+#include "main_window/LabelGestures.h"
+#include "platform/Launcher.h"
+#include "platform/Twips.h"
 
 MonitorSession::MonitorSession(MonitorMain &window, Settings &settings, Dialogs &dialogs)
     : w_(window),
@@ -50,6 +56,8 @@ MonitorSession::MonitorSession(MonitorMain &window, Settings &settings, Dialogs 
   wireChannelActions();
   wirePrivileged();
   wireCallDetail();
+  wireMessageLog();
+  wireOperatorTools();
 }
 
 MonitorSession::~MonitorSession() = default;
@@ -88,13 +96,15 @@ void MonitorSession::wireMenus() {
 }
 
 void MonitorSession::StartRelayOrPlayback() {
-  // Demonstration mode plays the message log instead; playback is not
-  // available yet, so the monitor then simply stays unconnected.
-  if (settings_.DemoMode) return;
-  link_->RefreshInfo();
+  // Demonstration mode plays the message log instead of connecting.
+  if (settings_.DemoMode)
+    messageLog_->PlayLogClicked();
+  else
+    link_->RefreshInfo();
 }
 
 void MonitorSession::Unload() {
+  messageLog_->flush();
   link_->CloseRelay();
   dispatcher_->stop();
   ack_.stopTimer1();
@@ -118,8 +128,9 @@ int checkValue(const QCheckBox *box) {
 void MonitorSession::wireChannelActions() {
   actions_ = std::make_unique<ChannelActions>(table_, state_.NoRouteWanted);
   actions_->setSend([this](const QByteArray &command) { link_->SendCommand(command); });
-  // Until the tone service plays the 100 Hz tone, the desktop's bell stands in.
-  actions_->setBeep([](int, int) { QApplication::beep(); });
+  actions_->setBeep([this](int hz, int ms) {
+    if (Beep) Beep(hz, ms);
+  });
   actions_->setTruncateQuery([this] { return checkValue(w_.Truncate); });
   actions_->setPhoneNumberQuery([this] { return w_.PhNumber->text(); });
   actions_->setTypedTextCheck([this](const QString &what, const QString &text) {
@@ -176,3 +187,91 @@ void MonitorSession::wireCallDetail() {
   callDetails_ = new CallDetailWindows(table_, settings_.WindowTitle, &w_, w_.gblCallDetCnt, this);
   connect(w_.CallDet, &QAction::triggered, this, [this] { callDetails_->Open(); });
 }
+void MonitorSession::wireMessageLog() {
+  messageLog_ = std::make_unique<MessageLogControl>(
+      MessageLogControl::Controls{w_.LogMsgs, w_.PlayLog, w_.Recording, &w_.BlinkTimer,
+                                  &w_.LogPlayTimer},
+      settings_, state_, ring_, dialogs_, clock_,
+      MessageLogControl::Link{[this] { link_->CloseRelay(); }, [this] { link_->ConnectRelay(); }});
+  view_->setMessageLog(messageLog_.get());
+}
+
+void MonitorSession::wireOperatorTools() {
+  auto send = [this](const QByteArray &command) { link_->SendCommand(command); };
+  auto playSound = [this](int hz, int ms) {
+    if (PlaySound) PlaySound(hz, ms);
+  };
+  chat_ = std::make_unique<ChatControl>(&w_, w_.DisableChat, settings_, state_, dialogs_,
+                                        ChatControl::Hooks{send, playSound, [this](const QString &t) {
+                                          return typed_text::problem(
+                                              QStringLiteral("broadcast message"), t,
+                                              !link_->udpMode());
+                                        }});
+  view_->setChatControl(chat_.get());
+  connect(w_.MegBst, &QAction::triggered, this, [this] { chat_->MegBstClicked(); });
+  connect(w_.About, &QAction::triggered, this, &MonitorSession::AboutClicked);
+  connect(w_.OpenManual, &QAction::triggered, this, &MonitorSession::OpenManualClicked);
+
+  auto beep = [this](int hz, int ms) {
+    if (Beep) Beep(hz, ms);
+  };
+  gestures_ = new LabelGestures(this);
+  // The relay version label widens so that a long version can be read.
+  gestures_->onDoubleClick(w_.RelayV, [this] {
+    constexpr int kNarrow = 735;
+    constexpr int kWide = 2000;
+    QRect r = w_.RelayV->geometry();
+    r.setWidth(Twips::toPx(Twips::fromPx(r.width()) <= kNarrow ? kWide : kNarrow));
+    w_.RelayV->setGeometry(r);
+  });
+  // The hidden sequence that shows "Reset Confi&guration" for 30 seconds.
+  auto hideResetConfig = [this] {
+    hiddenSeq_.reset();
+    w_.ResetConfig->setVisible(false);
+    w_.StatsTimer.stop();
+  };
+  gestures_->onDoubleClick(w_.Label2, [this, beep, hideResetConfig] {
+    beep(2000, 100);
+    if (hiddenSeq_.traceDoubleClicked(w_.ResetConfig->isVisible())) hideResetConfig();
+  });
+  gestures_->onDoubleClick(w_.Label7, [this, beep] {
+    beep(2000, 100);
+    hiddenSeq_.label7DoubleClicked();
+  });
+  gestures_->onDoubleClick(w_.TestCallLabel, [this, beep] {
+    beep(2000, 100);
+    hiddenSeq_.testCallDoubleClicked();
+  });
+  gestures_->onClick(w_.Label3, [this, beep] {
+    if (!hiddenSeq_.label3Clicked()) return;
+    beep(500, 200);
+    w_.ResetConfig->setVisible(true);
+    w_.StatsTimer.start(30000);
+  });
+  connect(&w_.StatsTimer, &QTimer::timeout, this, [this, beep, hideResetConfig] {
+    beep(2000, 100);
+    if (w_.ResetConfig->isVisible()) hideResetConfig();
+  });
+}
+
+void MonitorSession::AboutClicked() {
+  if (!about_) about_ = new frmAbout(&w_, launcher_, dialogs_);
+  about_->show();
+  about_->raise();
+  about_->activateWindow();
+}
+
+void MonitorSession::OpenManualClicked() {
+  const QString &url = settings_.ManualUrl;
+  if (url.isEmpty()) {
+    dialogs_.message(QStringLiteral("No address is set for the web manual (MANUAL_URL)."));
+    return;
+  }
+  // The desktop's default browser, then the system's browser alternative.
+  if (launcher_ && (launcher_->open(url) ||
+                    launcher_->start(QStringLiteral("x-www-browser"), QStringList{url})))
+    return;
+  dialogs_.message(QStringLiteral("No Browser installed"));
+}
+
+frmAbout *MonitorSession::aboutBox() const { return about_; }

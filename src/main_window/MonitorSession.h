@@ -10,6 +10,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 #include "app/RunState.h"
@@ -18,6 +19,7 @@
 #include "relay/AckIndicator.h"
 #include "relay/MessageRing.h"
 #include "tools/PrivilegedCommands.h"
+#include "tools/HiddenSequence.h"
 
 class CallDetailWindows;
 class ChannelActions;
@@ -27,6 +29,11 @@ class Dialogs;
 class Dispatcher;
 class GroupColorMenu;
 class MainWindowView;
+class MessageLogControl;
+class ChatControl;
+class LabelGestures;
+class Launcher;
+class frmAbout;
 class MonitorMain;
 class RelayLink;
 class frmLogin;
@@ -60,6 +67,17 @@ class MonitorSession final : public QObject {
   ChannelActions &actions() { return *actions_; }
   PrivilegedCommands &privileged() { return privileged_; }
   CallDetailWindows &callDetails() { return *callDetails_; }
+  MessageLogControl &messageLog() { return *messageLog_; }
+  ChatControl &chat() { return *chat_; }
+  HiddenSequence &hiddenSequence() { return hiddenSeq_; }
+  frmAbout *aboutBox() const;
+
+  // Starts the browser, the system information tool (and the editor); none
+  // until start-up gives one.
+  void setLauncher(Launcher *launcher) { launcher_ = launcher; }
+  // Tones: PlaySound honours "&Allow Sounds"; a beep always sounds.
+  std::function<void(int hz, int ms)> PlaySound;
+  std::function<void(int hz, int ms)> Beep;
 
  private:
   void wireIndicators();
@@ -68,6 +86,10 @@ class MonitorSession final : public QObject {
   void wireChannelActions();
   void wirePrivileged();
   void wireCallDetail();
+  void wireMessageLog();
+  void wireOperatorTools();
+  void OpenManualClicked();
+  void AboutClicked();
 
   MonitorMain &w_;
   Settings &settings_;
@@ -89,4 +111,10 @@ class MonitorSession final : public QObject {
   PrivilegedCommands privileged_;
   QPointer<frmLogin> login_;
   CallDetailWindows *callDetails_ = nullptr;
+  std::unique_ptr<MessageLogControl> messageLog_;
+  std::unique_ptr<ChatControl> chat_;
+  LabelGestures *gestures_ = nullptr;
+  HiddenSequence hiddenSeq_;
+  QPointer<frmAbout> about_;
+  Launcher *launcher_ = nullptr;
 };

@@ -75,6 +75,7 @@ std::optional<int> StartUp(const QStringList &arguments, StartUpContext &ctx) {
   // 6. The main window loads (and closes the splash); then its caption.
   ctx.main = std::make_unique<MonitorMain>(s, ctx.dialogs);
   if (ctx.endProgram) ctx.main->EndProgram = ctx.endProgram;
+  ctx.main->session().setLauncher(ctx.launcher);
   if (ctx.beforeLoad) ctx.beforeLoad(*ctx.main);
   QObject::connect(
       ctx.main->MakeIniFile, &QAction::triggered, ctx.main.get(),

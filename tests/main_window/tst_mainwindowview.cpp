@@ -68,10 +68,12 @@ class TestMainWindowView : public QObject {
 
 void TestMainWindowView::init() {
   settings_ = Settings{};
-  settings_.DemoMode = true;  // no relay: nothing connects, nothing is sent
+  // No relay: nothing connects, nothing is sent; there is no log to play.
+  settings_.DemoMode = true;
   settings_.WindowTitle = QStringLiteral("Site");
   w_ = new MonitorMain(settings_, dialogs_);
   w_->EndProgram = [](int) {};
+  dialogs_.expectMessage();  // "No Log File": there is no log to play
   w_->Load({});
   w_->setWindowTitle(settings_.WindowTitle);
   w_->show();

@@ -439,6 +439,7 @@ void TestMonitorMain::timers() {
                                            {QStringLiteral("LogPlayTimer"), &w_->LogPlayTimer}};
   QTimer *t = timers.value(name);
   QVERIFY(!t->isActive());
+  dialogs_.expectMessage();  // "No Log File": there is no log to play
   w_->Load({});
   QCOMPARE(t->interval(), interval);
   QCOMPARE(t->isSingleShot(), singleShot);
@@ -448,14 +449,17 @@ void TestMonitorMain::timers() {
 void TestMonitorMain::load() {
   int splashUnloads = 0;
   const QDateTime before = QDateTime::currentDateTime();
+  dialogs_.expectMessage();  // "No Log File": there is no log to play
   w_->Load([&] { ++splashUnloads; });
   const QDateTime after = QDateTime::currentDateTime();
 
   QCOMPARE(splashUnloads, 1);
-  // Demonstration mode: no connection; DataRec waits for messages and
-  // Timer1 for a reply.
+  // Demonstration mode without a log: "No Log File", then the link opens
+  // again as after every playback; DataRec waits for messages and Timer1 for
+  // a reply.
   MonitorSession &session = w_->session();
-  QCOMPARE(session.link().state(), LinkState::Closed);
+  QCOMPARE(dialogs_.asked().last().text, QStringLiteral("No Log File"));
+  QVERIFY(session.link().state() != LinkState::Closed);
   QVERIFY(!session.dispatcher().dataRecActive());
   QVERIFY(!session.ack().timer1Enabled());
   QCOMPARE(w_->lblVersion->text(), HostInfo::VersionText());
@@ -548,6 +552,7 @@ void TestMonitorMain::channelPanelTakesPlaceholderPlace() {
 }
 
 void TestMonitorMain::closingEndsProgram() {
+  dialogs_.expectMessage();  // "No Log File": there is no log to play
   w_->Load({});
   w_->show();
   // A message in flight and a running Timer1 stop with the window.

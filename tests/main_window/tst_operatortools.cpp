@@ -1,0 +1,255 @@
+// The operator's small tools on the main window: the hidden "Reset
+// Confi&guration" sequence with its tones, the relay version width toggle,
+// the about box's system information, the web manual, and two monitors
+// exchanging a broadcast through relay-sim.
+
+#include <QAction>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/RunState.h"
+#include "app/Settings.h"
+#include "common/RelaySimProcess.h"
+#include "main_window/MonitorMain.h"
+#include "main_window/MonitorSession.h"
+#include "platform/RecordingLauncher.h"
+#include "platform/ScriptedDialogs.h"
+#include "platform/Twips.h"
+#include "relay/RelayLink.h"
+#include "tools/Chat.h"
+#include "tools/ChatControl.h"
+#include "tools/HiddenSequence.h"
+#include "tools/frmAbout.h"
+
+namespace {
+
+using Tones = QList<QPair<int, int>>;
+
+Settings &prepared(Settings &s, const std::function<void(Settings &)> &prepare) {
+  if (prepare) prepare(s);
+  return s;
+}
+
+struct Window {
+  Settings settings;
+  ScriptedDialogs dialogs;
+  MonitorMain w;
+  Tones beeps;
+  Tones sounds;
+  explicit Window(const std::function<void(Settings &)> &prepare = {})
+      : w(prepared(settings, prepare), dialogs) {
+    w.EndProgram = [](int) {};
+    w.session().Beep = [this](int hz, int ms) { beeps.append({hz, ms}); };
+    w.session().PlaySound = [this](int hz, int ms) { sounds.append({hz, ms}); };
+  }
+};
+
+}  // namespace
+
+class TestOperatorTools : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // 5 twips to the pixel: the label widths convert exactly.
+  void initTestCase() { Twips::setDpi(288); }
+  void hiddenSequenceSteps_data();
+  void hiddenSequenceSteps();
+  void hiddenItemByGestures();
+  void relayVersionWidthToggles();
+  void systemInformation_data();
+  void systemInformation();
+  void webManual_data();
+  void webManual();
+  void twoMonitorsChat();
+};
+
+void TestOperatorTools::hiddenSequenceSteps_data() {
+  QTest::addColumn<QString>("gestures");  // A arm, 7 Label7, T TestCallLabel
+  QTest::addColumn<qint16>("value");
+  QTest::addColumn<bool>("opens");
+  QTest::newRow("the sequence") << QStringLiteral("A7T7T") << qint16(187) << true;
+  QTest::newRow("not armed") << QStringLiteral("7T7T") << qint16(40) << false;
+  QTest::newRow("re-armed midway") << QStringLiteral("A7TA7T") << qint16(26) << false;
+  // Repeated multiplications leave the 16-bit range: the counter starts
+  // again from 0 instead of failing.
+  QTest::newRow("overflow") << QStringLiteral("A777777") << qint16(0) << false;
+  QTest::newRow("overflow then the sequence") << QStringLiteral("A777777A7T7T") << qint16(187)
+                                             << true;
+}
+
+void TestOperatorTools::hiddenSequenceSteps() {
+  QFETCH(QString, gestures);
+  QFETCH(qint16, value);
+  QFETCH(bool, opens);
+  HiddenSequence seq;
+  for (const QChar g : gestures) {
+    if (g == u'A') QVERIFY(!seq.traceDoubleClicked(false));
+    if (g == u'7') seq.label7DoubleClicked();
+    if (g == u'T') seq.testCallDoubleClicked();
+  }
+  QCOMPARE(seq.HiddenSeq, value);
+  QCOMPARE(seq.label3Clicked(), opens);
+}
+
+void TestOperatorTools::hiddenItemByGestures() {
+  Window m;
+  MonitorMain &w = m.w;
+  // A click on Label3 without the sequence does nothing and sounds nothing.
+  QTest::mouseClick(w.Label3, Qt::LeftButton);
+  QVERIFY(!w.ResetConfig->isVisible());
+  QVERIFY(m.beeps.isEmpty());
+
+  QTest::mouseDClick(w.Label2, Qt::LeftButton);
+  QTest::mouseDClick(w.Label7, Qt::LeftButton);
+  QTest::mouseDClick(w.TestCallLabel, Qt::LeftButton);
+  QTest::mouseDClick(w.Label7, Qt::LeftButton);
+  QTest::mouseDClick(w.TestCallLabel, Qt::LeftButton);
+  QCOMPARE(m.beeps, Tones(5, {2000, 100}));
+  m.beeps.clear();
+  QTest::mouseClick(w.Label3, Qt::LeftButton);
+  QCOMPARE(m.beeps, (Tones{{500, 200}}));
+  QVERIFY(w.ResetConfig->isVisible());
+  QVERIFY(w.StatsTimer.isActive());
+  QCOMPARE(w.StatsTimer.interval(), 30000);
+
+  // The 30 s tick (shortened here) hides it again with its tone.
+  m.beeps.clear();
+  w.StatsTimer.setInterval(1);
+  QTRY_VERIFY(!w.ResetConfig->isVisible());
+  QCOMPARE(m.beeps, (Tones{{2000, 100}}));
+  QVERIFY(!w.ResetConfig->isVisible());
+  QVERIFY(!w.StatsTimer.isActive());
+  QCOMPARE(w.session().hiddenSequence().HiddenSeq, qint16(0));
+
+  // Unlocked again, a double-click on "Trace" hides it at once.
+  for (QWidget *label : {w.Label2, w.Label7, w.TestCallLabel, w.Label7, w.TestCallLabel})
+    QTest::mouseDClick(label, Qt::LeftButton);
+  QTest::mouseClick(w.Label3, Qt::LeftButton);
+  QVERIFY(w.ResetConfig->isVisible());
+  QTest::mouseDClick(w.Label2, Qt::LeftButton);
+  QVERIFY(!w.ResetConfig->isVisible());
+  QVERIFY(!w.StatsTimer.isActive());
+  QVERIFY(m.sounds.isEmpty());  // gesture tones never go through the sound switch
+}
+
+void TestOperatorTools::relayVersionWidthToggles() {
+  Window m;
+  QLabel *relayV = m.w.RelayV;
+  QCOMPARE(Twips::fromPx(relayV->width()), 735);
+  QTest::mouseDClick(relayV, Qt::LeftButton);
+  QCOMPARE(Twips::fromPx(relayV->width()), 2000);
+  QTest::mouseDClick(relayV, Qt::LeftButton);
+  QCOMPARE(Twips::fromPx(relayV->width()), 735);
+}
+
+void TestOperatorTools::systemInformation_data() {
+  QTest::addColumn<bool>("starts");
+  QTest::addColumn<int>("tried");
+  QTest::newRow("first tool starts") << true << 1;
+  QTest::newRow("no tool") << false << int(frmAbout::SystemInfoTools().size());
+}
+
+void TestOperatorTools::systemInformation() {
+  QFETCH(bool, starts);
+  QFETCH(int, tried);
+  Window m;
+  RecordingLauncher launcher;
+  launcher.setResult(starts);
+  m.w.session().setLauncher(&launcher);
+  m.w.About->trigger();
+  frmAbout *about = m.w.session().aboutBox();
+  QVERIFY(about && about->isVisible());
+  QCOMPARE(about->windowTitle(), QStringLiteral("About ") + QApplication::applicationName());
+  QVERIFY(about->lblVersion->text().startsWith(QStringLiteral("Version ")));
+  if (!starts) m.dialogs.expectMessage();
+  about->cmdSysInfo->click();
+  QCOMPARE(launcher.calls().size(), tried);
+  if (!starts)
+    QCOMPARE(m.dialogs.asked().last().text,
+             QStringLiteral("System Information Is Unavailable At This Time"));
+  about->cmdOK->click();
+  QVERIFY(!about->isVisible());
+}
+
+void TestOperatorTools::webManual_data() {
+  QTest::addColumn<QString>("url");
+  QTest::addColumn<bool>("starts");
+  QTest::addColumn<QString>("message");
+  QTest::addColumn<int>("tried");
+  QTest::newRow("opened") << QStringLiteral("https://manual.example.net/lookout") << true
+                          << QString() << 1;
+  QTest::newRow("no browser") << QStringLiteral("https://manual.example.net/lookout") << false
+                              << QStringLiteral("No Browser installed") << 2;
+  QTest::newRow("no address") << QString() << true
+                              << QStringLiteral("No address is set for the web manual (MANUAL_URL).")
+                              << 0;
+}
+
+void TestOperatorTools::webManual() {
+  QFETCH(QString, url);
+  QFETCH(bool, starts);
+  QFETCH(QString, message);
+  QFETCH(int, tried);
+  Window m;
+  m.settings.ManualUrl = url;
+  RecordingLauncher launcher;
+  launcher.setResult(starts);
+  m.w.session().setLauncher(&launcher);
+  if (!message.isEmpty()) m.dialogs.expectMessage();
+  m.w.OpenManual->trigger();
+  QCOMPARE(launcher.calls().size(), tried);
+  for (const auto &call : launcher.calls())
+    QVERIFY(call.program == url || call.arguments == QStringList{url});
+  if (!message.isEmpty()) QCOMPARE(m.dialogs.asked().last().text, message);
+}
+
+void TestOperatorTools::twoMonitorsChat() {
+  RelaySimProcess sim;
+  QVERIFY(sim.start());
+  auto settingsFor = [&sim](const QString &name) {
+    return [&sim, name](Settings &s) {
+      s.RelayProtocol = 0;  // TCP
+      s.RelayIp = QStringLiteral("127.0.0.1");
+      s.RelayTcpPort = static_cast<qint16>(sim.tcpPort);
+      s.ComputerName = name;
+      s.WindowTitle = name;
+    };
+  };
+  auto setUp = [](Window &m) {
+    RelayLink::Timing timing;
+    timing.replyPassMs = 20;
+    m.w.session().link().setTiming(timing);
+    m.w.Load({});
+    m.w.session().state().ChatAllowed = true;  // start-up done
+  };
+  Window a(settingsFor(QStringLiteral("DESK-A")));
+  Window b(settingsFor(QStringLiteral("DESK-B")));
+  setUp(a);
+  setUp(b);
+
+  a.w.MegBst->trigger();
+  Chat *chatA = a.w.session().chat().window();
+  QVERIFY(chatA);
+  // The window asked the relay who is connected.
+  QTRY_VERIFY2(chatA->MonConnected->toPlainText().contains(u"DESK-B"),
+               qPrintable(sim.received().join(QLatin1Char(32)) + QStringLiteral(" / ") + chatA->MonConnected->toPlainText()));
+  chatA->ToSend->setPlainText(QStringLiteral("maintenance on span 2 at noon"));
+  QTest::keyClick(chatA->ToSend, Qt::Key_Return);
+
+  QTRY_VERIFY(b.w.session().chat().window() != nullptr);
+  Chat *chatB = b.w.session().chat().window();
+  QTRY_COMPARE(chatB->Received->toPlainText(),
+               QStringLiteral("DESK-A: maintenance on span 2 at noon\n"));
+  QVERIFY(chatB->isVisible());
+  QCOMPARE(b.sounds, (Tones{{440, 50}, {622, 50}, {880, 50}}));
+  // The sender gets its own broadcast back like every monitor.
+  QTRY_COMPARE(chatA->Received->toPlainText(),
+               QStringLiteral("DESK-A: maintenance on span 2 at noon\n"));
+  a.w.close();
+  b.w.close();
+}
+
+QTEST_MAIN(TestOperatorTools)
+#include "tst_operatortools.moc"
