@@ -105,7 +105,9 @@ void MainWindowView::recordMessage(qint32, const QByteArray &) {
 
 // --- Captions and indicators -----------------------------------------------------
 
-void MainWindowView::setPendingCaption(const QString &text) { w_.PendingLbl->setText(text); }
+void MainWindowView::setPendingCaption(const QString &text) {
+  if (w_.PendingLbl->text() != text) w_.PendingLbl->setText(text);
+}
 
 void MainWindowView::setMainCaption(const QString &text) {
   w_.setWindowTitle(literalModifiedMark(text));
@@ -116,7 +118,10 @@ void MainWindowView::setInterfaceName(const QString &text) { w_.InterfaceName->s
 void MainWindowView::setInterfaceBwCaption(const QString &text) { w_.InterfaceBW->setText(text); }
 
 void MainWindowView::setTraceCaption(int span, const QString &text) {
-  if (QCheckBox *box = trace(span)) box->setText(literalAmpersands(text));
+  if (QCheckBox *box = trace(span)) {
+    const QString caption = literalAmpersands(text);
+    if (box->text() != caption) box->setText(caption);
+  }
 }
 
 void MainWindowView::setTraceBackground(int span, TraceBack back) {

@@ -25,6 +25,7 @@ class GroupColorMenu;
 class MainWindowView;
 class MonitorMain;
 class RelayLink;
+class RepaintPacer;
 struct Settings;
 
 class MonitorSession final : public QObject {
@@ -52,6 +53,7 @@ class MonitorSession final : public QObject {
   MainWindowView &view() { return *view_; }
   Dispatcher &dispatcher() { return *dispatcher_; }
   RelayLink &link() { return *link_; }
+  RepaintPacer &pacer() { return *pacer_; }
 
  private:
   void wireIndicators();
@@ -69,6 +71,7 @@ class MonitorSession final : public QObject {
   ChannelTable table_;
   ChannelPanel *panel_;             // owned by the window
   GroupColorMenu *groupColorMenu_;  // owned by the window
+  RepaintPacer *pacer_;             // owned by the window
   std::unique_ptr<MainWindowView> view_;
   std::unique_ptr<Dispatcher> dispatcher_;
   std::unique_ptr<RelayLink> link_;
