@@ -47,7 +47,12 @@ MainWindowView::MainWindowView(MonitorMain &window, ChannelTable &table, Channel
       groupColors_(groupColors),
       state_(state),
       settings_(settings),
-      dialogs_(dialogs) {}
+      dialogs_(dialogs) {
+  pendingPass_.setSingleShot(true);
+  pendingPass_.setInterval(0);
+  QObject::connect(&pendingPass_, &QTimer::timeout, &pendingPass_,
+                   [this] { showPendingCaption(); });
+}
 
 MainWindowView::~MainWindowView() = default;
 
@@ -106,7 +111,12 @@ void MainWindowView::recordMessage(qint32, const QByteArray &) {
 // --- Captions and indicators -----------------------------------------------------
 
 void MainWindowView::setPendingCaption(const QString &text) {
-  if (w_.PendingLbl->text() != text) w_.PendingLbl->setText(text);
+  pendingCaption_ = text;
+  if (!pendingPass_.isActive()) pendingPass_.start();
+}
+
+void MainWindowView::showPendingCaption() {
+  if (w_.PendingLbl->text() != pendingCaption_) w_.PendingLbl->setText(pendingCaption_);
 }
 
 void MainWindowView::setMainCaption(const QString &text) {

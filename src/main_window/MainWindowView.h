@@ -9,6 +9,8 @@
 // modified-document mark.
 
 #include <QPointer>
+#include <QString>
+#include <QTimer>
 
 #include "relay/MonitorView.h"
 
@@ -84,6 +86,7 @@ class MainWindowView final : public MonitorView {
   // The span label of a span when it exists (a 16-bit span number only).
   QCheckBox *trace(int span) const;
   DebugInfo &debugInfo();
+  void showPendingCaption();
 
   MonitorMain &w_;
   ChannelTable &table_;
@@ -93,4 +96,8 @@ class MainWindowView final : public MonitorView {
   const Settings &settings_;
   Dialogs &dialogs_;
   QPointer<DebugInfo> debug_;
+  // PendingLbl changes with every message taken; it shows the latest count
+  // once per event-loop pass.
+  QString pendingCaption_;
+  QTimer pendingPass_;
 };
