@@ -472,7 +472,7 @@ Run runWindow(int messages, Dispatcher::Pacing pacing, int refreshes) {
 
 // The loopback limit: a socket that only receives the burst and cuts it into
 // messages.
-double rawReader(int messages, int &got) {
+double rawReader(int messages, int &got, double &cpuSeconds) {
   Peer peer;
   QTcpSocket socket;
   TcpFramer framer;
@@ -495,11 +495,13 @@ double rawReader(int messages, int &got) {
   got = 0;
   const Burst burst = makeBurst(messages, "1631 burst end");
   TimePoint lastAt{};
+  const double cpu0 = threadCpuSeconds();
   peer.post(burst.bytes);
   while (got < burst.messages && guard.elapsed() < 60000) {
     QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     lastAt = Clock::now();
   }
+  cpuSeconds = threadCpuSeconds() - cpu0;
   Peer::Sent sent{};
   while (!peer.takeSent(sent)) QApplication::processEvents();
   if (!answered) std::fprintf(stderr, "raw reader: the peer did not answer\n");
@@ -535,7 +537,8 @@ int main(int argc, char *argv[]) {
   const double rate = f.expected / f.seconds;
 
   int rawGot = 0;
-  const double rawSeconds = rawReader(messages, rawGot);
+  double rawCpu = 0;
+  const double rawSeconds = rawReader(messages, rawGot, rawCpu);
   const double rawRate = rawGot / rawSeconds;
 
   double pacedRate = 0;
@@ -563,6 +566,9 @@ int main(int argc, char *argv[]) {
   std::printf("%-44s %14s\n", "raw reader: every message arrived",
               rawGot == f.expected ? "yes" : "NO");
   std::printf("%-44s %14.2f\n", "ratio raw reader / flood", rawRate / rate);
+  std::printf("%-44s %14.0f\n", "raw reader: messages per CPU second", rawGot / rawCpu);
+  std::printf("%-44s %14.2f\n", "ratio per CPU second raw / flood",
+              (rawGot / rawCpu) / (f.expected / f.cpuSeconds));
   std::printf("%-44s %14.2f\n", "stall p50 (ms late, 5 ms probe)", f.stallP50);
   std::printf("%-44s %14.2f\n", "stall p99 (ms)", f.stallP99);
   std::printf("%-44s %14.2f\n", "stall max (ms)", f.stallMax);
