@@ -131,8 +131,8 @@ Burst makeRefresh(int variant) {
       const QByteArray ch = QByteArray::number(s * 100 + d);
       b.bytes += 'c' + ch + " refresh " + QByteArray::number(variant) + '|';
       const int state = (variant + d) % 3 == 0 ? 1 : (variant % 2 == 0 ? 10 : 2);
-      b.bytes += 't' + ch + ',' + QByteArray::number(30000 + d) + ',' +
-                 QByteArray::number(state) + ',' + QByteArray::number((d + variant) % 9) + ',' +
+      b.bytes += 't' + ch + ',' + QByteArray::number(30000 + d) + ',' + QByteArray::number(state) +
+                 ',' + QByteArray::number((d + variant) % 9) + ',' +
                  QByteArray::number((d * 3 + variant) % 7) + '|';
       b.statuses += 1;
       b.callTexts += 1;
@@ -346,7 +346,10 @@ struct FloodResult {
 struct Run {
   FloodResult flood;
   std::vector<double> refreshMs;
+  int idleWakeups = -1;  // event-loop wake-ups in kIdleMs with nothing arriving
 };
+
+constexpr int kIdleMs = 3000;
 
 Run runWindow(int messages, Dispatcher::Pacing pacing, int refreshes) {
   Peer peer;
@@ -380,7 +383,8 @@ Run runWindow(int messages, Dispatcher::Pacing pacing, int refreshes) {
                                [&](qint16 span, qint16 ds0, TextColours) {
                                  if (isLastOfRefresh(span, ds0)) done = true;
                                });
-  while (!done && guard.elapsed() < 20000) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  while (!done && guard.elapsed() < 20000)
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents);
   QObject::disconnect(conn);
   Peer::Sent ignored;
   while (!peer.takeSent(ignored)) QApplication::processEvents();
@@ -465,6 +469,20 @@ Run runWindow(int messages, Dispatcher::Pacing pacing, int refreshes) {
     Peer::Sent rs{};
     while (!peer.takeSent(rs)) QApplication::processEvents();
     if (paintedAt != TimePoint{}) run.refreshMs.push_back(msBetween(rs.last, paintedAt));
+  }
+  // --- Idle: how often the event loop wakes while nothing arrives ------------------
+  if (refreshes > 0) {
+    for (QElapsedTimer t; !t.isValid() || t.elapsed() < 500;) {
+      if (!t.isValid()) t.start();
+      QApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    bool over = false;
+    QTimer::singleShot(kIdleMs, [&] { over = true; });
+    run.idleWakeups = 0;
+    while (!over) {
+      QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+      ++run.idleWakeups;
+    }
   }
   w.close();
   return run;
@@ -558,8 +576,7 @@ int main(int argc, char *argv[]) {
   std::printf("%-44s %14.2f\n", "flood: share of a CPU the thread got", f.cpuSeconds / f.seconds);
   if (paced > 0) {
     std::printf("%-44s %14.0f\n", "1 ms pacing: messages/s", pacedRate);
-    std::printf("%-44s %14s\n", "1 ms pacing: every message arrived",
-                pacedComplete ? "yes" : "NO");
+    std::printf("%-44s %14s\n", "1 ms pacing: every message arrived", pacedComplete ? "yes" : "NO");
     std::printf("%-44s %14.1f\n", "ratio flood / 1 ms pacing", rate / pacedRate);
   }
   std::printf("%-44s %14.0f\n", "raw reader: messages/s", rawRate);
@@ -572,16 +589,19 @@ int main(int argc, char *argv[]) {
   std::printf("%-44s %14.2f\n", "stall p50 (ms late, 5 ms probe)", f.stallP50);
   std::printf("%-44s %14.2f\n", "stall p99 (ms)", f.stallP99);
   std::printf("%-44s %14.2f\n", "stall max (ms)", f.stallMax);
-  std::printf("%-44s %14.1f\n", "window repaints/s during the flood", static_cast<double>(f.repaints) / f.seconds);
-  std::printf("%-44s %14.1f\n", "panel paints/s during the flood", static_cast<double>(f.panelPaints) / f.seconds);
+  std::printf("%-44s %14.1f\n", "window repaints/s during the flood",
+              static_cast<double>(f.repaints) / f.seconds);
+  std::printf("%-44s %14.1f\n", "panel paints/s during the flood",
+              static_cast<double>(f.panelPaints) / f.seconds);
   std::printf("%-44s %14ld\n", "peak RSS (KiB)", peakRssKb());
   if (!batched.refreshMs.empty()) {
     std::vector<double> v = batched.refreshMs;
     std::sort(v.begin(), v.end());
-    std::printf("%-44s %14.2f\n", "16-span refresh: last byte to painted, p50 ms",
-                v[v.size() / 2]);
+    std::printf("%-44s %14.2f\n", "16-span refresh: last byte to painted, p50 ms", v[v.size() / 2]);
     std::printf("%-44s %14.2f\n", "16-span refresh: max ms", v.back());
     std::printf("%-44s %14zu\n", "16-span refreshes measured", v.size());
   }
+  if (batched.idleWakeups >= 0)
+    std::printf("%-44s %14d\n", "idle: event-loop wake-ups in 3 s", batched.idleWakeups);
   return f.complete() ? 0 : 1;
 }

@@ -107,8 +107,9 @@ void ChannelPanel::invalidate(const QRect &twips) {
   const QRect px = Twips::toPx(twips).adjusted(-2, -2, 2, 2);
   const int top = twips.top() - table_.CellOriginY();
   const int row = top >= 0 ? top / ChannelTable::kCellHeight : -1;
-  const bool inOneRow = row >= 0 && row < 400 &&
-                        twips.bottom() < table_.CellOriginY() + (row + 1) * ChannelTable::kCellHeight;
+  const bool inOneRow =
+      row >= 0 && row < 400 &&
+      twips.bottom() < table_.CellOriginY() + (row + 1) * ChannelTable::kCellHeight;
   if (inOneRow) {
     if (static_cast<std::size_t>(row) >= dirtyRows_.size())
       dirtyRows_.resize(static_cast<std::size_t>(row) + 1);

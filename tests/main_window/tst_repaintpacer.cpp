@@ -75,11 +75,10 @@ void TestRepaintPacer::oneRepaintPerFrameUnderConstantChange() {
   QTRY_VERIFY(!pacer.holding());
   const int paints = w.paints - before;
   QVERIFY2(paints >= 2, qPrintable(QString::number(paints)));
-  QVERIFY2(paints <= elapsed / RepaintPacer::kFrameMs + 2,
-           qPrintable(QStringLiteral("%1 paints in %2 ms, %3 passes")
-                          .arg(paints)
-                          .arg(elapsed)
-                          .arg(passes)));
+  QVERIFY2(
+      paints <= elapsed / RepaintPacer::kFrameMs + 2,
+      qPrintable(
+          QStringLiteral("%1 paints in %2 ms, %3 passes").arg(paints).arg(elapsed).arg(passes)));
   QVERIFY(passes > paints);
 }
 

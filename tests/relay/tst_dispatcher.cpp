@@ -7,10 +7,10 @@
 #include "FakeMonitorView.h"
 #include "app/Settings.h"
 #include "platform/Clock.h"
+#include "platform/Yield.h"
 #include "relay/AckIndicator.h"
 #include "relay/Dispatcher.h"
 #include "relay/MessageRing.h"
-#include "platform/Yield.h"
 
 namespace {
 class FakeClock : public Clock {
@@ -119,9 +119,9 @@ void TestDispatcher::tickTakesPendingMessagesInOrder() {
 
   rig.dispatcher.tick();
   const QStringList expected{
-      QStringLiteral("record(1296,Ifirst)"),  QStringLiteral("pending(1)"),
-      QStringLiteral("debugPrint(first)"),    QStringLiteral("record(1296,Isecond)"),
-      QStringLiteral("pending(0)"),           QStringLiteral("debugPrint(second)")};
+      QStringLiteral("record(1296,Ifirst)"), QStringLiteral("pending(1)"),
+      QStringLiteral("debugPrint(first)"),   QStringLiteral("record(1296,Isecond)"),
+      QStringLiteral("pending(0)"),          QStringLiteral("debugPrint(second)")};
   QCOMPARE(rig.view.calls, expected);
   QCOMPARE(rig.ring.pendingCount(), 0);
   QVERIFY(!rig.dispatcher.dataRecActive());
