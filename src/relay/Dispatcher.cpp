@@ -67,11 +67,13 @@ bool Dispatcher::dataRecActive() const {
 }
 
 void Dispatcher::stop() {
+  stopped_ = true;
   DataRec.stop();
   for (const auto &t : nested_) t->stop();
 }
 
 void Dispatcher::wake() {
+  stopped_ = false;
   // Outside any tick this starts DataRec; inside a handler's wait it starts
   // the timer of the level below the waiting tick, which can fire there.
   QTimer &t = levelTimer(depth_);
@@ -82,7 +84,7 @@ void Dispatcher::settleTimers() {
   for (std::size_t i = static_cast<std::size_t>(depth_); i < nested_.size(); ++i)
     nested_[i]->stop();
   QTimer &current = levelTimer(depth_);
-  if (ring_.pendingCount() < 1)
+  if (ring_.pendingCount() < 1 || stopped_)
     current.stop();
   else if (!current.isActive())
     current.start();
@@ -100,7 +102,8 @@ void Dispatcher::tick() {
   if (!inner.isActive()) inner.start();
   const qint64 start = budgetClock_();
   while (takeOne()) {
-    if (pacing_ == Pacing::OnePerMillisecond) break;
+    // Stopped by a handler (the window is closing): no further message.
+    if (stopped_ || pacing_ == Pacing::OnePerMillisecond) break;
     if (budgetClock_() - start >= kTickBudgetNs) break;
   }
   --depth_;

@@ -83,6 +83,7 @@ class Dispatcher : public QObject {
   QTimer DataRec;
   std::vector<std::unique_ptr<QTimer>> nested_;  // levels 1, 2, ...
   int depth_ = 0;
+  bool stopped_ = false;  // by stop(), until the next message is stored
   Pacing pacing_ = Pacing::Batches;
   BudgetClock budgetClock_;
 };

@@ -91,6 +91,7 @@ class TestDispatcher : public QObject {
   void waitInsideAHandler_data();
   void waitInsideAHandler();
   void oldPacingTakesOnePerTick();
+  void stopInsideAHandlerEndsTheTick();
   void idleTickDoesNothing();
   void emptyAndUnknownMessagesAreOnlyCounted_data();
   void emptyAndUnknownMessagesAreOnlyCounted();
@@ -527,6 +528,33 @@ void TestDispatcher::survivesGarbage() {
   }
   for (int i = 0; i < 20000; ++i) rig.dispatcher.tick();
   QCOMPARE(rig.ring.pendingCount(), 0);
+}
+
+void TestDispatcher::stopInsideAHandlerEndsTheTick() {
+  // The window closing from inside a handler: the messages behind it stay.
+  struct StoppingView : FakeMonitorView {
+    Dispatcher *dispatcher = nullptr;
+    void alarm(const QByteArray &) override { dispatcher->stop(); }
+  };
+  Settings settings;
+  MessageRing ring;
+  AckIndicator ack;
+  StoppingView view;
+  FakeClock clock;
+  Dispatcher dispatcher(ring, ack, view, settings, clock);
+  view.dispatcher = &dispatcher;
+  for (const QByteArray &m : {QByteArray("@1"), QByteArray("Aclose"), QByteArray("@2")})
+    ring.store(m);
+  dispatcher.tick();
+  QCOMPARE(view.callsOf(QStringLiteral("broadcast(")), L({"broadcast(1)"}));
+  QCOMPARE(ring.pendingCount(), 1);
+  QVERIFY(!dispatcher.dataRecActive());
+
+  ring.store("@3");  // a message stored afterwards starts DataRec again
+  QVERIFY(dispatcher.dataRecActive());
+  QTRY_COMPARE(ring.pendingCount(), 0);
+  QCOMPARE(view.callsOf(QStringLiteral("broadcast(")),
+           L({"broadcast(1)", "broadcast(2)", "broadcast(3)"}));
 }
 
 QTEST_GUILESS_MAIN(TestDispatcher)
