@@ -7,6 +7,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QToolTip>
+#include <algorithm>
 
 #include "gateway_view/ChannelTable.h"
 #include "platform/Twips.h"
@@ -55,7 +56,11 @@ ChannelPanel::ChannelPanel(ChannelTable &table, QWidget *parent)
   setObjectName(QStringLiteral("Picture1"));
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
+  flush_.setSingleShot(true);
+  flush_.setInterval(0);
+  connect(&flush_, &QTimer::timeout, this, &ChannelPanel::flushDirty);
   connect(&table_, &ChannelTable::dirtied, this, &ChannelPanel::invalidate);
+  connect(&table_, &ChannelTable::cellGeometryChanged, this, &ChannelPanel::noteGeometry);
   connect(&table_, &ChannelTable::panelChanged, this, qOverload<>(&ChannelPanel::update));
   connect(&table_, &ChannelTable::spanLabelChanged, this, &ChannelPanel::syncSpanLabel);
   table_.setTraceQuery([this](qint16 span) {
@@ -102,7 +107,32 @@ QSize ChannelPanel::sizeHint() const {
 
 void ChannelPanel::invalidate(const QRect &twips) {
   // Rounding at both edges and the light's antialiased rim.
-  update(Twips::toPx(twips).adjusted(-2, -2, 2, 2));
+  const QRect px = Twips::toPx(twips).adjusted(-2, -2, 2, 2);
+  const int top = twips.top() - table_.CellOriginY();
+  const int row = top >= 0 ? top / ChannelTable::kCellHeight : -1;
+  const bool inOneRow =
+      row >= 0 && row < 400 &&
+      twips.bottom() < table_.CellOriginY() + (row + 1) * ChannelTable::kCellHeight;
+  if (inOneRow) {
+    if (static_cast<std::size_t>(row) >= dirtyRows_.size())
+      dirtyRows_.resize(static_cast<std::size_t>(row) + 1);
+    QRect &r = dirtyRows_[static_cast<std::size_t>(row)];
+    r = r.isNull() ? px : r.united(px);
+  } else {
+    dirtyOther_ = dirtyOther_.isNull() ? px : dirtyOther_.united(px);
+  }
+  if (!flush_.isActive()) flush_.start();
+}
+
+void ChannelPanel::flushDirty() {
+  QRegion region;
+  for (QRect &r : dirtyRows_) {
+    if (!r.isNull()) region += r;
+    r = QRect();
+  }
+  if (!dirtyOther_.isNull()) region += dirtyOther_;
+  dirtyOther_ = QRect();
+  update(region);
 }
 
 qint16 ChannelPanel::stateBoxAt(QPoint px) const {
@@ -142,31 +172,114 @@ void ChannelPanel::watchParent() {
   watchedParent_->installEventFilter(this);
 }
 
+void ChannelPanel::noteGeometry(qint16 ch) {
+  const ChannelCell *c = table_.cell(ch);
+  if (!c) return;
+  // Items are placed relative to the square, which fills its grid cell; a
+  // large light reaches into the neighbouring cells.
+  const QRect &sq = c->Sh_Group.box;
+  for (const QRect &r : {c->Sh_State.box, c->BadLight.box}) {
+    if (r.isEmpty()) continue;
+    overhang_ = std::max({overhang_, sq.left() - r.left(), sq.top() - r.top(),
+                          r.right() - sq.right(), r.bottom() - sq.bottom()});
+  }
+}
+
+const ChannelPanel::PxCell &ChannelPanel::pxCell(qint16 ch, const ChannelCell &c) {
+  if (pxDpi_ != Twips::dpi()) {
+    px_.clear();
+    pxDpi_ = Twips::dpi();
+  }
+  PxCell &p = px_[ch];
+  const QRect squareTw = squareOf(c.Sh_Group.box);
+  if (p.squareTw != squareTw || p.square.isNull()) {
+    p.squareTw = squareTw;
+    p.square = Twips::toPx(squareTw);
+  }
+  if (p.stateTw != c.Sh_State.box || p.state.isNull()) {
+    p.stateTw = c.Sh_State.box;
+    p.state = Twips::toPx(c.Sh_State.box);
+  }
+  if (p.lightTw != c.BadLight.box || p.light.isNull()) {
+    p.lightTw = c.BadLight.box;
+    p.light = Twips::toPx(c.BadLight.box);
+  }
+  return p;
+}
+
+void ChannelPanel::cellsNear(const QRect &px, std::vector<qint16> &out) const {
+  out.clear();
+  if (px.isEmpty()) return;
+  // The pixel rectangle in twips, widened by the rounding of both edges and
+  // by whatever reaches beyond its cell.
+  const int margin = Twips::fromPx(3) + overhang_;
+  const int x0 = Twips::fromPx(px.left()) - margin - table_.CellOriginX();
+  const int x1 = Twips::fromPx(px.right() + 1) + margin - table_.CellOriginX();
+  const int y0 = Twips::fromPx(px.top()) - margin - table_.CellOriginY();
+  const int y1 = Twips::fromPx(px.bottom() + 1) + margin - table_.CellOriginY();
+  if (x1 < 0 || y1 < 0) return;
+  auto floorDiv = [](int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+  // Rows are spans from 1; columns hold six DS0s, then one empty column.
+  const int s0 = qMax(1, floorDiv(y0, ChannelTable::kCellHeight) + 1);
+  const int s1 = qMin(327, floorDiv(y1, ChannelTable::kCellHeight) + 1);
+  const int k0 = qMax(0, floorDiv(x0, ChannelTable::kCellWidth));
+  const int k1 = qMin(115, floorDiv(x1, ChannelTable::kCellWidth));
+  for (int s = s0; s <= s1; ++s) {
+    for (int k = k0; k <= k1; ++k) {
+      if (k % 7 == 6) continue;
+      const int d = (k / 7) * 6 + k % 7 + 1;
+      const int ch = s * 100 + d;
+      if (d > 99 || ch > 32767) continue;
+      if (table_.cell(static_cast<qint16>(ch))) out.push_back(static_cast<qint16>(ch));
+    }
+  }
+}
+
 void ChannelPanel::paintEvent(QPaintEvent *e) {
   QPainter p(this);
-  const QRect area = e->rect();
-  p.fillRect(area, table_.background() == ChannelTable::Background::Design
-                       ? qcolor(colours::LightGrey)
-                       : palette().color(QPalette::Button));
+  const QRegion &region = e->region();
+  const QColor back = table_.background() == ChannelTable::Background::Design
+                          ? qcolor(colours::LightGrey)
+                          : palette().color(QPalette::Button);
+  for (const QRect &r : region) p.fillRect(r, back);
 
-  const auto &cells = table_.cells();
+  // The cells near the region, then those of them that it really touches.
+  std::vector<qint16> near;
+  cellsNear(region.boundingRect(), near);
+  struct Drawn {
+    const ChannelCell *cell;
+    const PxCell *px;
+  };
+  std::vector<Drawn> drawn;
+  drawn.reserve(near.size());
+  painted_.clear();
+  for (const qint16 ch : near) {
+    const ChannelCell *c = table_.cell(ch);
+    const PxCell &pc = pxCell(ch, *c);
+    if (region.intersects(pc.square) || region.intersects(pc.state) ||
+        region.intersects(pc.light.adjusted(-1, -1, 1, 1))) {
+      drawn.push_back({c, &pc});
+      painted_.push_back(ch);
+    }
+  }
+
   // Stacking: every square, then every state box, then every light, so a
   // light is in front of the other items as it is brought there when shown.
-  for (const auto &[ch, c] : cells) {
-    const GroupSquare &sq = c.Sh_Group;
+  for (const Drawn &d : drawn) {
+    const GroupSquare &sq = d.cell->Sh_Group;
     if (!sq.visible) continue;
-    const QRect r = Twips::toPx(squareOf(sq.box));
-    if (!r.intersects(area)) continue;
+    const QRect &r = d.px->square;
+    if (!region.intersects(r)) continue;
     if (sq.opaque) p.fillRect(r, qcolor(sq.back));
     if (sq.borderStyle != BorderStyle::None) drawInsideBorder(p, r, qcolor(sq.border));
   }
   const QFont captionFont = stateBoxFont();
   p.setFont(captionFont);
-  for (const auto &[ch, c] : cells) {
-    const StateBox &st = c.Sh_State;
+  for (const Drawn &d : drawn) {
+    const StateBox &st = d.cell->Sh_State;
     if (!st.visible) continue;
-    const QRect r = Twips::toPx(st.box);
-    if (!r.intersects(area)) continue;
+    const QRect &r = d.px->state;
+    if (!region.intersects(r)) continue;
     p.fillRect(r, qcolor(st.back));
     drawInsideBorder(p, r, Qt::black);
     if (!st.caption.isEmpty()) {
@@ -175,11 +288,11 @@ void ChannelPanel::paintEvent(QPaintEvent *e) {
     }
   }
   p.setRenderHint(QPainter::Antialiasing, true);
-  for (const auto &[ch, c] : cells) {
-    const Light &light = c.BadLight;
+  for (const Drawn &d : drawn) {
+    const Light &light = d.cell->BadLight;
     if (!light.visible || light.box.width() <= 0) continue;
-    const QRect r = Twips::toPx(light.box);
-    if (!r.adjusted(-1, -1, 1, 1).intersects(area)) continue;
+    const QRect &r = d.px->light;
+    if (!region.intersects(r.adjusted(-1, -1, 1, 1))) continue;
     p.setPen(QPen(Qt::black, 1));
     p.setBrush(qcolor(light.colour));
     p.drawEllipse(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5));

@@ -3,12 +3,26 @@
 // box with its mark, then light), repaints only what the table reports as
 // changed, hit-tests the pointer for the hover highlight and the tool tips,
 // and carries the span labels as real check boxes.
+//
+// Changes reported by the table are gathered, one bounding rectangle per
+// span row, and handed to Qt once per event-loop pass; the window repaints
+// them at the display's pace.
+//
+// A paint draws only the cells that lie in the region being painted: they
+// are found from the cell grid, not by walking the table, and drawn from
+// pixel rectangles kept per cell, which are converted from twips again only
+// when the cell's geometry or the screen's resolution changes.
 
 #include <QPointer>
+#include <QRect>
+#include <QTimer>
 #include <QWidget>
 #include <map>
+#include <unordered_map>
+#include <vector>
 
 class ChannelTable;
+struct ChannelCell;
 class QCheckBox;
 
 class ChannelPanel : public QWidget {
@@ -28,6 +42,9 @@ class ChannelPanel : public QWidget {
   // one line with its blanks.
   static QString toolTipMarkup(const QString &plain);
 
+  // The channels whose cells the last paint drew, in channel order.
+  const std::vector<qint16> &paintedCells() const { return painted_; }
+
  signals:
   // Left or right button pressed and released on the same state box.
   void stateBoxClicked(qint16 ch, Qt::MouseButton button);
@@ -43,6 +60,7 @@ class ChannelPanel : public QWidget {
  private:
   void syncSpanLabel(qint16 span);
   void invalidate(const QRect &twips);
+  void flushDirty();
   qint16 stateBoxAt(QPoint px) const;
 
   // Rubber band, in panel pixels: started by a press on the background or
@@ -55,6 +73,15 @@ class ChannelPanel : public QWidget {
   void dragStateBox(QPoint px);
   QPoint twipsOf(QPoint px) const;
   void watchParent();
+  // A cell's items in pixels, with the twips they were converted from.
+  struct PxCell {
+    QRect squareTw, stateTw, lightTw;
+    QRect square, state, light;
+  };
+  const PxCell &pxCell(qint16 ch, const ChannelCell &c);
+  void noteGeometry(qint16 ch);
+  // Channels whose cells may reach into the pixel rectangle, in channel order.
+  void cellsNear(const QRect &px, std::vector<qint16> &out) const;
 
   ChannelTable &table_;
   QPointer<ChannelTable> tableAlive_;
@@ -66,6 +93,18 @@ class ChannelPanel : public QWidget {
   qint16 BandStartX = 0;   // twips
   qint16 BandStartY = 0;
   QPointer<QWidget> watchedParent_;
+
+  std::unordered_map<qint16, PxCell> px_;
+  double pxDpi_ = 0;
+  // How far (twips) any item reaches beyond its own cell; only grows.
+  int overhang_ = 0;
+  std::vector<qint16> painted_;
+
+  // Pixels to repaint, gathered until the next event-loop pass: one
+  // rectangle per span row, one for whatever spans rows.
+  std::vector<QRect> dirtyRows_;
+  QRect dirtyOther_;
+  QTimer flush_;
 };
 
 // The legend beside the panel: a square with a small box in its top-left

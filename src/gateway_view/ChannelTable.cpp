@@ -136,8 +136,11 @@ QRect ChannelTable::extent() const {
   return r;
 }
 
-void ChannelTable::reportChange(const ChannelCell &before, const ChannelCell &after) {
+void ChannelTable::reportChange(qint16 ch, const ChannelCell &before, const ChannelCell &after) {
   if (samePaint(before, after)) return;
+  if (before.Sh_Group.box != after.Sh_Group.box || before.Sh_State.box != after.Sh_State.box ||
+      before.BadLight.box != after.BadLight.box)
+    emit cellGeometryChanged(ch);
   emit dirtied(bounds(before).united(bounds(after)));
 }
 
@@ -287,7 +290,7 @@ void ChannelTable::UpdateChannel(qint16 ch, qint16 state, qint32 peer, qint16 Re
       st.caption = isMarked(st.caption) ? QStringLiteral("x") : QStringLiteral("?");
     light.visible = false;
   }
-  reportChange(before, c);
+  reportChange(ch, before, c);
 }
 
 // ---------------------------------------------------------------------------
@@ -306,7 +309,7 @@ void ChannelTable::callInformation(QByteArrayView payload) {
     StateBox &st = c->Sh_State;
     st.tag = text;
     if (text.contains(u"Blocked") && !isMarked(st.caption)) st.caption = QStringLiteral("!");
-    reportChange(before, *c);
+    reportChange(ch, before, *c);
     // Traced by the label of the span the cell sits in.
     if (st.caption == u"X" && traceQuery_ && traceQuery_(span)) emit debugPrint(text);
   }
@@ -332,7 +335,7 @@ void ChannelTable::hoverCell(qint16 ch) {
   c.Sh_Group.border = GetBorderColor(c.Sh_Group.back);
   c.Sh_Group.borderStyle = BorderStyle::Solid;
   gblidx_ = ch;
-  reportChange(before, c);
+  reportChange(ch, before, c);
   emit callTextColoured(TextSetColor(c.Sh_State.back));
   emit callTextChanged(c.Sh_State.tag);
 }
@@ -345,7 +348,7 @@ void ChannelTable::clearHover() {
     const ChannelCell before = c;
     c.Sh_Group.border = c.Sh_Group.back;
     c.Sh_Group.borderStyle = normalBorderStyle_;
-    reportChange(before, c);
+    reportChange(gblidx_, before, c);
   }
   gblidx_ = 0;
 }
@@ -355,7 +358,7 @@ void ChannelTable::setMark(qint16 ch, const QString &caption) {
   if (it == cells_.end()) return;
   const ChannelCell before = it->second;
   it->second.Sh_State.caption = caption;
-  reportChange(before, it->second);
+  reportChange(ch, before, it->second);
 }
 
 void ChannelTable::toggleMark(qint16 ch) {

@@ -154,6 +154,9 @@ class ChannelTable : public QObject {
  signals:
   // Something inside this rectangle (twips) must be painted again.
   void dirtied(const QRect &twips);
+  // A drawn item of the cell of `ch` moved or changed size (sent before the
+  // cell's dirtied()).
+  void cellGeometryChanged(qint16 ch);
   // The whole panel must be painted again (background or colour mode).
   void panelChanged();
   // A span label was created or moved.
@@ -174,7 +177,7 @@ class ChannelTable : public QObject {
   using CellMap = std::map<qint16, ChannelCell>;
   CellMap::iterator CreateChannelCell(qint16 ch, qint16 state, qint32 peer);
   int windowWidth() const;
-  void reportChange(const ChannelCell &before, const ChannelCell &after);
+  void reportChange(qint16 ch, const ChannelCell &before, const ChannelCell &after);
 
   double &groupColor_;
   std::function<int()> windowWidthQuery_;

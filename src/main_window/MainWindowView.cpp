@@ -50,7 +50,12 @@ MainWindowView::MainWindowView(MonitorMain &window, ChannelTable &table, Channel
       groupColors_(groupColors),
       state_(state),
       settings_(settings),
-      dialogs_(dialogs) {}
+      dialogs_(dialogs) {
+  pendingPass_.setSingleShot(true);
+  pendingPass_.setInterval(0);
+  QObject::connect(&pendingPass_, &QTimer::timeout, &pendingPass_,
+                   [this] { showPendingCaption(); });
+}
 
 MainWindowView::~MainWindowView() = default;
 
@@ -108,7 +113,14 @@ void MainWindowView::recordMessage(qint32 offsetMs, const QByteArray &text) {
 
 // --- Captions and indicators -----------------------------------------------------
 
-void MainWindowView::setPendingCaption(const QString &text) { w_.PendingLbl->setText(text); }
+void MainWindowView::setPendingCaption(const QString &text) {
+  pendingCaption_ = text;
+  if (!pendingPass_.isActive()) pendingPass_.start();
+}
+
+void MainWindowView::showPendingCaption() {
+  if (w_.PendingLbl->text() != pendingCaption_) w_.PendingLbl->setText(pendingCaption_);
+}
 
 void MainWindowView::setMainCaption(const QString &text) {
   w_.setWindowTitle(literalModifiedMark(text));
@@ -119,7 +131,10 @@ void MainWindowView::setInterfaceName(const QString &text) { w_.InterfaceName->s
 void MainWindowView::setInterfaceBwCaption(const QString &text) { w_.InterfaceBW->setText(text); }
 
 void MainWindowView::setTraceCaption(int span, const QString &text) {
-  if (QCheckBox *box = trace(span)) box->setText(literalAmpersands(text));
+  if (QCheckBox *box = trace(span)) {
+    const QString caption = literalAmpersands(text);
+    if (box->text() != caption) box->setText(caption);
+  }
 }
 
 void MainWindowView::setTraceBackground(int span, TraceBack back) {

@@ -9,6 +9,8 @@
 // modified-document mark.
 
 #include <QPointer>
+#include <QString>
+#include <QTimer>
 
 #include "relay/MonitorView.h"
 
@@ -91,6 +93,7 @@ class MainWindowView final : public MonitorView {
   // The span label of a span when it exists (a 16-bit span number only).
   QCheckBox *trace(int span) const;
   DebugInfo &debugInfo();
+  void showPendingCaption();
 
   MonitorMain &w_;
   ChannelTable &table_;
@@ -102,4 +105,8 @@ class MainWindowView final : public MonitorView {
   QPointer<DebugInfo> debug_;
   MessageLogControl *messageLog_ = nullptr;
   ChatControl *chat_ = nullptr;
+  // PendingLbl changes with every message taken; it shows the latest count
+  // once per event-loop pass.
+  QString pendingCaption_;
+  QTimer pendingPass_;
 };

@@ -12,9 +12,11 @@
 #include "gateway_view/ChannelActions.h"
 #include "gateway_view/ChannelPanel.h"
 #include "gateway_view/GroupColorMenu.h"
+#include "main_window/CallTextLine.h"
 #include "main_window/MainWindowView.h"
 #include "main_window/MonitorMain.h"
 #include "main_window/MonitorWidgets.h"
+#include "main_window/RepaintPacer.h"
 #include "relay/Commands.h"
 #include "relay/Dispatcher.h"
 #include "relay/RelayLink.h"
@@ -38,6 +40,8 @@ MonitorSession::MonitorSession(MonitorMain &window, Settings &settings, Dialogs 
   // The painted panel and its legend take the places of the placeholders.
   w_.SetChannelPanel(panel_);
   w_.SetLegend(new ChannelLegend);
+  // The window repaints at the display's pace, not once per message.
+  pacer_ = new RepaintPacer(w_);
 
   // The "&Group Colors" items are the group colour menu's.
   w_.GroupColorFor = groupColorMenu_->addTo(w_.GroupColorOption);
@@ -74,11 +78,11 @@ void MonitorSession::wireChannelTable() {
   table_.setWindowWidthQuery([this] { return w_.WidthTwips(); });
   connect(&table_, &ChannelTable::widenWindow, this,
           [this](int twips) { w_.SetWidthTwips(w_.WidthTwips() + twips); });
-  connect(&table_, &ChannelTable::callTextColoured, this, [this](TextColours colours) {
-    SetBackColour(w_.CallText, colours.back);
-    SetForeColour(w_.CallText, colours.text);
-  });
-  connect(&table_, &ChannelTable::callTextChanged, w_.CallText, &QLabel::setText);
+  // The call information line shows the latest text and colours once per
+  // event-loop pass.
+  auto *callText = new CallTextLine(*w_.CallText, this);
+  connect(&table_, &ChannelTable::callTextColoured, callText, &CallTextLine::setColours);
+  connect(&table_, &ChannelTable::callTextChanged, callText, &CallTextLine::setText);
   connect(&table_, &ChannelTable::debugPrint, this,
           [this](const QString &text) { view_->DebugPrint(text); });
 }

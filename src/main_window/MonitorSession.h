@@ -37,6 +37,7 @@ class frmAbout;
 class MonitorMain;
 class RelayLink;
 class frmLogin;
+class RepaintPacer;
 struct Settings;
 
 class MonitorSession final : public QObject {
@@ -78,6 +79,7 @@ class MonitorSession final : public QObject {
   // Tones: PlaySound honours "&Allow Sounds"; a beep always sounds.
   std::function<void(int hz, int ms)> PlaySound;
   std::function<void(int hz, int ms)> Beep;
+  RepaintPacer &pacer() { return *pacer_; }
 
  private:
   void wireIndicators();
@@ -102,6 +104,7 @@ class MonitorSession final : public QObject {
   ChannelTable table_;
   ChannelPanel *panel_;             // owned by the window
   GroupColorMenu *groupColorMenu_;  // owned by the window
+  RepaintPacer *pacer_;             // owned by the window
   std::unique_ptr<MainWindowView> view_;
   std::unique_ptr<Dispatcher> dispatcher_;
   std::unique_ptr<RelayLink> link_;

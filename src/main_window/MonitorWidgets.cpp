@@ -22,6 +22,13 @@ QRect GeometryTwips(const QWidget *w) {
 }
 
 void SetBackColour(QWidget *w, Colour back) {
+  // Unchanged colours are not set again: a palette change restyles and
+  // repaints the widget, and handlers set colours once per message.
+  const QPalette &now = w->palette();
+  const QColor c = ToQColor(back);
+  if (w->autoFillBackground() && now.color(QPalette::Window) == c &&
+      now.color(QPalette::Base) == c && now.color(QPalette::Button) == c)
+    return;
   QPalette p = w->palette();
   p.setColor(QPalette::Window, ToQColor(back));
   p.setColor(QPalette::Base, ToQColor(back));
@@ -31,6 +38,11 @@ void SetBackColour(QWidget *w, Colour back) {
 }
 
 void SetForeColour(QWidget *w, Colour fore) {
+  const QPalette &now = w->palette();
+  const QColor c = ToQColor(fore);
+  if (now.color(QPalette::WindowText) == c && now.color(QPalette::Text) == c &&
+      now.color(QPalette::ButtonText) == c)
+    return;
   QPalette p = w->palette();
   p.setColor(QPalette::WindowText, ToQColor(fore));
   p.setColor(QPalette::Text, ToQColor(fore));

@@ -1,5 +1,7 @@
 #include "relay/Dispatcher.h"
 
+#include <chrono>
+
 #include "app/Settings.h"
 #include "platform/Clock.h"
 #include "platform/VbText.h"
@@ -16,7 +18,17 @@ QString letter(char c) { return QString(QLatin1Char(c)); }
 
 Dispatcher::Dispatcher(MessageRing &ring, AckIndicator &ack, MonitorView &view,
                        const Settings &settings, const Clock &clock, QObject *parent)
-    : QObject(parent), ring_(ring), ack_(ack), view_(view), settings_(settings), clock_(clock) {
+    : QObject(parent),
+      ring_(ring),
+      ack_(ack),
+      view_(view),
+      settings_(settings),
+      clock_(clock),
+      budgetClock_([] {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+      }) {
   DataRec.setInterval(0);
   connect(&DataRec, &QTimer::timeout, this, &Dispatcher::tick);
   ring_.setStoreListener([this] { wake(); });
@@ -25,17 +37,82 @@ Dispatcher::Dispatcher(MessageRing &ring, AckIndicator &ack, MonitorView &view,
 
 Dispatcher::~Dispatcher() { ring_.setStoreListener({}); }
 
+void Dispatcher::setPacing(Pacing pacing) {
+  pacing_ = pacing;
+  const int interval = pacing == Pacing::OnePerMillisecond ? 1 : 0;
+  DataRec.setInterval(interval);
+  for (const auto &t : nested_) t->setInterval(interval);
+}
+
+void Dispatcher::setBudgetClock(BudgetClock clock) {
+  if (clock) budgetClock_ = std::move(clock);
+}
+
+QTimer &Dispatcher::levelTimer(int level) {
+  if (level <= 0) return DataRec;
+  while (static_cast<int>(nested_.size()) < level) {
+    auto t = std::make_unique<QTimer>();
+    t->setInterval(DataRec.interval());
+    connect(t.get(), &QTimer::timeout, this, &Dispatcher::tick);
+    nested_.push_back(std::move(t));
+  }
+  return *nested_[static_cast<std::size_t>(level - 1)];
+}
+
+bool Dispatcher::dataRecActive() const {
+  if (DataRec.isActive()) return true;
+  for (const auto &t : nested_)
+    if (t->isActive()) return true;
+  return false;
+}
+
+void Dispatcher::stop() {
+  stopped_ = true;
+  DataRec.stop();
+  for (const auto &t : nested_) t->stop();
+}
+
 void Dispatcher::wake() {
-  if (!DataRec.isActive()) DataRec.start();
+  stopped_ = false;
+  // Outside any tick this starts DataRec; inside a handler's wait it starts
+  // the timer of the level below the waiting tick, which can fire there.
+  QTimer &t = levelTimer(depth_);
+  if (!t.isActive()) t.start();
+}
+
+void Dispatcher::settleTimers() {
+  for (std::size_t i = static_cast<std::size_t>(depth_); i < nested_.size(); ++i)
+    nested_[i]->stop();
+  QTimer &current = levelTimer(depth_);
+  if (ring_.pendingCount() < 1 || stopped_)
+    current.stop();
+  else if (!current.isActive())
+    current.start();
 }
 
 void Dispatcher::tick() {
   if (ring_.pendingCount() < 1) {
-    DataRec.stop();
+    settleTimers();
     return;
   }
+  ++depth_;
+  // Should a handler of this tick wait with events running, the next
+  // level's timer takes the messages behind this one inside the wait.
+  QTimer &inner = levelTimer(depth_);
+  if (!inner.isActive()) inner.start();
+  const qint64 start = budgetClock_();
+  while (takeOne()) {
+    // Stopped by a handler (the window is closing): no further message.
+    if (stopped_ || pacing_ == Pacing::OnePerMillisecond) break;
+    if (budgetClock_() - start >= kTickBudgetNs) break;
+  }
+  --depth_;
+  settleTimers();
+}
+
+bool Dispatcher::takeOne() {
   QByteArray text;
-  ring_.take(text);
+  if (!ring_.take(text)) return false;
   // Each step stands alone: whatever one of them throws, the next one runs
   // and DataRec keeps going.
   try {
@@ -54,7 +131,7 @@ void Dispatcher::tick() {
     handle(text);
   } catch (...) {
   }
-  if (ring_.pendingCount() < 1) DataRec.stop();
+  return true;
 }
 
 void Dispatcher::handle(const QByteArray &text) {

@@ -33,6 +33,10 @@ RelayLink::RelayLink(const Settings &settings, MessageRing &ring, AckIndicator &
       udpMode_(settings.RelayProtocol != 0) {
   RelaySocket = udpMode_ ? static_cast<QAbstractSocket *>(WinsockUDP)
                          : static_cast<QAbstractSocket *>(WinsockTCP);
+  // Qt reads at most this much from the connection per receive event, so a
+  // burst is taken in slices between which timers, input and painting run;
+  // the rest waits in the system's socket buffer.
+  WinsockTCP->setReadBufferSize(kTcpReadSlice);
   if (udpMode_)
     connect(WinsockUDP, &QUdpSocket::readyRead, this, &RelayLink::onUdpReadyRead);
   else

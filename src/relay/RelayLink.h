@@ -43,6 +43,9 @@ class RelayLink : public QObject {
   Q_OBJECT
 
  public:
+  // Bytes taken from the TCP connection per receive event at most.
+  static constexpr qint64 kTcpReadSlice = 256 * 1024;
+
   // The waits' pass counts and intervals (tests shorten them).
   struct Timing {
     int connectPassMs = 20;     // one pass of the connection wait

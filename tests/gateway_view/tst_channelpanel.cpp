@@ -80,6 +80,9 @@ class TestChannelPanel : public QObject {
   void paintsMarkAndHighlight();
   void backgroundFollowsColourMode();
   void repaintsOnlyWhatChanged();
+  void paintsOnlyCellsInTheRegion_data();
+  void paintsOnlyCellsInTheRegion();
+  void followsTheScreenResolution();
   void spanLabels();
   void traceQueryReadsTheCheckBoxes();
   void hoverFollowsThePointer();
@@ -173,6 +176,63 @@ void TestChannelPanel::repaintsOnlyWhatChanged() {
   QVERIFY(!spy.region.intersects(cell101));
   QVERIFY(spy.region.boundingRect().contains(cell131));
   QVERIFY(cell131.adjusted(-3, -3, 3, 3).contains(spy.region.boundingRect()));
+}
+
+void TestChannelPanel::paintsOnlyCellsInTheRegion_data() {
+  QTest::addColumn<QList<int>>("cells");    // cells whose squares the region covers
+  QTest::addColumn<QList<int>>("painted");  // cells the paint must draw, in order
+
+  QTest::newRow("inside one square") << QList<int>{417} << QList<int>{417};
+  QTest::newRow("two neighbours") << QList<int>{417, 418} << QList<int>{417, 418};
+  QTest::newRow("across the empty column") << QList<int>{206, 207} << QList<int>{206, 207};
+  QTest::newRow("one above the other") << QList<int>{1205, 1305} << QList<int>{1205, 1305};
+  QTest::newRow("a light reaching into its neighbour")
+      << QList<int>{903} << QList<int>{902, 903};  // 902's light spills over
+}
+
+void TestChannelPanel::paintsOnlyCellsInTheRegion() {
+  QFETCH(QList<int>, cells);
+  QFETCH(QList<int>, painted);
+  // A full 16-span gateway; the light of 902 is three cells wide.
+  Fixture f;
+  for (int s = 1; s <= 16; ++s)
+    for (int d = 1; d <= 31; ++d) {
+      const QByteArray ch = QByteArray::number(s * 100 + d);
+      f.table.channelStatus(ch + (s * 100 + d == 902 ? ",1,10,400,300" : ",1,10,5,0"));
+    }
+  f.panel.resize(f.panel.sizeHint());
+  const QImage whole = f.render();
+
+  // Inside the squares: two pixels in from their edges.
+  QRegion region;
+  for (const int ch : cells)
+    region += squarePx(f.cell(static_cast<qint16>(ch)).Sh_Group).adjusted(3, 3, -3, -3);
+  QImage part(f.panel.size(), QImage::Format_ARGB32);
+  part.fill(Qt::transparent);
+  // render() puts the region's top-left corner at the offset given.
+  f.panel.render(&part, region.boundingRect().topLeft(), region);
+
+  std::vector<qint16> expected(painted.begin(), painted.end());
+  QCOMPARE(f.panel.paintedCells(), expected);
+  // What the region shows is what a whole paint shows there.
+  for (const QRect &r : region)
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x)
+        QCOMPARE(pixel(part, {x, y}), pixel(whole, {x, y}));
+}
+
+void TestChannelPanel::followsTheScreenResolution() {
+  Fixture f;
+  f.status("417,30170,10,0,0");
+  QCOMPARE(pixel(f.render(), px(f.cell(417).Sh_State.box).center()), 0x00FF00u);
+  Twips::setDpi(192);
+  f.panel.resize(f.panel.sizeHint());
+  const QRect state = px(f.cell(417).Sh_State.box);
+  QCOMPARE(state.width(), 20);  // 150 twips at 192 dpi
+  const QImage image = f.render();
+  Twips::setDpi(96);
+  QCOMPARE(pixel(image, state.center()), 0x00FF00u);
+  QCOMPARE(pixel(image, state.bottomRight()), 0x000000u);
 }
 
 void TestChannelPanel::spanLabels() {

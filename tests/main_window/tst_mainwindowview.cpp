@@ -90,6 +90,8 @@ void TestMainWindowView::cleanup() {
 void TestMainWindowView::drain() {
   MonitorSession &s = w_->session();
   while (s.ring().pendingCount() > 0) s.dispatcher().tick();
+  // Captions that follow every message are shown once per event-loop pass.
+  QCoreApplication::processEvents();
 }
 
 void TestMainWindowView::messagesReachControls_data() {

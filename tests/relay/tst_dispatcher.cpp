@@ -7,6 +7,7 @@
 #include "FakeMonitorView.h"
 #include "app/Settings.h"
 #include "platform/Clock.h"
+#include "platform/Yield.h"
 #include "relay/AckIndicator.h"
 #include "relay/Dispatcher.h"
 #include "relay/MessageRing.h"
@@ -47,6 +48,28 @@ QStringList L(std::initializer_list<const char *> items) {
   return out;
 }
 
+// A window whose alarm handler waits with events running, as the pager's
+// pauses do: "A" + the wait in ms. Its start and end are recorded.
+class WaitingView : public FakeMonitorView {
+ public:
+  void alarm(const QByteArray &payload) override {
+    calls << QStringLiteral("wait %1 begins").arg(QString::fromLatin1(payload));
+    Yield(payload.toInt());
+    calls << QStringLiteral("wait %1 ends").arg(QString::fromLatin1(payload));
+  }
+};
+
+// The tick budget's clock: every reading moves it on by a fixed step, so a
+// tick takes a known number of messages however fast the machine is.
+struct SteppingClock {
+  qint64 now = 0;
+  qint64 step;
+  explicit SteppingClock(qint64 stepNs) : step(stepNs) {}
+  Dispatcher::BudgetClock fn() {
+    return [this] { return now += step; };
+  }
+};
+
 QString rgb(Colour c) { return QStringLiteral("%1").arg(c.rgb, 6, 16, QLatin1Char('0')); }
 
 QStringList spanCaptions(int count, const QStringList &texts) {
@@ -61,7 +84,14 @@ class TestDispatcher : public QObject {
   Q_OBJECT
 
  private slots:
-  void tickTakesOneMessage();
+  void tickTakesPendingMessagesInOrder();
+  void burstAcrossManyBudgets_data();
+  void burstAcrossManyBudgets();
+  void burstThroughTheEventLoop();
+  void waitInsideAHandler_data();
+  void waitInsideAHandler();
+  void oldPacingTakesOnePerTick();
+  void stopInsideAHandlerEndsTheTick();
   void idleTickDoesNothing();
   void emptyAndUnknownMessagesAreOnlyCounted_data();
   void emptyAndUnknownMessagesAreOnlyCounted();
@@ -80,7 +110,7 @@ class TestDispatcher : public QObject {
   void survivesGarbage();
 };
 
-void TestDispatcher::tickTakesOneMessage() {
+void TestDispatcher::tickTakesPendingMessagesInOrder() {
   Rig rig;
   rig.view.logMsgs = true;
   rig.view.startTick = 2147483000;  // the tick count wraps between start and now
@@ -89,10 +119,126 @@ void TestDispatcher::tickTakesOneMessage() {
   rig.ring.store("Isecond");
 
   rig.dispatcher.tick();
-  const QStringList expected{QStringLiteral("record(1296,Ifirst)"), QStringLiteral("pending(1)"),
-                             QStringLiteral("debugPrint(first)")};
+  const QStringList expected{
+      QStringLiteral("record(1296,Ifirst)"), QStringLiteral("pending(1)"),
+      QStringLiteral("debugPrint(first)"),   QStringLiteral("record(1296,Isecond)"),
+      QStringLiteral("pending(0)"),          QStringLiteral("debugPrint(second)")};
   QCOMPARE(rig.view.calls, expected);
+  QCOMPARE(rig.ring.pendingCount(), 0);
+  QVERIFY(!rig.dispatcher.dataRecActive());
+}
+
+void TestDispatcher::burstAcrossManyBudgets_data() {
+  QTest::addColumn<qint64>("stepNs");  // budget clock step per reading
+  QTest::addColumn<int>("perTick");    // messages one full tick takes
+
+  const qint64 budget = Dispatcher::kTickBudgetNs;
+  QTest::newRow("budget in 4 readings") << budget / 4 << 4;
+  QTest::newRow("budget in 100 readings") << budget / 100 << 100;
+  QTest::newRow("one reading spends it") << budget << 1;
+}
+
+void TestDispatcher::burstAcrossManyBudgets() {
+  QFETCH(qint64, stepNs);
+  QFETCH(int, perTick);
+  Rig rig;
+  SteppingClock budget(stepNs);
+  rig.dispatcher.setBudgetClock(budget.fn());
+  // More than the ring's slots, so the overflow is crossed too.
+  constexpr int kBurst = 2500;
+  for (int i = 0; i < kBurst; ++i) rig.ring.store('@' + QByteArray::number(i));
+
+  int ticks = 0;
+  while (rig.ring.pendingCount() > 0) {
+    const qint32 before = rig.ring.pendingCount();
+    rig.dispatcher.tick();
+    QCOMPARE(before - rig.ring.pendingCount(), qMin(perTick, before));
+    ++ticks;
+  }
+  QCOMPARE(ticks, (kBurst + perTick - 1) / perTick);
+
+  // Message by message: record of the pending count, then the handler.
+  QCOMPARE(rig.view.calls.size(), 2 * kBurst);
+  for (int i = 0; i < kBurst; ++i) {
+    QCOMPARE(rig.view.calls[2 * i], QStringLiteral("pending(%1)").arg(kBurst - 1 - i));
+    QCOMPARE(rig.view.calls[2 * i + 1], QStringLiteral("broadcast(%1)").arg(i));
+  }
+}
+
+void TestDispatcher::burstThroughTheEventLoop() {
+  // DataRec runs back to back, one budget per tick, until the burst is taken.
+  Rig rig;
+  SteppingClock budget(Dispatcher::kTickBudgetNs / 8);
+  rig.dispatcher.setBudgetClock(budget.fn());
+  constexpr int kBurst = 5000;
+  for (int i = 0; i < kBurst; ++i) rig.ring.store('@' + QByteArray::number(i));
+  QVERIFY(rig.dispatcher.dataRecActive());
+  QTRY_COMPARE(rig.ring.pendingCount(), 0);
+  QTRY_VERIFY(!rig.dispatcher.dataRecActive());
+  const QStringList got = rig.view.callsOf(QStringLiteral("broadcast("));
+  QCOMPARE(got.size(), kBurst);
+  for (int i = 0; i < kBurst; ++i) QCOMPARE(got[i], QStringLiteral("broadcast(%1)").arg(i));
+}
+
+void TestDispatcher::waitInsideAHandler_data() {
+  QTest::addColumn<QByteArrayList>("before");  // pending when DataRec starts
+  QTest::addColumn<QByteArrayList>("during");  // arriving 5 ms into the first wait
+  QTest::addColumn<QStringList>("calls");
+
+  QTest::newRow("later messages taken inside the wait")
+      << QByteArrayList{"@1", "A40", "@2", "@3"} << QByteArrayList{"@4", "@5"}
+      << L({"broadcast(1)", "wait 40 begins", "broadcast(2)", "broadcast(3)", "broadcast(4)",
+            "broadcast(5)", "wait 40 ends"});
+  QTest::newRow("only arrivals during the wait")
+      << QByteArrayList{"A30"} << QByteArrayList{"@1", "@2"}
+      << L({"wait 30 begins", "broadcast(1)", "broadcast(2)", "wait 30 ends"});
+  QTest::newRow("a wait inside a wait")
+      << QByteArrayList{"A60", "@1", "A20", "@2"} << QByteArrayList{"@3"}
+      << L({"wait 60 begins", "broadcast(1)", "wait 20 begins", "broadcast(2)", "broadcast(3)",
+            "wait 20 ends", "wait 60 ends"});
+  QTest::newRow("an inner wait outlasting the outer one")
+      << QByteArrayList{"A20", "@1", "A20", "@2"} << QByteArrayList{}
+      << L({"wait 20 begins", "broadcast(1)", "wait 20 begins", "broadcast(2)", "wait 20 ends",
+            "wait 20 ends"});
+}
+
+void TestDispatcher::waitInsideAHandler() {
+  QFETCH(QByteArrayList, before);
+  QFETCH(QByteArrayList, during);
+  QFETCH(QStringList, calls);
+
+  Settings settings;
+  MessageRing ring;
+  AckIndicator ack;
+  WaitingView view;
+  FakeClock clock;
+  Dispatcher dispatcher(ring, ack, view, settings, clock);
+  for (const QByteArray &m : before) ring.store(m);
+  QTimer::singleShot(5, [&] {
+    for (const QByteArray &m : during) ring.store(m);
+  });
+
+  const auto handled = [&] {
+    QStringList out = view.calls;
+    out.removeIf([](const QString &c) { return c.startsWith(u"pending("); });
+    return out;
+  };
+  QTRY_VERIFY(handled().size() >= calls.size() && dispatcher.tickDepth() == 0 &&
+              !dispatcher.dataRecActive());
+  QCOMPARE(handled(), calls);
+  QCOMPARE(ring.pendingCount(), 0);
+}
+
+void TestDispatcher::oldPacingTakesOnePerTick() {
+  Rig rig;
+  rig.dispatcher.setPacing(Dispatcher::Pacing::OnePerMillisecond);
+  rig.ring.store("@1");
+  rig.ring.store("@2");
+  rig.dispatcher.tick();
+  QCOMPARE(rig.view.callsOf(QStringLiteral("broadcast(")), L({"broadcast(1)"}));
   QCOMPARE(rig.ring.pendingCount(), 1);
+  QTRY_COMPARE(rig.ring.pendingCount(), 0);
+  QCOMPARE(rig.view.callsOf(QStringLiteral("broadcast(")), L({"broadcast(1)", "broadcast(2)"}));
 }
 
 void TestDispatcher::idleTickDoesNothing() {
@@ -120,9 +266,11 @@ void TestDispatcher::emptyAndUnknownMessagesAreOnlyCounted() {
   rig.ring.store(message);
   rig.ring.store("Inext");
   rig.dispatcher.tick();
+  // Taken and counted; the next message is handled right after it.
   QCOMPARE(rig.view.calls,
            (QStringList{QStringLiteral("record(40,%1)").arg(FakeMonitorView::hex(message)),
-                        QStringLiteral("pending(1)")}));
+                        QStringLiteral("pending(1)"), QStringLiteral("record(40,Inext)"),
+                        QStringLiteral("pending(0)"), QStringLiteral("debugPrint(next)")}));
   QCOMPARE(rig.ack.caption(), QString());
   QVERIFY(!rig.ack.timer1Enabled());
 }
@@ -380,6 +528,33 @@ void TestDispatcher::survivesGarbage() {
   }
   for (int i = 0; i < 20000; ++i) rig.dispatcher.tick();
   QCOMPARE(rig.ring.pendingCount(), 0);
+}
+
+void TestDispatcher::stopInsideAHandlerEndsTheTick() {
+  // The window closing from inside a handler: the messages behind it stay.
+  struct StoppingView : FakeMonitorView {
+    Dispatcher *dispatcher = nullptr;
+    void alarm(const QByteArray &) override { dispatcher->stop(); }
+  };
+  Settings settings;
+  MessageRing ring;
+  AckIndicator ack;
+  StoppingView view;
+  FakeClock clock;
+  Dispatcher dispatcher(ring, ack, view, settings, clock);
+  view.dispatcher = &dispatcher;
+  for (const QByteArray &m : {QByteArray("@1"), QByteArray("Aclose"), QByteArray("@2")})
+    ring.store(m);
+  dispatcher.tick();
+  QCOMPARE(view.callsOf(QStringLiteral("broadcast(")), L({"broadcast(1)"}));
+  QCOMPARE(ring.pendingCount(), 1);
+  QVERIFY(!dispatcher.dataRecActive());
+
+  ring.store("@3");  // a message stored afterwards starts DataRec again
+  QVERIFY(dispatcher.dataRecActive());
+  QTRY_COMPARE(ring.pendingCount(), 0);
+  QCOMPARE(view.callsOf(QStringLiteral("broadcast(")),
+           L({"broadcast(1)", "broadcast(2)", "broadcast(3)"}));
 }
 
 QTEST_GUILESS_MAIN(TestDispatcher)
