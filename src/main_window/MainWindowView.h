@@ -12,6 +12,7 @@
 
 #include "relay/MonitorView.h"
 
+class AlarmList;
 class ChannelPanel;
 class ChannelTable;
 class DebugInfo;
@@ -40,6 +41,10 @@ class MainWindowView final : public MonitorView {
   // The View menu's ShowDebug was clicked (its check mark already flipped):
   // shows the debug window while checked, hides it otherwise.
   void ShowDebugClicked();
+
+  // The alarm list that takes the "A" messages; until it is set they are
+  // taken and dropped.
+  void SetAlarmList(AlarmList *list) { alarmList_ = list; }
 
   // MonitorView
   bool logMsgsChecked() const override;
@@ -93,4 +98,5 @@ class MainWindowView final : public MonitorView {
   const Settings &settings_;
   Dialogs &dialogs_;
   QPointer<DebugInfo> debug_;
+  AlarmList *alarmList_ = nullptr;
 };

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QLabel>
 
+#include "alarms/AlarmSubsystem.h"
 #include "app/Settings.h"
 #include "gateway_view/ChannelPanel.h"
 #include "gateway_view/GroupColorMenu.h"
@@ -39,6 +40,7 @@ MonitorSession::MonitorSession(MonitorMain &window, Settings &settings, Dialogs 
   wireIndicators();
   wireChannelTable();
   wireMenus();
+  wireAlarms();
 }
 
 MonitorSession::~MonitorSession() = default;
@@ -87,4 +89,17 @@ void MonitorSession::Unload() {
   link_->CloseRelay();
   dispatcher_->stop();
   ack_.stopTimer1();
+}
+
+void MonitorSession::wireAlarms() {
+  AlarmSubsystem::Controls controls;
+  controls.list = {w_.AlarmsList, w_.LastAlarm, w_.MaxListCount, w_.Command1};
+  controls.menus = {w_.EnablePager,  w_.PromptAddresses, w_.PageNumberMask, w_.PageStringMask,
+                    w_.PageStrAllow, w_.AllowSounds,     w_.TestPage};
+  AlarmSubsystem::Hooks hooks;
+  hooks.showWindow = [this] { w_.show(); };
+  hooks.testPage = [this] { link_->SendCommand(commands::testPage()); };
+  hooks.debugPrint = [this](const QString &text) { view_->DebugPrint(text); };
+  alarms_ = std::make_unique<AlarmSubsystem>(controls, settings_, dialogs_, clock_, hooks);
+  view_->SetAlarmList(&alarms_->list());
 }

@@ -17,6 +17,7 @@
 #include "relay/AckIndicator.h"
 #include "relay/MessageRing.h"
 
+class AlarmSubsystem;
 class ChannelLegend;
 class ChannelPanel;
 class Dialogs;
@@ -52,11 +53,14 @@ class MonitorSession final : public QObject {
   MainWindowView &view() { return *view_; }
   Dispatcher &dispatcher() { return *dispatcher_; }
   RelayLink &link() { return *link_; }
+  // Alarm list, sounds, page filter and pager.
+  AlarmSubsystem &alarms() { return *alarms_; }
 
  private:
   void wireIndicators();
   void wireChannelTable();
   void wireMenus();
+  void wireAlarms();
 
   MonitorMain &w_;
   Settings &settings_;
@@ -72,4 +76,5 @@ class MonitorSession final : public QObject {
   std::unique_ptr<MainWindowView> view_;
   std::unique_ptr<Dispatcher> dispatcher_;
   std::unique_ptr<RelayLink> link_;
+  std::unique_ptr<AlarmSubsystem> alarms_;
 };
