@@ -34,8 +34,10 @@ struct PcmCloser {
 };
 
 void sleepUntil(SteadyClock::time_point until) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - SteadyClock::now());
-  if (left.count() > 0) QThread::msleep(static_cast<unsigned long>(left.count()));
+  for (auto now = SteadyClock::now(); now < until; now = SteadyClock::now()) {
+    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(until - now);
+    QThread::usleep(static_cast<unsigned long>(left.count()) + 1);
+  }
 }
 
 }  // namespace

@@ -103,8 +103,9 @@ QByteArray compose(const QByteArray &from, const QByteArray &to, const QString &
   m += "Content-Type: text/plain; charset=UTF-8\r\n";
   m += "Content-Transfer-Encoding: quoted-printable\r\n";
   m += "\r\n";
-  m += quotedPrintable(body);
-  m += "\r\n";
+  const QByteArray text = quotedPrintable(body);
+  m += text;
+  if (!text.endsWith("\r\n")) m += "\r\n";
   return m;
 }
 
