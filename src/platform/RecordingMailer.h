@@ -22,6 +22,7 @@ class RecordingMailer final : public Mailer {
   // Runs inside each send, after it is recorded (a test makes things happen
   // while a message is on its way).
   std::function<void(const MailMessage &)> duringSend;
+  std::function<void()> duringSignOn;
 
   const QList<Call> &calls() const { return calls_; }
   QList<MailMessage> sent() const {
@@ -33,6 +34,7 @@ class RecordingMailer final : public Mailer {
 
   MailStatus signOn() override {
     calls_.append({Call::Kind::SignOn, {}});
+    if (duringSignOn) duringSignOn();
     return signOnStatus_;
   }
   MailStatus send(const MailMessage &message) override {
