@@ -96,7 +96,14 @@ void AlarmList::append(const QString &line) {
 }
 
 void AlarmList::setLastAlarm(const QString &line) {
-  if (c_.LastAlarm->text() != line) c_.LastAlarm->setText(line);
+  // The banner has room for a line or two: a huge line is cut (the list
+  // keeps it whole), so that each paint of the banner stays cheap.
+  QString shown = line;
+  if (shown.size() > kShownChars) {
+    shown.truncate(kShownChars);
+    shown += QChar(0x2026);
+  }
+  if (c_.LastAlarm->text() != shown) c_.LastAlarm->setText(shown);
 }
 
 void AlarmList::Clear() {

@@ -52,9 +52,9 @@ class AlarmList final : public QObject {
   // MaxListCount lost the focus.
   void MaxChanged();
 
-  // How many characters of a line the list shows; the item keeps the whole
-  // line (Copy takes it whole).
-  static constexpr int kShownChars = 1000;
+  // How many characters of a line the list and the banner show; the item
+  // keeps the whole line (Copy takes it whole).
+  static constexpr int kShownChars = 500;
 
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override;

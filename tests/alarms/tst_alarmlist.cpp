@@ -253,9 +253,14 @@ void TestAlarmList::hostileTextsShowOnOneRow() {
   Rig r;
   r.alarms.AlarmMessage(payload);
   const QString line = QStringLiteral("01/01/01 12:07 AM ---") + QString::fromLatin1(payload);
-  // The item and the banner keep the whole line, as plain text.
+  // The item keeps the whole line; the banner shows it, cut after
+  // kShownChars characters, as plain text.
   QCOMPARE(r.list->item(0)->text(), line);
-  QCOMPARE(r.last->text(), line);
+  if (line.size() <= AlarmList::kShownChars) {
+    QCOMPARE(r.last->text(), line);
+  } else {
+    QCOMPARE(r.last->text(), line.left(AlarmList::kShownChars) + QChar(0x2026));
+  }
   auto *delegate = qobject_cast<QStyledItemDelegate *>(r.list->itemDelegate());
   QVERIFY(delegate != nullptr);
   const QString shown = delegate->displayText(line, QLocale());

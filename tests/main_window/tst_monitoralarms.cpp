@@ -86,6 +86,7 @@ class TestMonitorAlarms : public QObject {
   void alarmBecomesLineToneAndMail();
   void closedMailPortListsErrors();
   void scheduledAlarms();
+  void stormOfAlarms();
 };
 
 void TestMonitorAlarms::alarmBecomesLineToneAndMail() {
@@ -189,6 +190,24 @@ void TestMonitorAlarms::scheduledAlarms() {
   QVERIFY(round.contains(u"---Event 7: gateway configuration saved"));
   QVERIFY(round.contains(u"---Fan tray 2 speed low"));
   QVERIFY(m.tone.played().isEmpty());
+}
+
+void TestMonitorAlarms::stormOfAlarms() {
+  RelaySimProcess sim;
+  QVERIFY(sim.start());
+  Monitor m(sim, QString(), false);
+  QTRY_VERIFY(sim.received().contains(QStringLiteral("SSSSS")));
+  m.w->MaxListCount->setText(QStringLiteral("2000"));
+  m.w->show();
+  QElapsedTimer elapsed;
+  elapsed.start();
+  sim.command("burst 5000 A#5 storm ");
+  QTRY_VERIFY_WITH_TIMEOUT(m.w->LastAlarm->text().endsWith(QLatin1String("---#5 storm 4999")),
+                           60000);
+  qInfo("5000 alarms taken in %lld ms", elapsed.elapsed());
+  // Trimmed one line per alarm at most: the list settles at 2001, in order.
+  QCOMPARE(m.w->AlarmsList->count(), 2001);
+  QVERIFY(m.lines().first().endsWith(QLatin1String("---#5 storm 2999")));
 }
 
 QTEST_MAIN(TestMonitorAlarms)
