@@ -160,7 +160,10 @@ bool AlarmList::eventFilter(QObject *watched, QEvent *event) {
       return true;
     }
   } else if (watched == c_.MaxListCount && event->type() == QEvent::FocusOut) {
-    MaxChanged();
+    // The focus moving to another control, not the window losing it or a
+    // menu opening.
+    const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) MaxChanged();
   }
   return QObject::eventFilter(watched, event);
 }
