@@ -232,8 +232,13 @@ void TestAlarmList::maximumChangedSelectsOldest() {
   QCOMPARE(r.selectedRows(), (QList<int>{0, 1, 2, 3, 4, 5, 6, 9}));
   QCOMPARE(r.list->count(), 10);
 
-  // A text that is not a number selects nothing and keeps everything.
+  // The window losing the focus is not the box losing it.
   r.list->clearSelection();
+  QFocusEvent deactivated(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+  QApplication::sendEvent(r.max, &deactivated);
+  QVERIFY(r.selectedRows().isEmpty());
+
+  // A text that is not a number selects nothing and keeps everything.
   r.max->setText(QStringLiteral("ten"));
   QApplication::sendEvent(r.max, &out);
   QVERIFY(r.selectedRows().isEmpty());
