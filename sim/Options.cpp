@@ -28,6 +28,9 @@ Options:
   --heartbeat MS          gateway heartbeat "W" to every monitor (default 1000,
                           0 off); the clock "T" goes with every fifth
   --status-interval MS    unsolicited "S" status to every monitor (default 0, off)
+  --alarm-interval MS     a gateway alarm "A" to every monitor at this pace, from
+                          a round with and without "#n" and with "Event"
+                          (default 0, off)
   --seed N                seed of the simulated traffic (default: random)
   --help                  this text
 
@@ -112,6 +115,7 @@ ParseResult parseOptions(const QStringList &arguments) {
         QStringLiteral("--version"),  QStringLiteral("--script"),
         QStringLiteral("--traffic-interval"), QStringLiteral("--load-interval"),
         QStringLiteral("--heartbeat"), QStringLiteral("--status-interval"),
+        QStringLiteral("--alarm-interval"),
         QStringLiteral("--seed")};
     if (!withValue.contains(option)) return fail(QStringLiteral("unknown option ") + option);
     if (!hasValue) {
@@ -144,12 +148,14 @@ ParseResult parseOptions(const QStringList &arguments) {
       r.options.trafficIntervalMs = *ms;
     } else if (option == QLatin1String("--load-interval") ||
                option == QLatin1String("--heartbeat") ||
-               option == QLatin1String("--status-interval")) {
+               option == QLatin1String("--status-interval") ||
+               option == QLatin1String("--alarm-interval")) {
       const auto ms = intValue(value, 0, 3600000);
       if (!ms || (*ms > 0 && *ms < 10)) return fail(bad);
-      int &target = option == QLatin1String("--heartbeat")   ? r.options.heartbeatMs
-                    : option == QLatin1String("--load-interval") ? r.options.loadIntervalMs
-                                                                 : r.options.statusIntervalMs;
+      int &target = option == QLatin1String("--heartbeat")       ? r.options.heartbeatMs
+                    : option == QLatin1String("--load-interval")  ? r.options.loadIntervalMs
+                    : option == QLatin1String("--alarm-interval") ? r.options.alarmIntervalMs
+                                                                  : r.options.statusIntervalMs;
       target = *ms;
     } else if (option == QLatin1String("--seed")) {
       bool ok = false;

@@ -24,6 +24,7 @@ struct Options {
   int heartbeatMs = 1000;     // 0: no heartbeat
   int loadIntervalMs = 5000;  // 0: no link load reports (only with traffic)
   int statusIntervalMs = 0;   // 0: "S" only as the answer to "SSSSS"
+  int alarmIntervalMs = 0;    // 0: no scheduled alarms
   std::optional<quint64> seed;
 };
 

@@ -52,6 +52,8 @@ Simulator::Simulator(const Options &options, QObject *parent)
   connect(&load_, &QTimer::timeout, this, &Simulator::onLoadTick);
   connect(&status_, &QTimer::timeout, this,
           [this] { server_.sendAll(handler_.statusMessage()); });
+  connect(&alarms_, &QTimer::timeout, this,
+          [this] { server_.sendAll("A" + alarmCycle_.next()); });
 }
 
 Simulator::~Simulator() = default;
@@ -83,6 +85,7 @@ bool Simulator::start(QString *error) {
   traffic_.start(options_.trafficIntervalMs);
   if (options_.traffic && options_.loadIntervalMs > 0) load_.start(options_.loadIntervalMs);
   if (options_.statusIntervalMs > 0) status_.start(options_.statusIntervalMs);
+  if (options_.alarmIntervalMs > 0) alarms_.start(options_.alarmIntervalMs);
   console_.startInput();
   if (script_) script_->start();
   return true;

@@ -3,6 +3,7 @@
 // the console, the script and the timers of heartbeat, traffic and link load.
 
 #include "Action.h"
+#include "AlarmCycle.h"
 #include "CommandHandler.h"
 #include "Console.h"
 #include "Gateway.h"
@@ -51,6 +52,8 @@ class Simulator : public QObject {
   QTimer traffic_;
   QTimer load_;
   QTimer status_;
+  QTimer alarms_;
+  AlarmCycle alarmCycle_;
   int heartbeats_ = 0;
 };
 

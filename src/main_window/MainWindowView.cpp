@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <limits>
 
+#include "alarms/AlarmList.h"
 #include "app/RunState.h"
 #include "app/Settings.h"
 #include "gateway_view/ChannelPanel.h"
@@ -197,10 +198,13 @@ void MainWindowView::channelStatus(const QByteArray &payload) { table_.channelSt
 
 void MainWindowView::callInfo(const QByteArray &payload) { table_.callInformation(payload); }
 
-// The alarm list, the summaries, the link load indicators and the broadcast
-// window take these messages once they exist; until then the messages are
-// taken and dropped.
-void MainWindowView::alarm(const QByteArray &) {}
+void MainWindowView::alarm(const QByteArray &payload) {
+  if (alarmList_ != nullptr) alarmList_->AlarmMessage(payload);
+}
+
+// The summaries, the link load indicators and the broadcast window take
+// these messages once they exist; until then the messages are taken and
+// dropped.
 void MainWindowView::peerList(const QByteArray &) {}
 void MainWindowView::summaryRow(const QByteArray &) {}
 void MainWindowView::linkLoad(const QByteArray &) {}

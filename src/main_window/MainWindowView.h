@@ -14,6 +14,7 @@
 
 #include "relay/MonitorView.h"
 
+class AlarmList;
 class ChannelPanel;
 class ChannelTable;
 class DebugInfo;
@@ -49,6 +50,9 @@ class MainWindowView final : public MonitorView {
   void setMessageLog(MessageLogControl *log) { messageLog_ = log; }
   // Where broadcast texts and monitor lists go; none until it is set.
   void setChatControl(ChatControl *chat) { chat_ = chat; }
+  // The alarm list that takes the "A" messages; until it is set they are
+  // taken and dropped.
+  void SetAlarmList(AlarmList *list) { alarmList_ = list; }
 
   // MonitorView
   bool logMsgsChecked() const override;
@@ -109,4 +113,5 @@ class MainWindowView final : public MonitorView {
   // once per event-loop pass.
   QString pendingCaption_;
   QTimer pendingPass_;
+  AlarmList *alarmList_ = nullptr;
 };

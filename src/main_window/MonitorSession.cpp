@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "alarms/AlarmSubsystem.h"
+#include "alarms/Sound.h"
 #include "app/Settings.h"
 #include "gateway_view/CallDetailWindows.h"
 #include "gateway_view/ChannelActions.h"
@@ -62,6 +64,7 @@ MonitorSession::MonitorSession(MonitorMain &window, Settings &settings, Dialogs 
   wireCallDetail();
   wireMessageLog();
   wireOperatorTools();
+  wireAlarms();
 }
 
 MonitorSession::~MonitorSession() = default;
@@ -279,3 +282,19 @@ void MonitorSession::OpenManualClicked() {
 }
 
 frmAbout *MonitorSession::aboutBox() const { return about_; }
+
+void MonitorSession::wireAlarms() {
+  AlarmSubsystem::Controls controls;
+  controls.list = {w_.AlarmsList, w_.LastAlarm, w_.MaxListCount, w_.Command1};
+  controls.menus = {w_.EnablePager,  w_.PromptAddresses, w_.PageNumberMask, w_.PageStringMask,
+                    w_.PageStrAllow, w_.AllowSounds,     w_.TestPage};
+  AlarmSubsystem::Hooks hooks;
+  hooks.showWindow = [this] { w_.show(); };
+  hooks.testPage = [this] { link_->SendCommand(commands::testPage()); };
+  hooks.debugPrint = [this](const QString &text) { view_->DebugPrint(text); };
+  alarms_ = std::make_unique<AlarmSubsystem>(controls, settings_, dialogs_, clock_, hooks);
+  view_->SetAlarmList(&alarms_->list());
+  // Every tone of the monitor goes to the alarm subsystem's device.
+  PlaySound = [this](int hz, int ms) { alarms_->PlaySound(hz, ms); };
+  Beep = [this](int hz, int ms) { alarms_->sound().PlayAlways({hz, ms}); };
+}

@@ -23,6 +23,7 @@
 
 class CallDetailWindows;
 class ChannelActions;
+class AlarmSubsystem;
 class ChannelLegend;
 class ChannelPanel;
 class Dialogs;
@@ -80,6 +81,8 @@ class MonitorSession final : public QObject {
   std::function<void(int hz, int ms)> PlaySound;
   std::function<void(int hz, int ms)> Beep;
   RepaintPacer &pacer() { return *pacer_; }
+  // Alarm list, sounds, page filter and pager.
+  AlarmSubsystem &alarms() { return *alarms_; }
 
  private:
   void wireIndicators();
@@ -92,6 +95,7 @@ class MonitorSession final : public QObject {
   void wireOperatorTools();
   void OpenManualClicked();
   void AboutClicked();
+  void wireAlarms();
 
   MonitorMain &w_;
   Settings &settings_;
@@ -120,4 +124,5 @@ class MonitorSession final : public QObject {
   HiddenSequence hiddenSeq_;
   QPointer<frmAbout> about_;
   Launcher *launcher_ = nullptr;
+  std::unique_ptr<AlarmSubsystem> alarms_;
 };

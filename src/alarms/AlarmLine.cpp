@@ -1,0 +1,27 @@
+#include "alarms/AlarmLine.h"
+
+#include "platform/VbText.h"
+
+namespace alarmline {
+
+QString AlarmLine(const QDateTime &now, const QString &text) {
+  return vb::dateMmDdYy(now) + vb::timeHhMmAmPm(now) + QStringLiteral(" ---") + text;
+}
+
+QString StartLine(const QDateTime &now) {
+  return QStringLiteral("Alarm list started on ") + vb::generalDate(now);
+}
+
+QString ClearLine(const QDateTime &now) {
+  return QStringLiteral("Alarm list cleared on ") + vb::generalDate(now);
+}
+
+QString EmailErrorLine(const QDateTime &now, MailStep step, int number,
+                       const QString &description) {
+  return vb::dateMmDdYy(now) +
+         (step == MailStep::Logon ? QStringLiteral("E-mail Logon error ")
+                                  : QStringLiteral("E-mail send error ")) +
+         vb::numberText(static_cast<qint64>(number)) + QStringLiteral(" occurred, ") + description;
+}
+
+}  // namespace alarmline

@@ -1,0 +1,71 @@
+#pragma once
+// The alarm list of the main window: the "A" message handler, the lines the
+// watchdog and the pager add, and the operator's Clear (button or Delete),
+// Copy (the Ctrl key) and the maximum count box. AlarmsList holds one line
+// per item, oldest first; LastAlarm shows the newest line. Text from the
+// relay is shown as plain text.
+//
+// A line never costs a paint: items are added to the model and the view
+// paints at its own pace; the view follows the end of the list (one scroll
+// per pass of the event loop) while it is scrolled to the end.
+
+#include <QObject>
+#include <functional>
+#include <optional>
+
+class Clock;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class Sound;
+
+class AlarmList final : public QObject {
+  Q_OBJECT
+
+ public:
+  struct Controls {
+    QListWidget *AlarmsList = nullptr;
+    QLabel *LastAlarm = nullptr;
+    QLineEdit *MaxListCount = nullptr;
+    QPushButton *Command1 = nullptr;  // "Clear"
+  };
+  struct Hooks {
+    std::function<bool()> allowSounds;  // AllowSounds is checked
+    std::function<bool()> enablePager;  // EnablePager is checked
+    std::function<void()> showWindow;   // shows the main window
+    // The page filter; nothing when it cannot judge the text.
+    std::function<std::optional<bool>(const QString &)> alarmMasked;
+    std::function<void(const QString &)> sendPage;
+  };
+
+  AlarmList(const Controls &controls, Sound &sound, const Clock &clock, Hooks hooks,
+            QObject *parent = nullptr);
+
+  // "A": the payload is the message without its type letter.
+  void AlarmMessage(const QByteArray &payload);
+  // A watchdog or e-mail error line: appended without trimming, and shown
+  // in LastAlarm.
+  void AddLine(const QString &line);
+  void Clear();
+  void Copy();
+  // MaxListCount lost the focus.
+  void MaxChanged();
+
+  // How many characters of a line the list and the banner show; the item
+  // keeps the whole line (Copy takes it whole).
+  static constexpr int kShownChars = 500;
+
+ protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+ private:
+  void append(const QString &line);
+  void setLastAlarm(const QString &line);
+
+  Controls c_;
+  Sound &sound_;
+  const Clock &clock_;
+  Hooks hooks_;
+  bool scrollPending_ = false;
+};

@@ -1,0 +1,65 @@
+#pragma once
+// The alarm subsystem of the running monitor: the tone device and the mail
+// transport, PlaySound, the page filter, the pager, the alarm list and the
+// menu items of paging and sounds, wired to the main window's controls.
+// Tests put a recording tone and mailer in place of the real ones.
+
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "alarms/AlarmList.h"
+#include "alarms/AlarmMenus.h"
+
+class AlsaTone;
+class Clock;
+class Dialogs;
+class Mailer;
+class Pager;
+class SmtpMailer;
+class Sound;
+class Tone;
+struct Settings;
+
+class AlarmSubsystem final : public QObject {
+  Q_OBJECT
+
+ public:
+  struct Controls {
+    AlarmList::Controls list;
+    AlarmMenus::Items menus;
+  };
+  struct Hooks {
+    std::function<void()> showWindow;  // the show of start-up
+    std::function<void()> testPage;    // sends "ppppp"
+    std::function<void(const QString &)> debugPrint;
+  };
+
+  AlarmSubsystem(const Controls &controls, Settings &settings, Dialogs &dialogs,
+                 const Clock &clock, Hooks hooks, QObject *parent = nullptr);
+  ~AlarmSubsystem() override;
+
+  // AlarmMasked with the masks as they are now; nothing when the text
+  // cannot be judged.
+  std::optional<bool> AlarmMasked(const QString &Text) const;
+  void SendPage(const QString &Text);
+  void PlaySound(qint32 Frec, qint32 Duration);
+
+  Sound &sound() { return *sound_; }
+  Pager &pager() { return *pager_; }
+  AlarmList &list() { return *list_; }
+  AlarmMenus &menus() { return *menus_; }
+
+  void setTone(Tone &tone);
+  void setMailer(Mailer &mailer);
+
+ private:
+  const Settings &settings_;
+  std::unique_ptr<AlsaTone> tone_;
+  std::unique_ptr<SmtpMailer> mailer_;
+  std::unique_ptr<Sound> sound_;
+  std::unique_ptr<Pager> pager_;
+  AlarmList *list_;
+  AlarmMenus *menus_;
+};

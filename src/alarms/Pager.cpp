@@ -1,0 +1,116 @@
+#include "alarms/Pager.h"
+
+#include <algorithm>
+
+#include "alarms/AlarmLine.h"
+#include "alarms/PageFilter.h"
+#include "app/Settings.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "platform/Mailer.h"
+#include "platform/Yield.h"
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+}  // namespace
+
+Pager::Pager(const Settings &settings, Mailer &mailer, Dialogs &dialogs, const Clock &clock,
+             Hooks hooks)
+    : settings_(settings),
+      mailer_(&mailer),
+      dialogs_(dialogs),
+      clock_(clock),
+      hooks_(std::move(hooks)),
+      pause_([](int ms) { Yield(ms); }) {}
+
+QString Pager::PendingPageText() const {
+  QString text;
+  for (const QString &t : pending_) text += t + kCrLf;
+  return text;
+}
+
+void Pager::errorLine(bool logon, int number, const QString &description) {
+  if (!hooks_.addErrorLine) return;
+  hooks_.addErrorLine(alarmline::EmailErrorLine(
+      clock_.now(), logon ? alarmline::MailStep::Logon : alarmline::MailStep::Send, number,
+      description));
+}
+
+void Pager::SendPage(const QString &Text) {
+  if (depth_ > 0) {
+    // A page is being sent and waits between its recipients: this text
+    // joins it instead of a second sign-on.
+    if (addPending(Text, 0) && hooks_.debugPrint)
+      hooks_.debugPrint(QStringLiteral("Session already established: the page joins the one "
+                                       "being sent"));
+    return;
+  }
+  ++depth_;
+  olderAtEntry_ = static_cast<int>(pending_.size());
+  MailLogon();
+  MailSend(Text);
+  MailLogoff();
+  --depth_;
+}
+
+bool Pager::MailLogon() {
+  if (MailSignedOn_) {
+    dialogs_.message(QStringLiteral("Session already established"));
+    return false;
+  }
+  const MailStatus st = mailer_->signOn();
+  if (st.ok()) {
+    MailSignedOn_ = true;
+    return true;
+  }
+  errorLine(true, st.number, st.description);
+  if (st.number == Mailer::kLogonFailed) dialogs_.message(QStringLiteral("Canceled Login"));
+  return false;
+}
+
+bool Pager::addPending(const QString &Text, qsizetype at) {
+  const auto masked = AlarmMasked(Text, PageMasks::of(settings_));
+  if (!masked) {
+    errorLine(false, kFilterFailed,
+              QStringLiteral("the alarm type number is too large to be judged"));
+    return false;
+  }
+  if (*masked) return false;
+  pending_.insert(std::clamp<qsizetype>(at, 0, pending_.size()), Text);
+  return true;
+}
+
+void Pager::MailSend(const QString &Text) {
+  // Texts that joined while this page signed on are newer than its own
+  // text, which goes below them.
+  addPending(Text, depth_ > 0 ? pending_.size() - olderAtEntry_ : 0);
+  if (pending_.isEmpty()) return;
+  sendPending();
+}
+
+void Pager::sendPending() {
+  // One round per batch: every recipient gets the texts pending when the
+  // round began; texts that join during the round go out in the next one.
+  while (!pending_.isEmpty()) {
+    const qsizetype batch = pending_.size();
+    MailMessage message;
+    message.subject = settings_.WindowTitle;
+    message.body = PendingPageText();
+    const QStringList recipients = settings_.MailPagees.split(QLatin1Char(';'));
+    for (const QString &recipient : recipients) {
+      message.recipient = recipient.trimmed();
+      const MailStatus st = mailer_->send(message);
+      if (!st.ok()) errorLine(false, st.number, st.description);
+      for (int i = 0; i < kPauses; ++i) pause_(kPauseMs);
+    }
+    // The texts sent are the oldest ones, at the end.
+    pending_.remove(pending_.size() - batch, batch);
+  }
+}
+
+void Pager::MailLogoff() {
+  mailer_->signOff();
+  MailSignedOn_ = false;
+}

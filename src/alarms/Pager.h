@@ -1,0 +1,76 @@
+#pragma once
+// The e-mail pager: SendPage = MailLogon, MailSend, MailLogoff. A page is
+// sent once to each recipient of MailPagees, with the site title as subject
+// and the pending page texts, newest first, as body; after each recipient
+// the pager waits about 2.2 s while events run. Failures become e-mail error
+// lines in the alarm list.
+//
+// While a page is being sent, events run inside its waits, and an alarm or a
+// watchdog tick may ask for another page. That page does not sign on again
+// and shows no message box (the monitor often runs unattended): its text
+// joins the pending texts, and the page in progress sends it, after the
+// texts it is sending, in one more round to every recipient. The sign-on of
+// the page in progress stays in force until that page signs off.
+
+#include <QStringList>
+#include <functional>
+
+class Clock;
+class Dialogs;
+class Mailer;
+struct Settings;
+
+class Pager {
+ public:
+  struct Hooks {
+    // An e-mail error line for the alarm list and LastAlarm (not trimmed).
+    std::function<void(const QString &)> addErrorLine;
+    // A diagnostic for the debug window.
+    std::function<void(const QString &)> debugPrint;
+  };
+
+  // Waits after each recipient: kPauses pauses of kPauseMs, events running.
+  static constexpr int kPauses = 11;
+  static constexpr int kPauseMs = 200;
+  // Number of the send error listed for a text the filter cannot judge.
+  static constexpr int kFilterFailed = -1;
+
+  Pager(const Settings &settings, Mailer &mailer, Dialogs &dialogs, const Clock &clock,
+        Hooks hooks);
+
+  void SendPage(const QString &Text);
+  // True when a sign-on was made.
+  bool MailLogon();
+  // Adds Text to the pending texts unless it is masked, and sends the
+  // pending texts to every recipient.
+  void MailSend(const QString &Text);
+  void MailLogoff();
+
+  // The pending texts, newest first, each followed by CR LF.
+  QString PendingPageText() const;
+  bool MailSignedOn() const { return MailSignedOn_; }
+  bool pageInProgress() const { return depth_ > 0; }
+
+  void setMailer(Mailer &mailer) { mailer_ = &mailer; }
+  // How the pager pauses (Yield by default); tests count the pauses.
+  void setPause(std::function<void(int ms)> pause) { pause_ = std::move(pause); }
+
+ private:
+  void errorLine(bool logon, int number, const QString &description);
+  // Judges Text; puts it into the pending texts at index at (0 = newest)
+  // when it may be paged. False when nothing was added.
+  bool addPending(const QString &Text, qsizetype at);
+  void sendPending();
+
+  const Settings &settings_;
+  Mailer *mailer_;
+  Dialogs &dialogs_;
+  const Clock &clock_;
+  Hooks hooks_;
+  std::function<void(int)> pause_;
+
+  QStringList pending_;   // newest first
+  int olderAtEntry_ = 0;  // texts that were pending when the page began
+  bool MailSignedOn_ = false;
+  int depth_ = 0;
+};
