@@ -188,7 +188,7 @@ void Watchdog::onTimer3() {
   if (settings_.WdProgress) {
     const auto hz = static_cast<int>(std::min<qint64>(9LL * n, kMaxToneHz));
     if (host_.playSound) host_.playSound(hz, toneMs);
-    if (n == kTimeoutTicks + 1 && host_.showMainWindow) host_.showMainWindow();
+    if (n == kTimeoutTicks + 1 && host_.bringUpMainWindow) host_.bringUpMainWindow();
   }
 }
 

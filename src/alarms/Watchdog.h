@@ -69,6 +69,9 @@ class Watchdog {
   static QString notRespondingText(bool relayDown);
   static QString backText(const QString &lastWatchdogMsg);
 
+  // What the watchdog acts on; an operation may be replaced at any time.
+  WatchdogHost &host() { return host_; }
+
   const QString &LastWatchdogMsg() const { return LastWatchdogMsg_; }
   bool WatchdogPaged() const { return WatchdogPaged_; }
   // Nothing stands for the earliest date-time: every moment is later.

@@ -43,7 +43,11 @@ struct WatchdogHost {
   std::function<std::optional<int>()> highestSquareBottom;
 
   // --- Main window ---
+  // Shows the main window (the end of start-up).
   std::function<void()> showMainWindow;
+  // Brings the main window up as an outage begins: shown, restored when
+  // minimised, on top.
+  std::function<void()> bringUpMainWindow;
   // Sets the main window's height in twips (a minimised or maximised window
   // keeps its size).
   std::function<void(int twips)> setWindowHeight;

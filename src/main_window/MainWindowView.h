@@ -19,6 +19,7 @@ class Dialogs;
 class GroupColorMenu;
 class MonitorMain;
 class QCheckBox;
+class Watchdog;
 struct RunState;
 struct Settings;
 
@@ -40,6 +41,8 @@ class MainWindowView final : public MonitorView {
   // The View menu's ShowDebug was clicked (its check mark already flipped):
   // shows the debug window while checked, hides it otherwise.
   void ShowDebugClicked();
+  // The watchdog that takes the heartbeat and acknowledgement resets.
+  void setWatchdog(Watchdog *watchdog) { watchdog_ = watchdog; }
 
   // MonitorView
   bool logMsgsChecked() const override;
@@ -93,4 +96,5 @@ class MainWindowView final : public MonitorView {
   const Settings &settings_;
   Dialogs &dialogs_;
   QPointer<DebugInfo> debug_;
+  Watchdog *watchdog_ = nullptr;
 };

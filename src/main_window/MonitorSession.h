@@ -21,6 +21,8 @@ class ChannelLegend;
 class ChannelPanel;
 class Dialogs;
 class Dispatcher;
+class ProcessControl;
+class Watchdog;
 class GroupColorMenu;
 class MainWindowView;
 class MonitorMain;
@@ -52,11 +54,16 @@ class MonitorSession final : public QObject {
   MainWindowView &view() { return *view_; }
   Dispatcher &dispatcher() { return *dispatcher_; }
   RelayLink &link() { return *link_; }
+  Watchdog &watchdog() { return *watchdog_; }
 
  private:
   void wireIndicators();
   void wireChannelTable();
   void wireMenus();
+  // The watchdog's host: the window, the link and the panel it acts on, and
+  // the alarm list, pager and tones (no-ops until those exist); its timers,
+  // the heartbeat and acknowledgement resets and "&Reset Ferryman".
+  void wireWatchdog();
 
   MonitorMain &w_;
   Settings &settings_;
@@ -72,4 +79,6 @@ class MonitorSession final : public QObject {
   std::unique_ptr<MainWindowView> view_;
   std::unique_ptr<Dispatcher> dispatcher_;
   std::unique_ptr<RelayLink> link_;
+  std::unique_ptr<ProcessControl> processControl_;
+  std::unique_ptr<Watchdog> watchdog_;
 };

@@ -49,6 +49,7 @@ struct Fixture {
       if (duringRefresh) duringRefresh();
     };
     h.showMainWindow = [this] { log << QStringLiteral("show"); };
+    h.bringUpMainWindow = [this] { log << QStringLiteral("bring up"); };
     h.setWindowHeight = [this](int t) { log << QStringLiteral("height %1").arg(t); };
     h.unmarkAll = [this] { log << QStringLiteral("unmark"); };
     h.noRouteChecked = [this] { return noRoute; };
@@ -151,7 +152,7 @@ void TestWatchdog::outageAndReturn() {
   QStringList expected = {QStringLiteral("colour ff0000"),
                           QStringLiteral("alarm #4 Gateway not responding")};
   if (pager) expected << QStringLiteral("page #4 Gateway not responding");
-  if (wdProgress) expected << QStringLiteral("sound 909/400") << QStringLiteral("show");
+  if (wdProgress) expected << QStringLiteral("sound 909/400") << QStringLiteral("bring up");
   QCOMPARE(f.tick3(), expected);
 
   // Tick 102: grey, 918 Hz for 200 ms, nothing listed.
