@@ -75,6 +75,10 @@ void Watchdog::startupTick() {
     send(commands::status());
     if (host_.unmarkAll) host_.unmarkAll();
     refreshInfo();
+    // Refresh Info closes the TCP link at once, and with it the "W" still
+    // waiting to go out; the keep-alive phase starts with an unacknowledged
+    // "W" marking the relay down, so send it again on the new link.
+    send(commands::keepAlive());
   }
   // 2. The interval stays that of the start-up phase.
   LastChannelSeen_ = host_.lastChannelLoaded ? host_.lastChannelLoaded() : last;

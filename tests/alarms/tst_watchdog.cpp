@@ -375,7 +375,8 @@ void TestWatchdog::startup() {
   // Stable for a whole interval: start-up completes, the interval stays.
   QCOMPARE(f.tick2(), (QStringList{QStringLiteral("height 5100"), QStringLiteral("send W"),
                                    QStringLiteral("show"), QStringLiteral("send SSSSS"),
-                                   QStringLiteral("unmark"), QStringLiteral("refresh")}));
+                                   QStringLiteral("unmark"), QStringLiteral("refresh"),
+                                   QStringLiteral("send W")}));
   QVERIFY(f.state.StartupDone);
   QVERIFY(f.state.ChatAllowed);
   QCOMPARE(f.dog->LastChannelSeen(), 431);

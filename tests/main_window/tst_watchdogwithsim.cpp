@@ -53,7 +53,7 @@ void TestWatchdogWithSim::outagesAndReturns() {
   timing.replyPassMs = 20;
   s.link().setTiming(timing);
   w.Timer3.setInterval(kWatchdogTo * 10);
-  w.Timer2.setInterval(200);  // the start-up phase's pace, shortened
+  w.Timer2.setInterval(1000);  // the start-up phase's pace, shortened
 
   QStringList alarms;
   QStringList pages;
@@ -80,7 +80,9 @@ void TestWatchdogWithSim::outagesAndReturns() {
   w.show();
   QTRY_VERIFY_WITH_TIMEOUT(s.state().StartupDone, kWaitMs);
   QTRY_VERIFY_WITH_TIMEOUT(s.watchdog().RelayAckDeadline().has_value(), kWaitMs);
+  // A healthy relay over TCP acknowledges the first keep-alive.
   QVERIFY(!s.state().RelayDown);
+  QVERIFY(!ackShown.contains(qMakePair(QStringLiteral("W"), colours::Red.rgb)));
 
   // Reset Ferryman: No sends nothing, Yes sends "QQQQQ".
   dialogs.answerYesNo(false);
