@@ -92,9 +92,9 @@ std::optional<QString> titleOf(Connection &x, xcb_window_t window) {
 
 // The process id the server knows for the client that made window.
 qint64 serverPidOf(Connection &x, xcb_window_t window) {
-  xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+  xcb_res_client_id_spec_t client{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
   Reply<xcb_res_query_client_ids_reply_t> reply(xcb_res_query_client_ids_reply(
-      x.c(), xcb_res_query_client_ids(x.c(), 1, &spec), nullptr));
+      x.c(), xcb_res_query_client_ids(x.c(), 1, &client), nullptr));
   if (!reply) return 0;
   for (auto it = xcb_res_query_client_ids_ids_iterator(reply.get()); it.rem > 0;
        xcb_res_client_id_value_next(&it)) {
