@@ -30,6 +30,12 @@ std::pair<QByteArrayView, QByteArrayView> splitWord(QByteArrayView line) {
   return {line.first(blank), line.sliced(blank + 1)};
 }
 
+ParsedLine parseSilence(QByteArrayView args) {
+  if (args == "gateway" || args == "relay")
+    return {Action{Action::Kind::Silence, args.toByteArray(), 0}, {}};
+  return {std::nullopt, QStringLiteral("silence needs gateway or relay")};
+}
+
 QString unknown(QByteArrayView line) {
   return QStringLiteral("unknown command: %1")
       .arg(QString::fromLatin1(escapeBytes(line.first(qMin<qsizetype>(line.size(), 80)))));
@@ -44,6 +50,8 @@ ParsedLine parseConsoleLine(QByteArrayView line) {
   if (word == "burst") return parseBurst(rest);
   if (line == "close") return {Action{Action::Kind::Close, {}, 0}, {}};
   if (line == "quit") return {Action{Action::Kind::Quit, {}, 0}, {}};
+  if (word == "silence") return parseSilence(rest);
+  if (line == "resume") return {Action{Action::Kind::Resume, {}, 0}, {}};
   if (line.isEmpty()) return {};
   return {std::nullopt, unknown(line)};
 }
@@ -63,6 +71,8 @@ ParsedLine parseScriptLine(QByteArrayView line) {
   if (line == "#wait-monitor") return {Action{Action::Kind::WaitMonitor, {}, 0}, {}};
   if (line == "#close") return {Action{Action::Kind::Close, {}, 0}, {}};
   if (line == "#quit") return {Action{Action::Kind::Quit, {}, 0}, {}};
+  if (word == "#silence") return parseSilence(rest);
+  if (line == "#resume") return {Action{Action::Kind::Resume, {}, 0}, {}};
   return {std::nullopt, unknown(line)};
 }
 

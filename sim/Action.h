@@ -7,6 +7,10 @@
 //   raw TEXT                 #raw TEXT          TEXT with \xHH and \\ decoded, to TCP monitors as-is
 //   close                    #close             close every TCP connection
 //   quit                     #quit              end the program
+//   silence gateway          #silence gateway   the gateway falls silent: no heartbeat, clock
+//                                               or traffic; the relay still answers
+//   silence relay            #silence relay     the relay falls silent too: it answers nothing
+//   resume                   #resume            both speak again
 //                            #sleep MS          pause the script
 //                            #wait-monitor      pause until a monitor has registered with "$"
 //                            ## ...             comment
@@ -27,9 +31,9 @@ inline constexpr int kMaxBurstCount = 1000000;
 inline constexpr qint64 kMaxBurstBytes = 32 * 1024 * 1024;
 
 struct Action {
-  enum class Kind { Emit, Burst, Raw, Close, Quit, Sleep, WaitMonitor };
+  enum class Kind { Emit, Burst, Raw, Close, Quit, Sleep, WaitMonitor, Silence, Resume };
   Kind kind = Kind::Emit;
-  QByteArray text;  // Emit: message; Burst: prefix; Raw: decoded bytes
+  QByteArray text;  // Emit: message; Burst: prefix; Raw: decoded bytes; Silence: "gateway" or "relay"
   int count = 0;    // Burst: number of messages; Sleep: milliseconds
 };
 

@@ -27,6 +27,8 @@ Options:
   --load-interval MS      link load reports with --traffic (default 5000, 0 off)
   --heartbeat MS          gateway heartbeat "W" to every monitor (default 1000,
                           0 off); the clock "T" goes with every fifth
+  --clock-every N         the clock "T" with every Nth heartbeat instead
+                          (default 5, 0 never)
   --status-interval MS    unsolicited "S" status to every monitor (default 0, off)
   --alarm-interval MS     a gateway alarm "A" to every monitor at this pace, from
                           a round with and without "#n" and with "Event"
@@ -49,6 +51,11 @@ Console (stdin, one command a line):
                      monitor as it is, without adding "|"
   close              close every TCP connection
   quit               end the program
+  silence gateway    the gateway falls silent: no heartbeat, clock, traffic,
+                     link load or status reports; the relay still answers
+  silence relay      the relay falls silent as well: commands are received
+                     (and printed) but not answered
+  resume             both speak again
   The end of stdin does not end the program; SIGTERM and SIGINT do.
 
 Script file (one action a line):
@@ -58,6 +65,8 @@ Script file (one action a line):
   #raw TEXT          as the console's raw
   #wait-monitor      pause until a monitor has registered with "$"
   #close, #quit      as the console's close and quit
+  #silence gateway, #silence relay, #resume
+                     as the console's silence and resume
   ## ...             a comment; empty lines are skipped
 )";
 
@@ -116,7 +125,7 @@ ParseResult parseOptions(const QStringList &arguments) {
         QStringLiteral("--traffic-interval"), QStringLiteral("--load-interval"),
         QStringLiteral("--heartbeat"), QStringLiteral("--status-interval"),
         QStringLiteral("--alarm-interval"),
-        QStringLiteral("--seed")};
+        QStringLiteral("--seed"),     QStringLiteral("--clock-every")};
     if (!withValue.contains(option)) return fail(QStringLiteral("unknown option ") + option);
     if (!hasValue) {
       if (i + 1 >= arguments.size()) return fail(option + QStringLiteral(" needs a value"));
@@ -157,6 +166,10 @@ ParseResult parseOptions(const QStringList &arguments) {
                     : option == QLatin1String("--alarm-interval") ? r.options.alarmIntervalMs
                                                                   : r.options.statusIntervalMs;
       target = *ms;
+    } else if (option == QLatin1String("--clock-every")) {
+      const auto n = intValue(value, 0, 1000000);
+      if (!n) return fail(bad);
+      r.options.clockEvery = *n;
     } else if (option == QLatin1String("--seed")) {
       bool ok = false;
       const quint64 seed = value.toULongLong(&ok);

@@ -22,6 +22,7 @@ struct Options {
   bool traffic = false;
   int trafficIntervalMs = 200;
   int heartbeatMs = 1000;     // 0: no heartbeat
+  int clockEvery = 5;         // the clock "T" with every Nth heartbeat; 0: never
   int loadIntervalMs = 5000;  // 0: no link load reports (only with traffic)
   int statusIntervalMs = 0;   // 0: "S" only as the answer to "SSSSS"
   int alarmIntervalMs = 0;    // 0: no scheduled alarms

@@ -13,7 +13,6 @@ namespace sim {
 
 namespace {
 
-constexpr int kClockEveryHeartbeats = 5;
 
 quint64 seedOf(const Options &options) {
   if (options.seed) return *options.seed;
@@ -50,10 +49,12 @@ Simulator::Simulator(const Options &options, QObject *parent)
   connect(&heartbeat_, &QTimer::timeout, this, &Simulator::onHeartbeat);
   connect(&traffic_, &QTimer::timeout, this, &Simulator::onTrafficTick);
   connect(&load_, &QTimer::timeout, this, &Simulator::onLoadTick);
-  connect(&status_, &QTimer::timeout, this,
-          [this] { server_.sendAll(handler_.statusMessage()); });
-  connect(&alarms_, &QTimer::timeout, this,
-          [this] { server_.sendAll("A" + alarmCycle_.next()); });
+  connect(&status_, &QTimer::timeout, this, [this] {
+    if (silence_ == Silence::None) server_.sendAll(handler_.statusMessage());
+  });
+  connect(&alarms_, &QTimer::timeout, this, [this] {
+    if (silence_ == Silence::None) server_.sendAll("A" + alarmCycle_.next());
+  });
 }
 
 Simulator::~Simulator() = default;
@@ -108,6 +109,12 @@ void Simulator::run(const Action &action) {
     case Action::Kind::Quit:
       QCoreApplication::quit();
       break;
+    case Action::Kind::Silence:
+      silence_ = action.text == "relay" ? Silence::Relay : Silence::Gateway;
+      break;
+    case Action::Kind::Resume:
+      silence_ = Silence::None;
+      break;
     case Action::Kind::Sleep:
     case Action::Kind::WaitMonitor:
       break;  // the script's own pauses
@@ -117,17 +124,24 @@ void Simulator::run(const Action &action) {
 void Simulator::onCommand(int id, Proto proto, const QByteArray &text) {
   console_.writeLine("recv " + QByteArray::number(clock_.elapsed()) +
                      (proto == Proto::Tcp ? " tcp " : " udp ") + shown(text));
+  if (silence_ == Silence::Relay) return;
   handler_.handle(id, text);
 }
 
 void Simulator::onHeartbeat() {
+  if (silence_ != Silence::None) return;
   server_.sendAll("W");
-  if (++heartbeats_ % kClockEveryHeartbeats == 0) server_.sendAll("T" + handler_.clockText());
+  if (options_.clockEvery > 0 && ++heartbeats_ % options_.clockEvery == 0)
+    server_.sendAll("T" + handler_.clockText());
 }
 
-void Simulator::onTrafficTick() { handler_.publish(gateway_.tick(options_.traffic)); }
+void Simulator::onTrafficTick() {
+  if (silence_ != Silence::None) return;
+  handler_.publish(gateway_.tick(options_.traffic));
+}
 
 void Simulator::onLoadTick() {
+  if (silence_ != Silence::None) return;
   const int secs = qMax(1, (options_.loadIntervalMs + 500) / 1000);
   server_.sendAll("G" + gateway_.linkLoadPayload(secs));
 }

@@ -55,6 +55,10 @@ class Simulator : public QObject {
   QTimer alarms_;
   AlarmCycle alarmCycle_;
   int heartbeats_ = 0;
+  // Who has fallen silent: nobody, the gateway (the relay still answers),
+  // or the relay as well (it answers nothing).
+  enum class Silence { None, Gateway, Relay };
+  Silence silence_ = Silence::None;
 };
 
 }  // namespace sim

@@ -47,6 +47,8 @@ class AlarmList final : public QObject {
   // A watchdog or e-mail error line: appended without trimming, and shown
   // in LastAlarm.
   void AddLine(const QString &line);
+  // Shows a line in LastAlarm only.
+  void setLastAlarm(const QString &line);
   void Clear();
   void Copy();
   // MaxListCount lost the focus.
@@ -61,7 +63,6 @@ class AlarmList final : public QObject {
 
  private:
   void append(const QString &line);
-  void setLastAlarm(const QString &line);
 
   Controls c_;
   Sound &sound_;

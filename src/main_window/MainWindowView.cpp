@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "alarms/AlarmList.h"
+#include "alarms/Watchdog.h"
 #include "app/RunState.h"
 #include "app/Settings.h"
 #include "gateway_view/ChannelPanel.h"
@@ -184,11 +185,22 @@ void MainWindowView::setBoxClock(const QString &text) {
 // --- Watchdog ----------------------------------------------------------------------
 
 void MainWindowView::keepAliveAcked() {
+  if (watchdog_ != nullptr) {
+    watchdog_->keepAliveAcked();
+    return;
+  }
   state_.RelayDown = false;
   state_.WdAckSeen = true;
 }
 
-void MainWindowView::watchdogReset() { state_.WatchdogCount = 0; }
+void MainWindowView::watchdogReset() {
+  // The count, and the bar back to grey and empty.
+  if (watchdog_ != nullptr) {
+    watchdog_->heartbeat();
+    return;
+  }
+  state_.WatchdogCount = 0;
+}
 
 // --- Message types handled elsewhere ------------------------------------------------
 

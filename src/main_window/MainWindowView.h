@@ -24,6 +24,7 @@ class ChatControl;
 class MessageLogControl;
 class MonitorMain;
 class QCheckBox;
+class Watchdog;
 struct RunState;
 struct Settings;
 
@@ -45,6 +46,8 @@ class MainWindowView final : public MonitorView {
   // The View menu's ShowDebug was clicked (its check mark already flipped):
   // shows the debug window while checked, hides it otherwise.
   void ShowDebugClicked();
+  // The watchdog that takes the heartbeat and acknowledgement resets.
+  void setWatchdog(Watchdog *watchdog) { watchdog_ = watchdog; }
 
   // Where recorded messages go (the message log); none until it is set.
   void setMessageLog(MessageLogControl *log) { messageLog_ = log; }
@@ -114,4 +117,5 @@ class MainWindowView final : public MonitorView {
   QString pendingCaption_;
   QTimer pendingPass_;
   AlarmList *alarmList_ = nullptr;
+  Watchdog *watchdog_ = nullptr;
 };

@@ -389,8 +389,10 @@ void MonitorMain::BuildTimers() {
 
 void MonitorMain::Load(const std::function<void()> &unloadSplash) {
   // 1. State as the window is created (the session's state and channel
-  // table start with their load values); Timer3 runs from here on.
+  // table start with their load values); Timer2 and Timer3 run from here
+  // on, through the waits of the relay link below.
   gblCallDetCnt = 0;
+  Timer2.start();
   Timer3.start();
 
   // 2. Program version.
@@ -411,8 +413,9 @@ void MonitorMain::Load(const std::function<void()> &unloadSplash) {
   // 6. The splash has done its work.
   if (unloadSplash) unloadSplash();
 
-  // 7. Keep-alive and start-up completion.
-  Timer2.start();
+  // 7. Keep-alive and start-up completion: Timer2 is on already (starting it
+  // again would restart its interval).
+  if (!Timer2.isActive()) Timer2.start();
 
   // 8. Time-registry strips.
   LayOutTimeRegistry();

@@ -44,7 +44,8 @@ class MonitorMain : public QMainWindow {
   MonitorSession &session() { return *session_; }
 
   // The window's load: state, version label, first alarm line, span panel,
-  // relay link or playback, end of the splash, Timer2, time-registry strips.
+  // relay link or playback, end of the splash, time-registry strips; Timer2
+  // and Timer3 tick from its start.
   // unloadSplash closes the splash window; it may be empty.
   void Load(const std::function<void()> &unloadSplash);
 
@@ -158,7 +159,7 @@ class MonitorMain : public QMainWindow {
   // --- Timers (intervals in ms as the window is created) ---
   // DataRec is the dispatcher's and Timer1 the acknowledgement indicator's
   // (both in the session).
-  QTimer Timer2;        // 5000, started by the load
+  QTimer Timer2;        // 5000, on from the load
   QTimer Timer3;        // 1500, on from the load
   QTimer StatsTimer;    // 60000, off
   QTimer BlinkTimer;    // 500, off

@@ -6,12 +6,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <limits>
+#include <optional>
 
+#include "alarms/AlarmLine.h"
 #include "alarms/AlarmSubsystem.h"
 #include "alarms/Sound.h"
 #include "app/Settings.h"
 #include "gateway_view/CallDetailWindows.h"
 #include "gateway_view/ChannelActions.h"
+#include "alarms/Watchdog.h"
 #include "gateway_view/ChannelPanel.h"
 #include "gateway_view/GroupColorMenu.h"
 #include "main_window/CallTextLine.h"
@@ -31,6 +35,8 @@
 #include "main_window/LabelGestures.h"
 #include "platform/Launcher.h"
 #include "platform/Twips.h"
+#include "platform/X11ProcessControl.h"
+#include "platform/Yield.h"
 
 MonitorSession::MonitorSession(MonitorMain &window, Settings &settings, Dialogs &dialogs)
     : w_(window),
@@ -65,6 +71,7 @@ MonitorSession::MonitorSession(MonitorMain &window, Settings &settings, Dialogs 
   wireMessageLog();
   wireOperatorTools();
   wireAlarms();
+  wireWatchdog();
 }
 
 MonitorSession::~MonitorSession() = default;
@@ -297,4 +304,68 @@ void MonitorSession::wireAlarms() {
   // Every tone of the monitor goes to the alarm subsystem's device.
   PlaySound = [this](int hz, int ms) { alarms_->PlaySound(hz, ms); };
   Beep = [this](int hz, int ms) { alarms_->sound().PlayAlways({hz, ms}); };
+void MonitorSession::wireWatchdog() {
+  processControl_ = std::make_unique<X11ProcessControl>();
+  WatchdogHost h;
+
+  // Alarm list, pager and tones.
+  h.appendAlarm = [this](const QString &text) {
+    alarms_->list().AddLine(alarmline::AlarmLine(clock_.now(), text));
+  };
+  h.setLastAlarm = [this](const QString &text) {
+    alarms_->list().setLastAlarm(alarmline::AlarmLine(clock_.now(), text));
+  };
+  h.sendPage = [this](const QString &text) { alarms_->SendPage(text); };
+  h.playSound = [this](int hz, int ms) { PlaySound(hz, ms); };
+  h.beep = [this](int hz, int ms) { Beep(hz, ms); };
+  h.pagerEnabled = [this] { return w_.EnablePager->isChecked(); };
+
+  // Relay link.
+  h.sendCommand = [this](const QByteArray &command) { link_->SendCommand(command); };
+  h.refreshInfo = [this] { link_->RefreshInfo(); };
+
+  // Channel panel.
+  h.lastChannelLoaded = [this] { return table_.LastChannelLoaded(); };
+  h.highestSquareBottom = [this]() -> std::optional<int> {
+    const qint32 ch = table_.HighestChannelLoaded();
+    if (ch < 0 || ch > std::numeric_limits<qint16>::max()) return std::nullopt;
+    const ChannelCell *cell = table_.cell(static_cast<qint16>(ch));
+    if (cell == nullptr) return std::nullopt;
+    return cell->Sh_Group.box.top() + cell->Sh_Group.box.height();
+  };
+
+  // Main window.
+  h.showMainWindow = [this] { w_.show(); };
+  h.bringUpMainWindow = [this] {
+    if (w_.isMinimized()) w_.setWindowState(w_.windowState() & ~Qt::WindowMinimized);
+    w_.show();
+    w_.raise();
+    w_.activateWindow();
+  };
+  h.setWindowHeight = [this](int twips) {
+    // A minimised, maximised or full-screen window keeps its size.
+    if (w_.isMinimized() || w_.isMaximized() || w_.isFullScreen()) return;
+    w_.SetHeightTwips(twips);
+  };
+  h.unmarkAll = [this] { w_.Command2[2]->click(); };
+  h.noRouteChecked = [this] { return w_.NoRoute->checkState() == Qt::Checked; };
+  h.setBarWidth = [this](int twips) {
+    if (w_.WD_Progress->widthTwips() != twips) w_.WD_Progress->setWidthTwips(twips);
+  };
+  h.setBarColour = [this](Colour colour) { w_.WD_Progress->setColour(colour); };
+  h.timer3IntervalMs = [this] { return w_.Timer3.interval(); };
+  h.setTimer2IntervalMs = [this](int ms) { w_.Timer2.setInterval(ms); };
+
+  // Platform.
+  h.wait = [](int ms) { Yield(ms); };
+  h.terminateByTitle = [this](const QString &title) {
+    return processControl_->terminateByWindowTitle(title);
+  };
+
+  watchdog_ = std::make_unique<Watchdog>(state_, ack_, settings_, clock_, std::move(h));
+  view_->setWatchdog(watchdog_.get());
+  connect(&w_.Timer2, &QTimer::timeout, this, [this] { watchdog_->onTimer2(); });
+  connect(&w_.Timer3, &QTimer::timeout, this, [this] { watchdog_->onTimer3(); });
+  connect(w_.ResetFerryman, &QAction::triggered, this,
+          [this] { watchdog_->ResetFerryman(dialogs_); });
 }

@@ -28,6 +28,8 @@ class ChannelLegend;
 class ChannelPanel;
 class Dialogs;
 class Dispatcher;
+class ProcessControl;
+class Watchdog;
 class GroupColorMenu;
 class MainWindowView;
 class MessageLogControl;
@@ -83,6 +85,7 @@ class MonitorSession final : public QObject {
   RepaintPacer &pacer() { return *pacer_; }
   // Alarm list, sounds, page filter and pager.
   AlarmSubsystem &alarms() { return *alarms_; }
+  Watchdog &watchdog() { return *watchdog_; }
 
  private:
   void wireIndicators();
@@ -96,6 +99,10 @@ class MonitorSession final : public QObject {
   void OpenManualClicked();
   void AboutClicked();
   void wireAlarms();
+  // The watchdog's host: the window, the link and the panel it acts on, and
+  // the alarm list, pager and tones (no-ops until those exist); its timers,
+  // the heartbeat and acknowledgement resets and "&Reset Ferryman".
+  void wireWatchdog();
 
   MonitorMain &w_;
   Settings &settings_;
@@ -125,4 +132,6 @@ class MonitorSession final : public QObject {
   QPointer<frmAbout> about_;
   Launcher *launcher_ = nullptr;
   std::unique_ptr<AlarmSubsystem> alarms_;
+  std::unique_ptr<ProcessControl> processControl_;
+  std::unique_ptr<Watchdog> watchdog_;
 };

@@ -57,6 +57,12 @@ class RelaySimProcess {
     return received_;
   }
 
+  // Takes the relay away at once (SIGKILL), as a crash would.
+  void kill() {
+    process_.kill();
+    process_.waitForFinished(3000);
+  }
+
   ~RelaySimProcess() {
     if (process_.state() == QProcess::NotRunning) return;
     command("quit");

@@ -197,6 +197,8 @@ class TestRelaySim : public QObject {
   void survivesAbruptMonitors();
   void scriptRunsWhenMonitorRegisters();
   void heartbeatAndClock();
+  void silenceAndResume_data();
+  void silenceAndResume();
   void unsolicitedStatus();
   void trafficIsDeterministic();
   void endsCleanly_data();
@@ -222,6 +224,8 @@ void TestRelaySim::commandLine_data() {
   QTest::newRow("missing value") << args({"--tcp-port"}) << 2 << QByteArray("needs a value");
   QTest::newRow("bad address") << args({"--bind", "not-an-address"}) << 2
                                << QByteArray("--bind");
+  QTest::newRow("bad clock pace") << args({"--clock-every", "-1"}) << 2
+                                  << QByteArray("--clock-every");
   QTest::newRow("unreadable script") << args({"--script", "/nonexistent/x.script"}) << 1
                                      << QByteArray("cannot read script");
 }
@@ -241,7 +245,8 @@ void TestRelaySim::commandLine() {
   for (const char *option : {"--tcp-port", "--udp-port", "--bind", "--password", "--spans",
                              "--name", "--version", "--script", "--traffic", "--heartbeat",
                              "--status-interval", "--seed", "emit TEXT", "burst N PREFIX", "raw TEXT", "close",
-                             "quit", "#sleep MS", "#wait-monitor"}) {
+                             "quit", "#sleep MS", "#wait-monitor", "--clock-every",
+                             "silence gateway", "silence relay", "resume", "#silence"}) {
     QVERIFY2(text.contains(option), option);
   }
 }
@@ -539,6 +544,42 @@ void TestRelaySim::heartbeatAndClock() {
   QVERIFY(waitUntil([&] { return m->messages.count("W") >= 5 && !m->withPrefix("T").isEmpty(); }));
   static const QRegularExpression clock(QStringLiteral("^T\\d\\d:\\d\\d:\\d\\d"));
   QVERIFY(clock.match(QString::fromLatin1(m->withPrefix("T").first())).hasMatch());
+}
+
+void TestRelaySim::silenceAndResume_data() {
+  QTest::addColumn<QByteArray>("who");
+  QTest::addColumn<bool>("answers");  // the relay still answers commands
+  QTest::newRow("gateway silent") << QByteArray("gateway") << true;
+  QTest::newRow("relay silent") << QByteArray("relay") << false;
+}
+
+void TestRelaySim::silenceAndResume() {
+  QFETCH(QByteArray, who);
+  QFETCH(bool, answers);
+  Sim sim;
+  QVERIFY(sim.start(args({"--heartbeat", "10", "--clock-every", "1", "--status-interval", "10"})));
+  auto m = Monitor::tcp(sim.tcpPort);
+  QVERIFY(m);
+  // A clock with every heartbeat.
+  QVERIFY(waitUntil([&] { return m->messages.count("W") >= 3 && m->withPrefix("T").size() >= 3; }));
+
+  sim.console("silence " + who);
+  QTest::qWait(200);
+  const qsizetype before = m->messages.size();
+  m->send("W");
+  QVERIFY(waitUntil([&] {
+    for (const QByteArray &line : sim.lines())
+      if (line.endsWith(" tcp W")) return true;
+    return false;
+  }));
+  QTest::qWait(200);
+  const QByteArrayList since = m->messages.mid(before);
+  QCOMPARE(since, answers ? QByteArrayList{"+W"} : QByteArrayList{});
+
+  sim.console("resume");
+  QVERIFY(waitUntil([&] { return m->messages.mid(before).count("W") >= 3; }));
+  m->send("W");
+  QVERIFY(waitUntil([&] { return m->messages.mid(before).count("+W") == (answers ? 2 : 1); }));
 }
 
 void TestRelaySim::unsolicitedStatus() {

@@ -153,6 +153,13 @@ void TestSimUnits::consoleLine_data() {
   QTest::newRow("quit") << QByteArray("quit") << int(K::Quit) << QByteArray() << 0 << false;
   QTest::newRow("empty line") << QByteArray() << -1 << QByteArray() << 0 << false;
   QTest::newRow("unknown") << QByteArray("emitx") << -1 << QByteArray() << 0 << true;
+  QTest::newRow("silence gateway") << QByteArray("silence gateway") << int(K::Silence)
+                                   << QByteArray("gateway") << 0 << false;
+  QTest::newRow("silence relay") << QByteArray("silence relay") << int(K::Silence)
+                                 << QByteArray("relay") << 0 << false;
+  QTest::newRow("silence whom") << QByteArray("silence monitors") << -1 << QByteArray() << 0
+                                << true;
+  QTest::newRow("resume") << QByteArray("resume") << int(K::Resume) << QByteArray() << 0 << false;
 }
 
 // Compares a parsed line with the current row of a line table.
@@ -196,6 +203,11 @@ void TestSimUnits::scriptLine_data() {
   QTest::newRow("wait") << QByteArray("#wait-monitor") << int(K::WaitMonitor) << QByteArray()
                         << 0 << false;
   QTest::newRow("close") << QByteArray("#close") << int(K::Close) << QByteArray() << 0 << false;
+  QTest::newRow("silence") << QByteArray("#silence relay") << int(K::Silence)
+                           << QByteArray("relay") << 0 << false;
+  QTest::newRow("silence nobody") << QByteArray("#silence") << -1 << QByteArray() << 0 << true;
+  QTest::newRow("resume") << QByteArray("#resume") << int(K::Resume) << QByteArray() << 0
+                          << false;
   QTest::newRow("unknown directive") << QByteArray("#12 no type letter") << -1 << QByteArray()
                                      << 0 << true;
 }

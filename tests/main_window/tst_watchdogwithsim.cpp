@@ -1,0 +1,135 @@
+// The watchdog end to end against relay-sim with a short WATCHDOG_TO (2, so
+// the timeout is 2 s): the gateway falls silent and comes back, the whole
+// relay falls silent and comes back, and the relay process is killed and
+// started again on its port. The alarm lines and pages are recorded at the
+// watchdog's host.
+
+#include <QAction>
+#include <QLabel>
+#include <QTest>
+
+#include "alarms/Watchdog.h"
+#include "app/RunState.h"
+#include "app/Settings.h"
+#include "common/RelaySimProcess.h"
+#include "main_window/MonitorMain.h"
+#include "main_window/MonitorSession.h"
+#include "platform/ScriptedDialogs.h"
+#include "relay/AckIndicator.h"
+#include "relay/RelayLink.h"
+
+namespace {
+
+constexpr int kWatchdogTo = 2;          // Timer3 every 20 ms; 100 ticks = 2 s
+constexpr int kWaitMs = 15000;          // generous: the machine may be busy
+const QStringList kHeartbeat = {QStringLiteral("--heartbeat"), QStringLiteral("20")};
+
+}  // namespace
+
+class TestWatchdogWithSim : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void outagesAndReturns();
+};
+
+void TestWatchdogWithSim::outagesAndReturns() {
+  auto sim = std::make_unique<RelaySimProcess>();
+  QVERIFY(sim->start(kHeartbeat));
+  const quint16 port = sim->tcpPort;
+
+  Settings settings;
+  settings.RelayProtocol = 0;
+  settings.RelayIp = QStringLiteral("127.0.0.1");
+  settings.RelayTcpPort = static_cast<qint16>(port);
+  settings.ComputerName = QStringLiteral("DESK-7");
+  settings.WatchdogTo = kWatchdogTo;
+  ScriptedDialogs dialogs;
+
+  MonitorMain w(settings, dialogs);
+  w.EndProgram = [](int) {};
+  MonitorSession &s = w.session();
+  RelayLink::Timing timing;
+  timing.replyPassMs = 20;
+  s.link().setTiming(timing);
+  w.Timer3.setInterval(kWatchdogTo * 10);
+  w.Timer2.setInterval(1000);  // the start-up phase's pace, shortened
+
+  QStringList alarms;
+  QStringList pages;
+  WatchdogHost &host = s.watchdog().host();
+  host.appendAlarm = [&](const QString &text) { alarms << text; };
+  // Waits until text is listed after everything listed before it was
+  // waited for.
+  qsizetype seen = 0;
+  const auto listed = [&](const QString &text) {
+    if (!QTest::qWaitFor([&] { return alarms.indexOf(text, seen) >= 0; }, kWaitMs)) return false;
+    const qsizetype at = alarms.indexOf(text, seen);
+    seen = at + 1;
+    return true;
+  };
+  host.pagerEnabled = [] { return true; };
+  host.sendPage = [&](const QString &text) { pages << text; };
+
+  // Every change of the acknowledgement indicator.
+  QList<QPair<QString, quint32>> ackShown;
+  connect(&s.ack(), &AckIndicator::changed, &w,
+          [&](const QString &caption, Colour back) { ackShown.append({caption, back.rgb}); });
+
+  w.Load({});
+  w.show();
+  QTRY_VERIFY_WITH_TIMEOUT(s.state().StartupDone, kWaitMs);
+  QTRY_VERIFY_WITH_TIMEOUT(s.watchdog().RelayAckDeadline().has_value(), kWaitMs);
+  // A healthy relay over TCP acknowledges the first keep-alive.
+  QVERIFY(!s.state().RelayDown);
+  QVERIFY(!ackShown.contains(qMakePair(QStringLiteral("W"), colours::Red.rgb)));
+
+  // Reset Ferryman: No sends nothing, Yes sends "QQQQQ".
+  dialogs.answerYesNo(false);
+  w.ResetFerryman->trigger();
+  dialogs.answerYesNo(true);
+  w.ResetFerryman->trigger();
+  QTRY_COMPARE(sim->received().count(QStringLiteral("QQQQQ")), 1);
+
+  // The gateway falls silent, the relay still answers.
+  sim->command("silence gateway");
+  QVERIFY(listed(QStringLiteral("#4 Gateway not responding")));
+  QCOMPARE(alarms.first(), QStringLiteral("#4 Gateway not responding"));
+  QVERIFY(!s.state().RelayDown);
+  sim->command("resume");
+  QVERIFY(listed(QStringLiteral("#4 Gateway is Back")));
+  QTRY_VERIFY_WITH_TIMEOUT(pages.size() >= 2, kWaitMs);
+  QCOMPARE(pages.mid(0, 2), (QStringList{QStringLiteral("#4 Gateway not responding"),
+                                         QStringLiteral("#4 Gateway is Back")}));
+
+  // The relay falls silent: marked down at its deadline, before the gateway
+  // times out.
+  sim->command("silence relay");
+  ackShown.clear();
+  QTRY_VERIFY_WITH_TIMEOUT(s.state().RelayDown, kWaitMs);
+  QVERIFY(ackShown.contains(qMakePair(QStringLiteral("W"), colours::Red.rgb)));
+  QVERIFY(listed(QStringLiteral("#14 Gateway relay not responding")));
+  sim->command("resume");
+  QVERIFY(listed(QStringLiteral("#14 Gateway Relay is Back")));
+  QTRY_VERIFY_WITH_TIMEOUT(!s.state().RelayDown, kWaitMs);
+
+  // The relay process dies: the monitor marks it down, and reconnects by
+  // itself once it is back on its port.
+  sim->kill();
+  QTRY_VERIFY_WITH_TIMEOUT(s.state().RelayDown, kWaitMs);
+  QVERIFY(listed(QStringLiteral("#14 Gateway relay not responding")));
+  sim = std::make_unique<RelaySimProcess>();
+  QVERIFY(sim->start(kHeartbeat + QStringList{QStringLiteral("--tcp-port"),
+                                              QString::number(port)}));
+  QTRY_VERIFY_WITH_TIMEOUT(sim->received().contains(QStringLiteral("$DESK-7")), kWaitMs);
+  QTRY_VERIFY_WITH_TIMEOUT(!s.state().RelayDown, kWaitMs);
+  QVERIFY(listed(QStringLiteral("#14 Gateway Relay is Back")));
+  // Every outage paged once, every return paged after it.
+  QTRY_COMPARE_WITH_TIMEOUT(pages.size(), alarms.size(), kWaitMs);
+  QCOMPARE(pages, alarms);
+
+  w.close();
+}
+
+QTEST_MAIN(TestWatchdogWithSim)
+#include "tst_watchdogwithsim.moc"
