@@ -304,6 +304,8 @@ void MonitorSession::wireAlarms() {
   // Every tone of the monitor goes to the alarm subsystem's device.
   PlaySound = [this](int hz, int ms) { alarms_->PlaySound(hz, ms); };
   Beep = [this](int hz, int ms) { alarms_->sound().PlayAlways({hz, ms}); };
+}
+
 void MonitorSession::wireWatchdog() {
   processControl_ = std::make_unique<X11ProcessControl>();
   WatchdogHost h;
