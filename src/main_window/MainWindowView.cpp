@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QDateTime>
 #include <QPushButton>
 #include <limits>
 
@@ -185,6 +186,22 @@ void MainWindowView::callInfo(const QByteArray &payload) { table_.callInformatio
 void MainWindowView::alarm(const QByteArray &) {}
 void MainWindowView::peerList(const QByteArray &) {}
 void MainWindowView::summaryRow(const QByteArray &) {}
-void MainWindowView::linkLoad(const QByteArray &) {}
 void MainWindowView::monitorsList(const QByteArray &) {}
 void MainWindowView::broadcast(const QByteArray &) {}
+
+// --- Link load ---------------------------------------------------------------------
+
+void MainWindowView::linkLoad(const QByteArray &payload) {
+  QString bandwidth = w_.InterfaceBW->text();
+  const std::optional<QString> upTime =
+      linkLoad_.linkLoadMessage(payload, bandwidth, QDateTime::currentDateTime());
+  if (upTime && *upTime != w_.UpTime->text()) w_.UpTime->setText(*upTime);
+  if (bandwidth != w_.InterfaceBW->text()) w_.InterfaceBW->setText(bandwidth);
+  // Moving a bar's edge only schedules its repaint.
+  for (size_t d = 0; d < 3; ++d) {
+    if (w_.Avg_Tot[d]->widthTwips() != linkLoad_.Avg_Tot[d])
+      w_.Avg_Tot[d]->setWidthTwips(linkLoad_.Avg_Tot[d]);
+    if (w_.Avg_5min[d]->widthTwips() != linkLoad_.Avg_5min[d])
+      w_.Avg_5min[d]->setWidthTwips(linkLoad_.Avg_5min[d]);
+  }
+}

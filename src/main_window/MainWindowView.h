@@ -10,6 +10,7 @@
 
 #include <QPointer>
 
+#include "gateway_view/LinkLoad.h"
 #include "relay/MonitorView.h"
 
 class ChannelPanel;
@@ -80,6 +81,9 @@ class MainWindowView final : public MonitorView {
   void monitorsList(const QByteArray &payload) override;
   void broadcast(const QByteArray &payload) override;
 
+  // The link load bars, their scales and the time registry ("G").
+  const LinkLoad &linkLoadModel() const { return linkLoad_; }
+
  private:
   // The span label of a span when it exists (a 16-bit span number only).
   QCheckBox *trace(int span) const;
@@ -93,4 +97,5 @@ class MainWindowView final : public MonitorView {
   const Settings &settings_;
   Dialogs &dialogs_;
   QPointer<DebugInfo> debug_;
+  LinkLoad linkLoad_;
 };

@@ -10,6 +10,7 @@
 #include "main_window/MainWindowView.h"
 #include "main_window/MonitorMain.h"
 #include "main_window/MonitorWidgets.h"
+#include "main_window/TimeRegistryStrips.h"
 #include "relay/Commands.h"
 #include "relay/Dispatcher.h"
 #include "relay/RelayLink.h"
@@ -39,6 +40,7 @@ MonitorSession::MonitorSession(MonitorMain &window, Settings &settings, Dialogs 
   wireIndicators();
   wireChannelTable();
   wireMenus();
+  wireLinkLoad();
 }
 
 MonitorSession::~MonitorSession() = default;
@@ -87,4 +89,9 @@ void MonitorSession::Unload() {
   link_->CloseRelay();
   dispatcher_->stop();
   ack_.stopTimer1();
+}
+
+void MonitorSession::wireLinkLoad() {
+  // Owned by the window; watches its background and registry strips.
+  new TimeRegistryStrips(w_, view_->linkLoadModel().registry);
 }

@@ -57,6 +57,7 @@ class MonitorSession final : public QObject {
   void wireIndicators();
   void wireChannelTable();
   void wireMenus();
+  void wireLinkLoad();
 
   MonitorMain &w_;
   Settings &settings_;
