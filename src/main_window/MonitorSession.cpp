@@ -2,7 +2,9 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QLabel>
+#include <QPushButton>
 
 #include "app/Settings.h"
 #include "gateway_view/ChannelPanel.h"
@@ -14,6 +16,8 @@
 #include "relay/Commands.h"
 #include "relay/Dispatcher.h"
 #include "relay/RelayLink.h"
+#include "summary/CallStats.h"
+#include "tools/DebugInfo.h"
 
 MonitorSession::MonitorSession(MonitorMain &window, Settings &settings, Dialogs &dialogs)
     : w_(window),
@@ -41,6 +45,7 @@ MonitorSession::MonitorSession(MonitorMain &window, Settings &settings, Dialogs 
   wireChannelTable();
   wireMenus();
   wireLinkLoad();
+  wireStats();
 }
 
 MonitorSession::~MonitorSession() = default;
@@ -94,4 +99,21 @@ void MonitorSession::Unload() {
 void MonitorSession::wireLinkLoad() {
   // Owned by the window; watches its background and registry strips.
   new TimeRegistryStrips(w_, view_->linkLoadModel().registry);
+}
+
+void MonitorSession::wireStats() {
+  connect(w_.StatsButton, &QPushButton::clicked, this, &MonitorSession::StatsButtonClicked);
+}
+
+void MonitorSession::StatsButtonClicked() {
+  std::vector<CellLook> cells;
+  cells.reserve(table_.cells().size());
+  for (const auto &[ch, cell] : table_.cells())
+    cells.push_back({cell.Sh_State.back, cell.Sh_State.toolTip});
+  const CallStatsTable stats = CountCalls(cells);
+  for (const QString &text : CallStatsTexts(stats, QDateTime::currentDateTime()))
+    view_->DebugPrint(text);
+  // Shown as the View menu shows it, so that its check mark stays true.
+  w_.ShowDebug->setChecked(true);
+  view_->ShowDebugClicked();
 }

@@ -53,11 +53,15 @@ class MonitorSession final : public QObject {
   Dispatcher &dispatcher() { return *dispatcher_; }
   RelayLink &link() { return *link_; }
 
+  // StatsButton: the live call statistics into the debug window, shown.
+  void StatsButtonClicked();
+
  private:
   void wireIndicators();
   void wireChannelTable();
   void wireMenus();
   void wireLinkLoad();
+  void wireStats();
 
   MonitorMain &w_;
   Settings &settings_;
