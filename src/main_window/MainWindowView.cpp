@@ -17,6 +17,7 @@
 #include "gateway_view/GroupColorMenu.h"
 #include "main_window/MonitorMain.h"
 #include "main_window/MonitorWidgets.h"
+#include "summary/SummaryWindows.h"
 #include "tools/DebugInfo.h"
 
 namespace {
@@ -184,8 +185,6 @@ void MainWindowView::callInfo(const QByteArray &payload) { table_.callInformatio
 // window take these messages once they exist; until then the messages are
 // taken and dropped.
 void MainWindowView::alarm(const QByteArray &) {}
-void MainWindowView::peerList(const QByteArray &) {}
-void MainWindowView::summaryRow(const QByteArray &) {}
 void MainWindowView::monitorsList(const QByteArray &) {}
 void MainWindowView::broadcast(const QByteArray &) {}
 
@@ -204,4 +203,16 @@ void MainWindowView::linkLoad(const QByteArray &payload) {
     if (w_.Avg_5min[d]->widthTwips() != linkLoad_.Avg_5min[d])
       w_.Avg_5min[d]->setWidthTwips(linkLoad_.Avg_5min[d]);
   }
+}
+
+// --- Summaries ---------------------------------------------------------------------
+
+void MainWindowView::setSummaries(SummaryWindows *summaries) { summaries_ = summaries; }
+
+void MainWindowView::peerList(const QByteArray &payload) {
+  if (summaries_) summaries_->peerList(payload);
+}
+
+void MainWindowView::summaryRow(const QByteArray &payload) {
+  if (summaries_) summaries_->summaryRow(payload);
 }

@@ -20,6 +20,7 @@ class Dialogs;
 class GroupColorMenu;
 class MonitorMain;
 class QCheckBox;
+class SummaryWindows;
 struct RunState;
 struct Settings;
 
@@ -83,6 +84,8 @@ class MainWindowView final : public MonitorView {
 
   // The link load bars, their scales and the time registry ("G").
   const LinkLoad &linkLoadModel() const { return linkLoad_; }
+  // The summary windows that take "g" and "p"; set by the session.
+  void setSummaries(SummaryWindows *summaries);
 
  private:
   // The span label of a span when it exists (a 16-bit span number only).
@@ -98,4 +101,5 @@ class MainWindowView final : public MonitorView {
   Dialogs &dialogs_;
   QPointer<DebugInfo> debug_;
   LinkLoad linkLoad_;
+  QPointer<SummaryWindows> summaries_;
 };

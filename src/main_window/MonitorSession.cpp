@@ -17,6 +17,7 @@
 #include "relay/Dispatcher.h"
 #include "relay/RelayLink.h"
 #include "summary/CallStats.h"
+#include "summary/SummaryWindows.h"
 #include "tools/DebugInfo.h"
 
 MonitorSession::MonitorSession(MonitorMain &window, Settings &settings, Dialogs &dialogs)
@@ -46,6 +47,7 @@ MonitorSession::MonitorSession(MonitorMain &window, Settings &settings, Dialogs 
   wireMenus();
   wireLinkLoad();
   wireStats();
+  wireSummaries();
 }
 
 MonitorSession::~MonitorSession() = default;
@@ -116,4 +118,12 @@ void MonitorSession::StatsButtonClicked() {
   // Shown as the View menu shows it, so that its check mark stays true.
   w_.ShowDebug->setChecked(true);
   view_->ShowDebugClicked();
+}
+
+void MonitorSession::wireSummaries() {
+  summaries_ = new SummaryWindows(&w_, dialogs_,
+                                  [this](const QByteArray &command) { link_->SendCommand(command); });
+  view_->setSummaries(summaries_);
+  connect(w_.Summary24, &QAction::triggered, summaries_, &SummaryWindows::Summary24Clicked);
+  connect(w_.FileSumm, &QAction::triggered, summaries_, &SummaryWindows::FileSummClicked);
 }

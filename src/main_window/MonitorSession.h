@@ -25,6 +25,7 @@ class GroupColorMenu;
 class MainWindowView;
 class MonitorMain;
 class RelayLink;
+class SummaryWindows;
 struct Settings;
 
 class MonitorSession final : public QObject {
@@ -53,6 +54,9 @@ class MonitorSession final : public QObject {
   Dispatcher &dispatcher() { return *dispatcher_; }
   RelayLink &link() { return *link_; }
 
+  // The five activity summary windows and the live summary request.
+  SummaryWindows &summaries() { return *summaries_; }
+
   // StatsButton: the live call statistics into the debug window, shown.
   void StatsButtonClicked();
 
@@ -62,6 +66,7 @@ class MonitorSession final : public QObject {
   void wireMenus();
   void wireLinkLoad();
   void wireStats();
+  void wireSummaries();
 
   MonitorMain &w_;
   Settings &settings_;
@@ -77,4 +82,5 @@ class MonitorSession final : public QObject {
   std::unique_ptr<MainWindowView> view_;
   std::unique_ptr<Dispatcher> dispatcher_;
   std::unique_ptr<RelayLink> link_;
+  SummaryWindows *summaries_ = nullptr;  // owned by the window
 };
