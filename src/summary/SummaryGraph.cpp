@@ -46,10 +46,14 @@ SummaryGraph::SummaryGraph(int k, const QString &title, const QString &designFig
     : QWidget(parent), k_(k) {
   setObjectName(QStringLiteral("Graph(%1)").arg(k));
   setAttribute(Qt::WA_OpaquePaintEvent);
-  VarName = graphLabel(this, title, QRect(600, 10, 2900, 220));
+  // The title right of the value labels, the figure right of the title.
+  VarName = graphLabel(this, title, QRect(1000, 10, 0, 0));
   VarName->setObjectName(QStringLiteral("VarName(%1)").arg(k));
-  Overall = graphLabel(this, designFigure, QRect(3300, 10, 1250, 220));
+  VarName->adjustSize();
+  Overall = graphLabel(this, designFigure, QRect(0, 10, 0, 0));
   Overall->setObjectName(QStringLiteral("Overall(%1)").arg(k));
+  Overall->move(VarName->geometry().right() + Twips::toPx(150), VarName->y());
+  Overall->adjustSize();
 }
 
 void SummaryGraph::ensurePicture() {
@@ -134,7 +138,10 @@ void SummaryGraph::DoGraph(const SummaryData::Series &D, int NowRow, Colour colo
 
   // 11., 12. The figure for the day.
   const QString caption = OverallCaption(k_, DayFigure(k_, D));
-  if (Overall->text() != caption) Overall->setText(caption);
+  if (Overall->text() != caption) {
+    Overall->setText(caption);
+    Overall->adjustSize();
+  }
 }
 
 bool SummaryGraph::DrawComparison(const SummaryData::Series &D, int NowRow, Colour colour,
