@@ -51,7 +51,14 @@ bool TimeRegistryStrips::eventFilter(QObject *watched, QEvent *event) {
     }
     return true;
   }
-  if (type == QEvent::MouseButtonDblClick && watched == w_.centralWidget()) {
+  // The background itself or one of the indicator boxes drawn on it; a
+  // double-click passed up from another control (a label, the tab control)
+  // is not the background's.
+  QWidget *client = w_.centralWidget();
+  if (type == QEvent::MouseButtonDblClick && watched == client) {
+    const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
+    QWidget *hit = client->childAt(at);
+    if (hit != nullptr && qobject_cast<FilledBox *>(hit) == nullptr) return false;
     ShowSnapshot();
     return true;
   }

@@ -78,7 +78,11 @@ void TestLinkLoadWindow::registryStrips() {
   take("Gup,0,10,100000,10000,0,0,0");
   for (TimeRegBox *box : w_->TimeReg) QVERIFY(!box->isVisible());
 
-  QTest::mouseDClick(w_->centralWidget(), Qt::LeftButton, {}, QPoint(1, 1));
+  // A double-click passed up from a label is not on the background.
+  QTest::mouseDClick(w_->Label9, Qt::LeftButton, {}, QPoint(2, 2));
+  for (TimeRegBox *box : w_->TimeReg) QVERIFY(!box->isVisible());
+  // On an indicator it is.
+  QTest::mouseDClick(w_->Avg_Back[1], Qt::LeftButton, {}, QPoint(1, 10));
   for (TimeRegBox *box : w_->TimeReg) QVERIFY(box->isVisible());
   // Line 49 shows the slot being filled (empty), line 0 the last report,
   // line 1 the one before.
