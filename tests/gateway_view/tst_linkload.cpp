@@ -29,6 +29,7 @@ class TestLinkLoad : public QObject {
   void reportFields();
   void crcBars();
   void registryAverageAndCompaction();
+  void fiftiethReportCompacts();
   void registryStrips_data();
   void registryStrips();
 };
@@ -163,6 +164,22 @@ void TestLinkLoad::registryAverageAndCompaction() {
   QCOMPARE(r.RegSlot, 26);
   QCOMPARE(r.RegValues[25], qint16(52));  // 52.5 to even
   QCOMPARE(r.RegValues[125], qint16(252));
+}
+
+void TestLinkLoad::fiftiethReportCompacts() {
+  LinkLoad l;
+  QString bw = QStringLiteral("10");
+  for (int n = 1; n <= 50; ++n) {
+    l.linkLoadMessage(report(10, 0, 100 * n, 0, 0, 0), bw, kT0.addSecs(10 * n));
+    QCOMPARE(l.registry.RegSlot, n < 50 ? n : 25);
+  }
+  QCOMPARE(l.registry.RegSamplesPerSlot, qint16(2));
+  // Slot 0 holds the average of reports 1 and 2 (bars 8.25 and 16.5 round to 8 and 16).
+  QCOMPARE(l.registry.RegValues[0], qint16(12));
+  QCOMPARE(l.registry.RegValues[25], qint16(0));
+  l.linkLoadMessage(report(10, 0, 100, 0, 0, 0), bw, kT0);
+  QCOMPARE(l.registry.RegSlot, 25);
+  QCOMPARE(l.registry.RegSamples, qint16(1));
 }
 
 void TestLinkLoad::registryStrips_data() {
