@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QDateTime>
 #include <QPushButton>
 #include <limits>
 
@@ -18,6 +19,7 @@
 #include "gateway_view/GroupColorMenu.h"
 #include "main_window/MonitorMain.h"
 #include "main_window/MonitorWidgets.h"
+#include "summary/SummaryWindows.h"
 #include "tools/DebugInfo.h"
 #include "relay/Fields.h"
 #include "tools/ChatControl.h"
@@ -214,16 +216,39 @@ void MainWindowView::alarm(const QByteArray &payload) {
   if (alarmList_ != nullptr) alarmList_->AlarmMessage(payload);
 }
 
-// The summaries, the link load indicators and the broadcast window take
-// these messages once they exist; until then the messages are taken and
-// dropped.
-void MainWindowView::peerList(const QByteArray &) {}
-void MainWindowView::summaryRow(const QByteArray &) {}
-void MainWindowView::linkLoad(const QByteArray &) {}
 void MainWindowView::monitorsList(const QByteArray &payload) {
   if (chat_) chat_->monitorsReceived(fields::shown(payload));
 }
 
 void MainWindowView::broadcast(const QByteArray &payload) {
   if (chat_) chat_->broadcastReceived(fields::shown(payload));
+}
+
+// --- Link load ---------------------------------------------------------------------
+
+void MainWindowView::linkLoad(const QByteArray &payload) {
+  QString bandwidth = w_.InterfaceBW->text();
+  const std::optional<QString> upTime =
+      linkLoad_.linkLoadMessage(payload, bandwidth, QDateTime::currentDateTime());
+  if (upTime && *upTime != w_.UpTime->text()) w_.UpTime->setText(*upTime);
+  if (bandwidth != w_.InterfaceBW->text()) w_.InterfaceBW->setText(bandwidth);
+  // Moving a bar's edge only schedules its repaint.
+  for (size_t d = 0; d < 3; ++d) {
+    if (w_.Avg_Tot[d]->widthTwips() != linkLoad_.Avg_Tot[d])
+      w_.Avg_Tot[d]->setWidthTwips(linkLoad_.Avg_Tot[d]);
+    if (w_.Avg_5min[d]->widthTwips() != linkLoad_.Avg_5min[d])
+      w_.Avg_5min[d]->setWidthTwips(linkLoad_.Avg_5min[d]);
+  }
+}
+
+// --- Summaries ---------------------------------------------------------------------
+
+void MainWindowView::setSummaries(SummaryWindows *summaries) { summaries_ = summaries; }
+
+void MainWindowView::peerList(const QByteArray &payload) {
+  if (summaries_) summaries_->peerList(payload);
+}
+
+void MainWindowView::summaryRow(const QByteArray &payload) {
+  if (summaries_) summaries_->summaryRow(payload);
 }

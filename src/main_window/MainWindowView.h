@@ -12,6 +12,7 @@
 #include <QString>
 #include <QTimer>
 
+#include "gateway_view/LinkLoad.h"
 #include "relay/MonitorView.h"
 
 class AlarmList;
@@ -25,6 +26,7 @@ class MessageLogControl;
 class MonitorMain;
 class QCheckBox;
 class Watchdog;
+class SummaryWindows;
 struct RunState;
 struct Settings;
 
@@ -96,6 +98,11 @@ class MainWindowView final : public MonitorView {
   void monitorsList(const QByteArray &payload) override;
   void broadcast(const QByteArray &payload) override;
 
+  // The link load bars, their scales and the time registry ("G").
+  const LinkLoad &linkLoadModel() const { return linkLoad_; }
+  // The summary windows that take "g" and "p"; set by the session.
+  void setSummaries(SummaryWindows *summaries);
+
  private:
   // The span label of a span when it exists (a 16-bit span number only).
   QCheckBox *trace(int span) const;
@@ -118,4 +125,6 @@ class MainWindowView final : public MonitorView {
   QTimer pendingPass_;
   AlarmList *alarmList_ = nullptr;
   Watchdog *watchdog_ = nullptr;
+  LinkLoad linkLoad_;
+  QPointer<SummaryWindows> summaries_;
 };

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -37,6 +38,10 @@
 #include "platform/Twips.h"
 #include "platform/X11ProcessControl.h"
 #include "platform/Yield.h"
+#include "main_window/TimeRegistryStrips.h"
+#include "summary/CallStats.h"
+#include "summary/SummaryWindows.h"
+#include "tools/DebugInfo.h"
 
 MonitorSession::MonitorSession(MonitorMain &window, Settings &settings, Dialogs &dialogs)
     : w_(window),
@@ -72,6 +77,9 @@ MonitorSession::MonitorSession(MonitorMain &window, Settings &settings, Dialogs 
   wireOperatorTools();
   wireAlarms();
   wireWatchdog();
+  wireLinkLoad();
+  wireStats();
+  wireSummaries();
 }
 
 MonitorSession::~MonitorSession() = default;
@@ -370,4 +378,34 @@ void MonitorSession::wireWatchdog() {
   connect(&w_.Timer3, &QTimer::timeout, this, [this] { watchdog_->onTimer3(); });
   connect(w_.ResetFerryman, &QAction::triggered, this,
           [this] { watchdog_->ResetFerryman(dialogs_); });
+}
+
+void MonitorSession::wireLinkLoad() {
+  // Owned by the window; watches its background and registry strips.
+  new TimeRegistryStrips(w_, view_->linkLoadModel().registry);
+}
+
+void MonitorSession::wireStats() {
+  connect(w_.StatsButton, &QPushButton::clicked, this, &MonitorSession::StatsButtonClicked);
+}
+
+void MonitorSession::StatsButtonClicked() {
+  std::vector<CellLook> cells;
+  cells.reserve(table_.cells().size());
+  for (const auto &[ch, cell] : table_.cells())
+    cells.push_back({cell.Sh_State.back, cell.Sh_State.toolTip});
+  const CallStatsTable stats = CountCalls(cells);
+  for (const QString &text : CallStatsTexts(stats, QDateTime::currentDateTime()))
+    view_->DebugPrint(text);
+  // Shown as the View menu shows it, so that its check mark stays true.
+  w_.ShowDebug->setChecked(true);
+  view_->ShowDebugClicked();
+}
+
+void MonitorSession::wireSummaries() {
+  summaries_ = new SummaryWindows(&w_, dialogs_,
+                                  [this](const QByteArray &command) { link_->SendCommand(command); });
+  view_->setSummaries(summaries_);
+  connect(w_.Summary24, &QAction::triggered, summaries_, &SummaryWindows::Summary24Clicked);
+  connect(w_.FileSumm, &QAction::triggered, summaries_, &SummaryWindows::FileSummClicked);
 }

@@ -41,6 +41,7 @@ class MonitorMain;
 class RelayLink;
 class frmLogin;
 class RepaintPacer;
+class SummaryWindows;
 struct Settings;
 
 class MonitorSession final : public QObject {
@@ -87,6 +88,12 @@ class MonitorSession final : public QObject {
   AlarmSubsystem &alarms() { return *alarms_; }
   Watchdog &watchdog() { return *watchdog_; }
 
+  // The five activity summary windows and the live summary request.
+  SummaryWindows &summaries() { return *summaries_; }
+
+  // StatsButton: the live call statistics into the debug window, shown.
+  void StatsButtonClicked();
+
  private:
   void wireIndicators();
   void wireChannelTable();
@@ -103,6 +110,9 @@ class MonitorSession final : public QObject {
   // the alarm list, pager and tones (no-ops until those exist); its timers,
   // the heartbeat and acknowledgement resets and "&Reset Ferryman".
   void wireWatchdog();
+  void wireLinkLoad();
+  void wireStats();
+  void wireSummaries();
 
   MonitorMain &w_;
   Settings &settings_;
@@ -134,4 +144,5 @@ class MonitorSession final : public QObject {
   std::unique_ptr<AlarmSubsystem> alarms_;
   std::unique_ptr<ProcessControl> processControl_;
   std::unique_ptr<Watchdog> watchdog_;
+  SummaryWindows *summaries_ = nullptr;  // owned by the window
 };

@@ -1,0 +1,80 @@
+#include "summary/GraphScale.h"
+
+#include <array>
+#include <cmath>
+
+#include "platform/VbText.h"
+
+QString GraphScale::ValueLabel(int j) const {
+  const float value = (S / 11.0f) * static_cast<float>(j - 1);
+  return vb::formatOneDecimal(value);
+}
+
+std::optional<GraphScale> ScaleFor(const SummaryData::Series &D) {
+  // 1. Maximum: values of 0 or below never raise it.
+  double M = 0;
+  for (const float v : D) {
+    if (v > M) {
+      const auto whole = vb::toInt32(v);
+      if (!whole) return std::nullopt;
+      M = *whole;
+    }
+  }
+  if (M == 0) M = 1;
+
+  // 2. Vertical scale, in double precision.
+  GraphScale scale;
+  scale.M = M;
+  scale.e = static_cast<int>(std::floor(std::log(M) / std::log(10.0))) + 1;
+  double S = std::nearbyint(1.1 * std::pow(10.0, scale.e));
+  if (0.5 * S <= M) {
+  } else if (0.3 * S <= M) {
+    S = 0.5 * S;
+  } else if (0.2 * S <= M) {
+    S = 0.3 * S;
+  } else {
+    S = 0.2 * S;
+  }
+  scale.S = static_cast<float>(S);
+  return scale;
+}
+
+std::vector<CurvePoint> CurvePoints(const SummaryData::Series &D, float B, int NowRow,
+                                    bool gaps) {
+  std::vector<CurvePoint> points;
+  bool previous = true;
+  for (int i = 0; i <= SummaryData::kRows; ++i) {
+    const float v = D[static_cast<size_t>(i % SummaryData::kRows)];
+    if (gaps && v < 0) {
+      previous = false;
+      continue;
+    }
+    points.push_back({i, B - v, i == NowRow + 1 || !previous});
+    previous = true;
+  }
+  return points;
+}
+
+float DayFigure(int k, const SummaryData::Series &D) {
+  float figure = 0;
+  float n = 0;
+  for (const float v : D) {
+    if (k >= 3) {
+      figure += v / 2.0f;
+    } else if (v > 0) {
+      figure = (figure * n + v) / (n + 1.0f);
+      n += 1.0f;
+    }
+  }
+  return figure;
+}
+
+QString OverallCaption(int k, float figure) {
+  static const std::array<const char16_t *, 5> units = {u"%", u" s", u" ms", u" mins",
+                                                         u" Attempts"};
+  if (k < 0 || k >= 5) return {};
+  const bool oneDecimal = k == 0 || k == 3;
+  return QStringLiteral("in 24 h: ") +
+         (oneDecimal ? vb::formatOneDecimal(figure) : vb::formatWhole(figure)) +
+         QString::fromUtf16(units[static_cast<size_t>(k)]);
+}

@@ -1,0 +1,176 @@
+#include "summary/SummaryGraph.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPaintEvent>
+
+#include "platform/Twips.h"
+
+namespace {
+
+constexpr QRgb kGrid = 0xC0C0C0;
+
+QPen pen(QColor colour, int width, Qt::PenStyle style = Qt::SolidLine,
+         Qt::PenCapStyle cap = Qt::FlatCap) {
+  QPen p(colour, width, style, cap, Qt::RoundJoin);
+  return p;
+}
+
+QLabel *graphLabel(QWidget *parent, const QString &text, const QRect &twips) {
+  auto *l = new QLabel(text, parent);
+  l->setTextFormat(Qt::PlainText);
+  QFont f(QStringLiteral("Arial"));
+  f.setPointSizeF(8.25);
+  f.setBold(true);
+  l->setFont(f);
+  l->setAttribute(Qt::WA_TranslucentBackground);
+  l->setAutoFillBackground(false);
+  l->setGeometry(Twips::toPx(twips));
+  return l;
+}
+
+}  // namespace
+
+Qt::PenStyle ComparisonStyle(int c) {
+  switch (c) {
+    case 1: return Qt::DashLine;
+    case 2: return Qt::DotLine;
+    case 3: return Qt::DashDotLine;
+    case 4: return Qt::DashDotDotLine;
+    default: return Qt::SolidLine;
+  }
+}
+
+SummaryGraph::SummaryGraph(int k, const QString &title, const QString &designFigure,
+                           QWidget *parent)
+    : QWidget(parent), k_(k) {
+  setObjectName(QStringLiteral("Graph(%1)").arg(k));
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  // The title right of the value labels, the figure right of the title.
+  VarName = graphLabel(this, title, QRect(1000, 10, 0, 0));
+  VarName->setObjectName(QStringLiteral("VarName(%1)").arg(k));
+  VarName->adjustSize();
+  Overall = graphLabel(this, designFigure, QRect(0, 10, 0, 0));
+  Overall->setObjectName(QStringLiteral("Overall(%1)").arg(k));
+  Overall->move(VarName->geometry().right() + Twips::toPx(150), VarName->y());
+  Overall->adjustSize();
+}
+
+void SummaryGraph::ensurePicture() {
+  if (picture_.size() == size()) return;
+  picture_ = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+  picture_.fill(Qt::white);
+}
+
+void SummaryGraph::Cls() {
+  ensurePicture();
+  picture_.fill(Qt::white);
+  update();
+}
+
+QPointF SummaryGraph::toPixel(double x, double y) const {
+  const double S = scale_.S > 0 ? scale_.S : 1.0;
+  return {x * width() / GraphScale::kWidth, y * height() / S};
+}
+
+void SummaryGraph::DoGraph(const SummaryData::Series &D, int NowRow, Colour colour) {
+  // 1., 2. Scale; without one the call ends here.
+  const std::optional<GraphScale> scale = ScaleFor(D);
+  if (!scale) return;
+  scale_ = *scale;
+  drawn_ = true;
+  const double S = scale_.S;
+  const double B = scale_.B();
+  ensurePicture();
+  QPainter p(&picture_);
+  p.setRenderHint(QPainter::Antialiasing, false);
+
+  // 3. Font.
+  QFont font(QStringLiteral("Arial"));
+  font.setPointSize(8);
+  p.setFont(font);
+  auto text = [&](double x, double y, const QString &s) {
+    p.setPen(Qt::black);
+    p.drawText(QRectF(toPixel(x, y), QSizeF(400, 100)), Qt::AlignLeft | Qt::AlignTop, s);
+  };
+
+  // 4. Value axis.
+  p.setPen(pen(Qt::black, 4));
+  p.drawLine(toPixel(4, 0), toPixel(4, B));
+
+  // 5. Hour labels and vertical grid.
+  for (int J = 0; J <= 48; J += 2) {
+    if (J < 48) text(J + 3.4, B, QLatin1Char(' ') + QString::number(J / 2));
+    p.setPen(pen(QColor(kGrid), 1, Qt::DotLine));
+    p.drawLine(toPixel(J + 4, 0), toPixel(J + 4, B));
+  }
+
+  // 6. The newest half hour.
+  p.setPen(pen(Qt::black, 6));
+  p.drawLine(toPixel(4 + NowRow, 0), toPixel(4 + NowRow, B));
+
+  // 7. Hour axis.
+  p.setPen(pen(Qt::black, 4));
+  p.drawLine(toPixel(4, B), toPixel(52, B));
+
+  // 8. Value labels and horizontal grid.
+  for (int j = 2; j <= 11; ++j) {
+    text(1, S * (1 - (j + 0.5) / 11), scale_.ValueLabel(j));
+    p.setPen(pen(QColor(kGrid), 1, Qt::DotLine));
+    const double y = S * (1 - j / 11.0);
+    p.drawLine(toPixel(4, y), toPixel(160, y));
+  }
+
+  // 9., 10. The curve, broken at missing rows and after the newest half hour.
+  p.setPen(pen(QColor(colour.red(), colour.green(), colour.blue()), 4, Qt::SolidLine,
+               Qt::RoundCap));
+  QPointF current = toPixel(4, B - D[0]);
+  for (const CurvePoint &point : CurvePoints(D, scale_.B(), NowRow, true)) {
+    const QPointF at = toPixel(4 + point.i, point.y);
+    if (point.alone || at == current)
+      p.drawPoint(at);
+    else
+      p.drawLine(current, at);
+    current = at;
+  }
+  p.end();
+  update();
+
+  // 11., 12. The figure for the day.
+  const QString caption = OverallCaption(k_, DayFigure(k_, D));
+  if (Overall->text() != caption) {
+    Overall->setText(caption);
+    Overall->adjustSize();
+  }
+}
+
+bool SummaryGraph::DrawComparison(const SummaryData::Series &D, int NowRow, Colour colour,
+                                  int style) {
+  if (!drawn_) return false;
+  ensurePicture();
+  QPainter p(&picture_);
+  p.setPen(pen(QColor(colour.red(), colour.green(), colour.blue()), 1, ComparisonStyle(style),
+               Qt::RoundCap));
+  QPointF current = toPixel(4, scale_.B() - D[0]);
+  for (const CurvePoint &point : CurvePoints(D, scale_.B(), NowRow, false)) {
+    const QPointF at = toPixel(4 + point.i, point.y);
+    if (point.alone || at == current)
+      p.drawPoint(at);
+    else
+      p.drawLine(current, at);
+    current = at;
+  }
+  p.end();
+  update();
+  return true;
+}
+
+void SummaryGraph::paintEvent(QPaintEvent *event) {
+  QPainter p(this);
+  if (picture_.isNull()) {
+    p.fillRect(event->rect(), Qt::white);
+    return;
+  }
+  p.fillRect(event->rect(), Qt::white);
+  p.drawImage(event->rect(), picture_, event->rect());
+}

@@ -1,0 +1,57 @@
+#pragma once
+// One graph of an activity summary window, Graph(k): a white picture box that
+// keeps what is drawn into it until it is cleared (also when the window is
+// covered and uncovered), with its title VarName(k) and its figure for the
+// day Overall(k). Drawing uses the graph's own scale: x from 0 (left) to 52
+// (right), y from 0 (top) to S (bottom); line widths are in pixels.
+
+#include <QImage>
+#include <QWidget>
+
+#include "platform/Colour.h"
+#include "summary/GraphScale.h"
+#include "summary/SummaryData.h"
+
+class QLabel;
+
+class SummaryGraph final : public QWidget {
+  Q_OBJECT
+ public:
+  SummaryGraph(int k, const QString &title, const QString &designFigure, QWidget *parent);
+
+  // Clears the picture to white.
+  void Cls();
+  // Draws the graph of series D (DoGraph): scale, axes, grid, labels, the
+  // newest half hour, the curve, and sets Overall's caption. Does not clear
+  // first. Nothing is drawn when the series has no usable maximum.
+  void DoGraph(const SummaryData::Series &D, int NowRow, Colour colour);
+  // Draws a compared series over the graph with the scale of the last
+  // drawing, thin and in the given line style (0 solid, 1 dash, 2 dot,
+  // 3 dash-dot, 4 dash-dot-dot); negative values are drawn below the
+  // baseline. False when the graph was never drawn.
+  bool DrawComparison(const SummaryData::Series &D, int NowRow, Colour colour, int style);
+
+  // What the picture holds now.
+  const QImage &picture() const { return picture_; }
+  // The scale of the last drawing.
+  const GraphScale &scale() const { return scale_; }
+  // Pixel position of a point in the graph's scale.
+  QPointF toPixel(double x, double y) const;
+
+  QLabel *VarName = nullptr;
+  QLabel *Overall = nullptr;
+
+ protected:
+  void paintEvent(QPaintEvent *event) override;
+
+ private:
+  void ensurePicture();
+
+  int k_;
+  QImage picture_;
+  GraphScale scale_;
+  bool drawn_ = false;
+};
+
+// The line style of comparison c.
+Qt::PenStyle ComparisonStyle(int c);

@@ -1,0 +1,256 @@
+// The activity summary window: the drawn graphs checked pixel by pixel where
+// their places are fixed (value axis, newest half hour bar, hour axis, curve
+// colours and breaks), the figures, the resize rule, and the graph file
+// menu with scripted file dialogs: save with its preset name, open in this
+// window, the refused path, comparisons with their legend, failures.
+
+#include <QAction>
+#include <cmath>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "platform/ScriptedDialogs.h"
+#include "platform/Twips.h"
+#include "summary/ActivitySummary.h"
+#include "summary/GraphFile.h"
+#include "summary/SummaryGraph.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kOuter = 7900;  // twips: graphs of (7900 - 1000) / 5 = 1380
+
+QRgb at(const SummaryGraph *g, double x, double y) {
+  return g->picture().pixel(g->toPixel(x, y).toPoint()) & 0xFFFFFF;
+}
+
+// Thin lines: the colour anywhere within a pixel of the point.
+bool near(const SummaryGraph *g, double x, double y, QRgb colour) {
+  const QPoint c = g->toPixel(x, y).toPoint();
+  for (int dx = -1; dx <= 1; ++dx)
+    for (int dy = -1; dy <= 1; ++dy)
+      if ((g->picture().pixel(c + QPoint(dx, dy)) & 0xFFFFFF) == colour) return true;
+  return false;
+}
+
+void writeFile(const QString &path, const QByteArray &text) {
+  QFile f(path);
+  QVERIFY(f.open(QIODevice::WriteOnly));
+  f.write(text);
+}
+
+// A graph file whose series s holds base + s in every row.
+QByteArray fileOf(float base) {
+  std::array<SummaryData::Series, 5> values{};
+  for (size_t s = 0; s < 5; ++s) values[s].fill(base + float(s));
+  return graphfile::Write(values);
+}
+
+}  // namespace
+
+class TestActivitySummary : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { Twips::setDpi(96); }
+  void drawnGraphs();
+  void resizeRule();
+  void saveAndOpen();
+  void refusedAndFailing();
+  void comparisons();
+};
+
+void TestActivitySummary::drawnGraphs() {
+  ScriptedDialogs dialogs;
+  ActivitySummary w(nullptr, dialogs);
+  w.data.values[4].fill(10);
+  w.data.values[0].fill(40);
+  w.data.values[0][30] = -1;  // a half hour without data
+  w.data.NowRow = 20;
+  w.ResizeRule(kOuter);
+
+  const SummaryGraph *g = w.Graph[4];
+  QCOMPARE(g->height(), Twips::toPx(1380));
+  QCOMPARE(g->scale().S, 22.f);  // maximum 10: top value 20
+  const double B = 20;
+  QCOMPARE(at(g, 4, B / 4), QRgb(0x000000));         // value axis
+  QCOMPARE(at(g, 4 + 20, 2.3), QRgb(0x000000));      // the newest half hour
+  QCOMPARE(at(g, 40.5, B), QRgb(0x000000));          // hour axis
+  QCOMPARE(at(g, 4 + 10.5, B - 10), QRgb(0x00CC00));  // curve, call count green
+  QCOMPARE(at(g, 4 + 47.5, B - 10), QRgb(0x00CC00));  // closing the day to x = 52
+  QVERIFY(at(g, 4 + 20.5, B - 10) != QRgb(0x00CC00));  // broken after NowRow
+  QCOMPARE(at(g, 4 + 25.5, 1.5), QRgb(0xFFFFFF));     // white background
+  QCOMPARE(w.Graph[4]->Overall->text(), u"in 24 h: 240 Attempts"_s);
+
+  const SummaryGraph *g0 = w.Graph[0];
+  QCOMPARE(g0->scale().S, 55.f);
+  QCOMPARE(at(g0, 4 + 10.5, 50 - 40), QRgb(0xFF0000));
+  QVERIFY(at(g0, 4 + 29.5, 50 - 40) != QRgb(0xFF0000));  // gap before row 30
+  QCOMPARE(w.Graph[0]->Overall->text(), u"in 24 h: 40.%"_s);
+
+  // What is painted on the screen is the retained picture.
+  w.show();
+  const QImage shown = w.Graph[4]->grab().toImage();
+  const QPoint p = g->toPixel(4 + 10.5, B - 10).toPoint();
+  QCOMPARE(shown.pixel(p) & 0xFFFFFF, QRgb(0x00CC00));
+}
+
+void TestActivitySummary::resizeRule() {
+  ScriptedDialogs dialogs;
+  ActivitySummary w(nullptr, dialogs);
+  w.data.values[1].fill(100);
+  w.ResizeRule(kOuter);
+  const QRect placed = w.Graph[1]->geometry();
+  QCOMPARE(placed, Twips::toPx(QRect(45, 20 + 1400, 10680, 1380)));
+
+  // A drawing lies over the picture until the next resize clears it.
+  SummaryData::Series other;
+  other.fill(50);
+  QVERIFY(w.Graph[1]->DrawComparison(other, 0, colours::Blue, 0));
+  QVERIFY(near(w.Graph[1], 20.5, 200 - 50, 0x0000FF));
+
+  // Outer height 900: nothing is laid out or drawn again.
+  w.ResizeRule(900);
+  QCOMPARE(w.Graph[1]->geometry(), placed);
+  QVERIFY(near(w.Graph[1], 20.5, 200 - 50, 0x0000FF));
+
+  w.ResizeRule(kOuter + 500);
+  QCOMPARE(w.Graph[1]->height(), Twips::toPx(1480));
+  QVERIFY(!near(w.Graph[1], 20.5, 200 - 50, 0x0000FF));
+  QCOMPARE(at(w.Graph[1], 20.5, 200 - 100), QRgb(0x00CCCC));
+}
+
+void TestActivitySummary::saveAndOpen() {
+  QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  ScriptedDialogs dialogs;
+  ActivitySummary live(nullptr, dialogs);
+  live.SetCaption(u"Activity Summary for Peer 10.1.2.3 on 12-15-2026"_s);
+  float v = 0.001f;
+  for (auto &series : live.data.values)
+    for (float &x : series) {
+      v = std::fmod(v * 1.7f + 0.37f, 100000.f);
+      x = QByteArray::number(double(v), 'g', 7).toFloat();
+    }
+
+  const QString path = dir.filePath(u"day.gph"_s);
+  dialogs.answerSaveFile(path);
+  live.SaveGraph->trigger();
+  QCOMPARE(dialogs.asked().last().extra, u"Peer 10.1.2.3 on 12-15-2026.gph"_s);
+  QFile saved(path);
+  QVERIFY(saved.open(QIODevice::ReadOnly));
+  QCOMPARE(saved.readAll(), graphfile::Write(live.data.values));
+
+  // Opened in another window: the same 240 values as 32-bit floats.
+  ActivitySummary other(nullptr, dialogs);
+  dialogs.answerOpenFile(path);
+  other.OpenInThisWin->trigger();
+  QCOMPARE(other.data.values, live.data.values);
+  QCOMPARE(other.Caption(), u"Activity Summary for "_s + path);
+  QVERIFY(!other.SaveGraph->isEnabled());
+  QVERIFY(other.isVisible());
+  QVERIFY(live.SaveGraph->isEnabled());
+
+  // The order of the lines decides the rows: a first line numbered 5 is row 0.
+  QByteArray shifted = fileOf(1);
+  shifted.replace(0, 3, " 5 ");
+  writeFile(dir.filePath(u"shifted.gph"_s), shifted);
+  dialogs.answerOpenFile(dir.filePath(u"shifted.gph"_s));
+  other.OpenInThisWin->trigger();
+  QCOMPARE(other.data.values[0][0], 1.f);
+  QCOMPARE(dialogs.remaining(), 0);
+}
+
+void TestActivitySummary::refusedAndFailing() {
+  QTemporaryDir dir;
+  ScriptedDialogs dialogs;
+  ActivitySummary w(nullptr, dialogs);
+  w.SetCaption(u"Activity Summary for Peer x on 1"_s);
+  w.data.values[2].fill(7);
+
+  // Refused paths and a cancelled dialog: no message, no change.
+  for (const QString &path : {u"a.gph"_s, u".gph"_s})
+    dialogs.answerOpenFile(path);
+  dialogs.answerOpenFile(std::nullopt);
+  for (int i = 0; i < 3; ++i) w.OpenInThisWin->trigger();
+  dialogs.answerSaveFile(u"a.gph"_s);
+  w.SaveGraph->trigger();
+  QVERIFY(w.SaveGraph->isEnabled());
+  QCOMPARE(w.Caption(), u"Activity Summary for Peer x on 1"_s);
+  QVERIFY(!QFile::exists(u"a.gph"_s));
+
+  // A missing file and a short file: "Error opening File"; the window's data
+  // stays as it was and the window is not shown.
+  writeFile(dir.filePath(u"short.gph"_s), fileOf(1).left(300));
+  for (const QString &path : {dir.filePath(u"none.gph"_s), dir.filePath(u"short.gph"_s)}) {
+    dialogs.answerOpenFile(path);
+    dialogs.expectMessage();
+    w.OpenInThisWin->trigger();
+    QCOMPARE(dialogs.asked().last().text, u"Error opening File"_s);
+  }
+  QCOMPARE(w.data.values[2][0], 7.f);
+  QCOMPARE(w.Caption(), u"Activity Summary for Peer x on 1"_s);
+  QVERIFY(!w.isVisible());
+
+  // A save that cannot be written: a message, and the program goes on.
+  dialogs.answerSaveFile(dir.filePath(u"no/such/folder/x.gph"_s));
+  dialogs.expectMessage();
+  w.SaveGraphClicked();
+  QVERIFY(dialogs.asked().last().text.startsWith(u"The graph could not be saved to "_s));
+  QCOMPARE(dialogs.remaining(), 0);
+}
+
+void TestActivitySummary::comparisons() {
+  QTemporaryDir dir;
+  ScriptedDialogs dialogs;
+  ActivitySummary w(nullptr, dialogs);
+  w.data.values[4].fill(10);
+  w.show();
+  QStringList paths;
+  for (int c = 0; c < 6; ++c) {
+    paths << dir.filePath(u"day%1.gph"_s.arg(c));
+    writeFile(paths.last(), fileOf(float(c)));
+  }
+  for (int c = 0; c < 5; ++c) {
+    dialogs.answerOpenFile(paths[c]);
+    w.OpenCompare->trigger();
+    QCOMPARE(w.CompareCount, qint16(c + 1));
+    QVERIFY(w.Legend[size_t(c)]->isVisible());
+    QVERIFY(w.Line1[size_t(c)]->isVisible());
+    QCOMPARE(w.Legend[size_t(c)]->text(), paths[c]);
+  }
+  // The legend rows fill from the top, each label level with its line.
+  for (int c = 0; c < 5; ++c) {
+    const QRect label = w.Legend[size_t(c)]->geometry();
+    QVERIFY(qAbs(label.center().y() - w.Line1[size_t(c)]->geometry().center().y()) <= 1);
+    QCOMPARE(label.left(), Twips::toPx(5190));
+  }
+  QCOMPARE(ComparisonStyle(2), Qt::DotLine);
+  QCOMPARE(ComparisonStyle(4), Qt::DashDotDotLine);
+  // The last compared file's data is the window's; its curve lies over the
+  // graph with the graph's own scale (series 4 holds 4 + 4 = 8).
+  QCOMPARE(w.data.values[4][0], 8.f);
+  QCOMPARE(w.Graph[4]->scale().S, 22.f);
+
+  // A sixth comparison: the data is replaced, then "Error opening File".
+  dialogs.answerOpenFile(paths[5]);
+  dialogs.expectMessage();
+  w.OpenCompare->trigger();
+  QCOMPARE(dialogs.asked().last().text, u"Error opening File"_s);
+  QCOMPARE(w.CompareCount, qint16(5));
+  QCOMPARE(w.data.values[4][0], 9.f);
+
+  // Closing hides the legend rows; the count stays.
+  w.close();
+  QVERIFY(!w.isVisible());
+  w.show();
+  QVERIFY(!w.Legend[0]->isVisible());
+  QCOMPARE(w.CompareCount, qint16(5));
+  QCOMPARE(dialogs.remaining(), 0);
+}
+
+QTEST_MAIN(TestActivitySummary)
+#include "tst_activitysummary.moc"
