@@ -38,6 +38,7 @@ void TestLinkLoadWindow::init() {
   settings_.DemoMode = true;  // no relay
   w_ = new MonitorMain(settings_, dialogs_);
   w_->EndProgram = [](int) {};
+  dialogs_.expectMessage();  // "No Log File": there is no log to play
   w_->Load({});
   w_->show();
 }

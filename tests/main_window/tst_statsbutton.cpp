@@ -36,6 +36,7 @@ void TestStatsButton::init() {
   settings_.DemoMode = true;
   w_ = new MonitorMain(settings_, dialogs_);
   w_->EndProgram = [](int) {};
+  dialogs_.expectMessage();  // "No Log File": there is no log to play
   w_->Load({});
   w_->show();
 }
