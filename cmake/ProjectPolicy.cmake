@@ -12,11 +12,16 @@ if(LOOKOUT_WERROR)
   target_compile_options(lookout_policy INTERFACE -Werror)
 endif()
 
-# lookout_add_test(NAME SOURCES... LIBS ... [X11] [TIMEOUT s])
+# lookout_add_test(NAME SOURCES... LIBS ... [X11] [RELAY_SIM] [TIMEOUT s])
 # One Qt Test executable per unit. Widget tests run offscreen; X11 tests are
-# labelled so scripts/test can run them under xvfb-run.
+# labelled so scripts/test can run them under xvfb-run. RELAY_SIM tests talk
+# to the relay simulator: they get its path as RELAY_SIM and are left out
+# when it is not built.
 function(lookout_add_test name)
-  cmake_parse_arguments(T "X11" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "X11;RELAY_SIM" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(T_RELAY_SIM AND NOT TARGET relay-sim)
+    return()
+  endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 60)
   endif()
@@ -27,6 +32,10 @@ function(lookout_add_test name)
   target_compile_definitions(${name} PRIVATE
     LOOKOUT_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
     LOOKOUT_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  if(T_RELAY_SIM)
+    target_compile_definitions(${name} PRIVATE RELAY_SIM="$<TARGET_FILE:relay-sim>")
+    add_dependencies(${name} relay-sim)
+  endif()
   add_test(NAME ${name} COMMAND ${name})
   set(env "XDG_RUNTIME_DIR=${PROJECT_BINARY_DIR}/xdg-runtime")
   if(T_X11)

@@ -22,13 +22,16 @@ using messagelog::Record;
 
 namespace {
 
+// Writes a log file; false when it cannot be written.
+bool writeFile(const QString &path, const QByteArray &bytes) {
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
 QList<Record> readAllRecords(const QByteArray &bytes, int *skipped = nullptr) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("x.log"));
-  QFile f(path);
-  if (!f.open(QIODevice::WriteOnly)) return {};
-  f.write(bytes);
-  f.close();
+  if (!writeFile(path, bytes)) return {};
   messagelog::Reader reader;
   QList<Record> out;
   if (!reader.open(path)) return out;
@@ -179,11 +182,7 @@ void TestMessageLog::pace() {
 void TestMessageLog::recordingThroughMenu() {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("Monitor.Log"));
-  {
-    QFile old(path);
-    QVERIFY(old.open(QIODevice::WriteOnly));
-    old.write("old contents\r\n");
-  }
+  QVERIFY(writeFile(path, "old contents\r\n"));
   Fixture f(path);
   f.clock.setTick(std::numeric_limits<qint32>::max() - 5);
   f.dialogs.answerYesNo(true);
@@ -216,11 +215,7 @@ void TestMessageLog::recordingThroughMenu() {
 void TestMessageLog::eraseQuestionAnsweredNo() {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("Monitor.Log"));
-  {
-    QFile old(path);
-    QVERIFY(old.open(QIODevice::WriteOnly));
-    old.write("1,\"W\"\r\n");
-  }
+  QVERIFY(writeFile(path, "1,\"W\"\r\n"));
   Fixture f(path);
   f.dialogs.answerYesNo(false);
   f.LogMsgs.trigger();
@@ -248,11 +243,7 @@ void TestMessageLog::recordingFileCannotBeCreated() {
 void TestMessageLog::playbackPace() {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("Monitor.Log"));
-  {
-    QFile log(path);
-    QVERIFY(log.open(QIODevice::WriteOnly));
-    log.write("0,\"a\"\r\n20,\"b\"\r\n100,\"c\"\r\n60150,\"d\"\r\n");
-  }
+  QVERIFY(writeFile(path, "0,\"a\"\r\n20,\"b\"\r\n100,\"c\"\r\n60150,\"d\"\r\n"));
   Fixture f(path);
   f.PlayLog.trigger();
   QVERIFY(f.control.playing());
@@ -287,11 +278,7 @@ void TestMessageLog::playbackPace() {
 void TestMessageLog::playbackOfOneRecord() {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("one.log"));
-  {
-    QFile log(path);
-    QVERIFY(log.open(QIODevice::WriteOnly));
-    log.write("42,\"W\"\r\n");
-  }
+  QVERIFY(writeFile(path, "42,\"W\"\r\n"));
   Fixture f(path);
   f.PlayLog.trigger();
   f.dialogs.expectMessage();
@@ -313,11 +300,7 @@ void TestMessageLog::playbackWithoutFile() {
   QFETCH(bool, create);
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("Monitor.Log"));
-  if (create) {
-    QFile log(path);
-    QVERIFY(log.open(QIODevice::WriteOnly));
-    log.write(contents);
-  }
+  if (create) QVERIFY(writeFile(path, contents));
   Fixture f(path);
   f.dialogs.expectMessage();
   f.PlayLog.trigger();
@@ -331,11 +314,7 @@ void TestMessageLog::playbackWithoutFile() {
 void TestMessageLog::sameMillisecondGoesInTogether() {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("Monitor.Log"));
-  {
-    QFile log(path);
-    QVERIFY(log.open(QIODevice::WriteOnly));
-    log.write("0,\"a\"\r\n500,\"b\"\r\n500,\"c\"\r\n500,\"d\"\r\n700,\"e\"\r\n");
-  }
+  QVERIFY(writeFile(path, "0,\"a\"\r\n500,\"b\"\r\n500,\"c\"\r\n500,\"d\"\r\n700,\"e\"\r\n"));
   Fixture f(path);
   f.PlayLog.trigger();
   f.control.LogPlayTimerTick();
