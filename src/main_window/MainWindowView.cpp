@@ -19,6 +19,7 @@
 #include "gateway_view/GroupColorMenu.h"
 #include "main_window/MonitorMain.h"
 #include "main_window/MonitorWidgets.h"
+#include "platform/Caption.h"
 #include "summary/SummaryWindows.h"
 #include "tools/DebugInfo.h"
 #include "relay/Fields.h"
@@ -31,12 +32,6 @@ namespace {
 // for itself.
 QString literalAmpersands(QString text) {
   return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
-
-// A window caption takes "[*]" as the place of the modified-document mark;
-// doubled it stands for itself.
-QString literalModifiedMark(QString text) {
-  return text.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
 }
 
 Colour buttonFace() {
@@ -127,7 +122,7 @@ void MainWindowView::showPendingCaption() {
 }
 
 void MainWindowView::setMainCaption(const QString &text) {
-  w_.setWindowTitle(literalModifiedMark(text));
+  w_.setWindowTitle(literalCaption(text));
 }
 
 void MainWindowView::setRelayV(const QString &text) { w_.RelayV->setText(text); }

@@ -10,6 +10,7 @@
 #include "gateway_view/GroupColorMenu.h"
 #include "main_window/MonitorMain.h"
 #include "main_window/MonitorSession.h"
+#include "platform/Caption.h"
 #include "platform/Dialogs.h"
 #include "tools/frmSplash.h"
 
@@ -81,7 +82,7 @@ std::optional<int> StartUp(const QStringList &arguments, StartUpContext &ctx) {
       ctx.main->MakeIniFile, &QAction::triggered, ctx.main.get(),
       [&s, w = ctx.main.get(), launcher = ctx.launcher] { MakeIniFileClicked(s, *w, launcher); });
   ctx.main->Load([&ctx] { ctx.splash.reset(); });
-  if (!s.WindowTitle.isEmpty()) ctx.main->setWindowTitle(s.WindowTitle);
+  if (!s.WindowTitle.isEmpty()) ctx.main->setWindowTitle(literalCaption(s.WindowTitle));
 
   // 7. Show it.
   ctx.main->show();

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QSaveFile>
 
+#include "platform/Caption.h"
 #include "platform/Dialogs.h"
 #include "platform/Twips.h"
 #include "summary/GraphFile.h"
@@ -106,10 +107,7 @@ ActivitySummary::ActivitySummary(QWidget *mainWindow, Dialogs &dialogs)
 
 void ActivitySummary::SetCaption(const QString &caption) {
   caption_ = caption;
-  // "[*]" would be taken as the modified mark; doubled it stands for itself.
-  QString shown = caption;
-  shown.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
-  setWindowTitle(shown);
+  setWindowTitle(literalCaption(caption));
 }
 
 // --- Data ---------------------------------------------------------------------

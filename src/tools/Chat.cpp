@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTextCursor>
 
+#include "platform/Caption.h"
 #include "platform/Twips.h"
 
 namespace {
@@ -56,7 +57,7 @@ Chat::Chat(QWidget *mainWindow, const QString &windowTitle,
       check_(std::move(check)) {
   setObjectName(QStringLiteral("Chat"));
   setAttribute(Qt::WA_DeleteOnClose);
-  setWindowTitle(QStringLiteral("Chat ") + windowTitle);
+  setWindowTitle(literalCaption(QStringLiteral("Chat ") + windowTitle));
 
   Label1 = label(this, "Label1", QStringLiteral("Messages Received"));
   Label1->setGeometry(Twips::toPx(QRect(120, 90, 3000, 240)));
