@@ -124,15 +124,7 @@ void SummaryGraph::DoGraph(const SummaryData::Series &D, int NowRow, Colour colo
   // 9., 10. The curve, broken at missing rows and after the newest half hour.
   p.setPen(pen(QColor(colour.red(), colour.green(), colour.blue()), 4, Qt::SolidLine,
                Qt::RoundCap));
-  QPointF current = toPixel(4, B - D[0]);
-  for (const CurvePoint &point : CurvePoints(D, scale_.B(), NowRow, true)) {
-    const QPointF at = toPixel(4 + point.i, point.y);
-    if (point.alone || at == current)
-      p.drawPoint(at);
-    else
-      p.drawLine(current, at);
-    current = at;
-  }
+  drawCurve(p, D, NowRow, true);
   p.end();
   update();
 
@@ -151,8 +143,17 @@ bool SummaryGraph::DrawComparison(const SummaryData::Series &D, int NowRow, Colo
   QPainter p(&picture_);
   p.setPen(pen(QColor(colour.red(), colour.green(), colour.blue()), 1, ComparisonStyle(style),
                Qt::RoundCap));
+  drawCurve(p, D, NowRow, false);
+  p.end();
+  update();
+  return true;
+}
+
+// The curve from its first point on: lines between points, a point alone
+// where the curve breaks.
+void SummaryGraph::drawCurve(QPainter &p, const SummaryData::Series &D, int NowRow, bool live) {
   QPointF current = toPixel(4, scale_.B() - D[0]);
-  for (const CurvePoint &point : CurvePoints(D, scale_.B(), NowRow, false)) {
+  for (const CurvePoint &point : CurvePoints(D, scale_.B(), NowRow, live)) {
     const QPointF at = toPixel(4 + point.i, point.y);
     if (point.alone || at == current)
       p.drawPoint(at);
@@ -160,9 +161,6 @@ bool SummaryGraph::DrawComparison(const SummaryData::Series &D, int NowRow, Colo
       p.drawLine(current, at);
     current = at;
   }
-  p.end();
-  update();
-  return true;
 }
 
 void SummaryGraph::paintEvent(QPaintEvent *event) {

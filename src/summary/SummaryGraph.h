@@ -13,6 +13,7 @@
 #include "summary/SummaryData.h"
 
 class QLabel;
+class QPainter;
 
 class SummaryGraph final : public QWidget {
   Q_OBJECT
@@ -46,6 +47,7 @@ class SummaryGraph final : public QWidget {
 
  private:
   void ensurePicture();
+  void drawCurve(QPainter &p, const SummaryData::Series &D, int NowRow, bool live);
 
   int k_;
   QImage picture_;
