@@ -12,13 +12,14 @@ if(LOOKOUT_WERROR)
   target_compile_options(lookout_policy INTERFACE -Werror)
 endif()
 
-# lookout_add_test(NAME SOURCES... LIBS ... [X11] [RELAY_SIM] [TIMEOUT s])
+# lookout_add_test(NAME SOURCES... LIBS ... [X11] [RELAY_SIM] [TIMEOUT s] [LABELS l...])
 # One Qt Test executable per unit. Widget tests run offscreen; X11 tests are
 # labelled so scripts/test can run them under xvfb-run. RELAY_SIM tests talk
 # to the relay simulator: they get its path as RELAY_SIM and are left out
-# when it is not built.
+# when it is not built. LABELS adds CTest labels (e2e, faults, ...) so a group
+# can be run on its own with ctest -L.
 function(lookout_add_test name)
-  cmake_parse_arguments(T "X11;RELAY_SIM" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "X11;RELAY_SIM" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   if(T_RELAY_SIM AND NOT TARGET relay-sim)
     return()
   endif()
@@ -38,10 +39,14 @@ function(lookout_add_test name)
   endif()
   add_test(NAME ${name} COMMAND ${name})
   set(env "XDG_RUNTIME_DIR=${PROJECT_BINARY_DIR}/xdg-runtime")
+  set(labels ${T_LABELS})
   if(T_X11)
-    set_tests_properties(${name} PROPERTIES LABELS x11)
+    list(APPEND labels x11)
   else()
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
+  endif()
+  if(labels)
+    set_tests_properties(${name} PROPERTIES LABELS "${labels}")
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
 endfunction()
