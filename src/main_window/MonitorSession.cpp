@@ -176,8 +176,7 @@ void MonitorSession::wireChannelActions() {
           [this] { noRouteAtPress_ = checkValue(w_.NoRoute); });
   connect(w_.NoRoute, &QCheckBox::released, this, [this] {
     const int now = checkValue(w_.NoRoute);
-    const int v = ChannelActions::noRouteValueAtRelease(noRouteAtPress_, now != noRouteAtPress_,
-                                                        state_.NoRouteWanted);
+    const int v = ChannelActions::noRouteValueAtRelease(noRouteAtPress_, now != noRouteAtPress_);
     actions_->NoRouteRelease(v);
     w_.NoRoute->setCheckState(Qt::PartiallyChecked);
   });
