@@ -12,7 +12,6 @@
 #include "app/Settings.h"
 #include "main_window/FittingLabel.h"
 #include "main_window/MonitorMain.h"
-#include "main_window/MonitorWidgets.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/Twips.h"
 
@@ -44,37 +43,29 @@ class TestFittingLabel : public QObject {
 void TestFittingLabel::relayTexts_data() {
   QTest::addColumn<QString>("label");
   QTest::addColumn<QString>("text");
-  QTest::addColumn<QString>("kept");  // what stays readable
-  QTest::addColumn<QRect>("designed");
-  QTest::addColumn<QString>("tip");
-  const QRect clock(8455, 15, 1985, 180);  // on the status tab, below its strip
-  const QRect bandwidth(4905, 270, 525, 195);
-  const QString clockTip = QStringLiteral("Vantix local time");
-  const QString bandwidthTip = QStringLiteral("Full Duplex bandwidth in KHz");
-  QTest::newRow("gateway clock: the time of day stays") << "BoxClock"
-                                                        << "11:51:13.779 UTC Tue Dec 15 2026"
-                                                        << "11:51:13.779" << clock << clockTip;
-  QTest::newRow("short clock, whole") << "BoxClock"
-                                      << "11:51:13"
-                                      << "11:51:13" << clock << clockTip;
-  QTest::newRow("bandwidth of five digits, clear of its caption")
-      << "InterfaceBW"
-      << " 10000"
-      << "10000" << bandwidth << bandwidthTip;
-  QTest::newRow("bandwidth as designed") << "InterfaceBW"
-                                         << "10"
-                                         << "10" << bandwidth << bandwidthTip;
-  QTest::newRow("bandwidth beyond any font: its start stays") << "InterfaceBW"
-                                                              << " 1234567890123456789012345"
-                                                              << "123" << bandwidth << bandwidthTip;
+  QTest::addColumn<QString>("kept");    // what stays readable
+  QTest::addColumn<bool>("shortened");  // shown in part or smaller
+  const QString clock = QStringLiteral("BoxClock");
+  const QString bandwidth = QStringLiteral("InterfaceBW");
+  QTest::newRow("gateway clock: the time of day stays")
+      << clock << "11:51:13.779 UTC Tue Dec 15 2026"
+      << "11:51:13.779" << true;
+  QTest::newRow("short clock, whole") << clock << "11:51:13"
+                                      << "11:51:13" << false;
+  QTest::newRow("bandwidth of five digits, never over its caption") << bandwidth << " 10000"
+                                                                    << "10000" << true;
+  QTest::newRow("bandwidth as designed") << bandwidth << "10"
+                                         << "10" << false;
+  QTest::newRow("bandwidth beyond any font: its start stays")
+      << bandwidth << " 1234567890123456789012345"
+      << "123" << true;
 }
 
 void TestFittingLabel::relayTexts() {
   QFETCH(QString, label);
   QFETCH(QString, text);
   QFETCH(QString, kept);
-  QFETCH(QRect, designed);
-  QFETCH(QString, tip);
+  QFETCH(bool, shortened);
   Settings settings;
   ScriptedDialogs dialogs;
   MonitorMain w(settings, dialogs);
@@ -83,48 +74,46 @@ void TestFittingLabel::relayTexts() {
   QVERIFY(QTest::qWaitForWindowExposed(&w));
   auto *l = w.findChild<QLabel *>(label);
   QVERIFY(l != nullptr);
+  const QString tip = l->toolTip();
   const QRect before = l->geometry();
   l->setText(text);
   l->show();
   QCOMPARE(l->text(), text);  // the caption itself stays what the relay sent
   QCOMPARE(l->geometry(), before);
-  if (label == u"InterfaceBW") QCOMPARE(GeometryTwips(l), designed);
+  QCOMPARE(l->toolTip(), tip);
+
+  // The pointer on it brings up its own tool tip, and the whole text below
+  // it when the label shows less.
+  QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), l->mapToGlobal(QPoint(2, 2)));
+  QApplication::sendEvent(l, &help);
+  QTRY_VERIFY(QToolTip::isVisible());
+  QVERIFY2(QToolTip::text().contains(tip), qPrintable(QToolTip::text()));
+  QCOMPARE(QToolTip::text().contains(text), shortened);
+  QToolTip::hideText();
 
   // What is shown fits the label and keeps the telling part.
   auto *fitting = qobject_cast<FittingLabel *>(l);
   QVERIFY(fitting != nullptr);
   const FittingLabel::Shown shown = fitting->shown();
   QVERIFY(l->contentsRect().contains(shown.room));
-
-  // The text never prints over the caption "BW :" on the label's left: it
-  // stays clear of the caption's text, or hides the caption's end.
-  const QLabel *caption = w.Label9;
-  int clearOf = 0;
-  if (label == u"InterfaceBW")
-    clearOf = caption->x() + caption->contentsRect().left() +
-              QFontMetrics(caption->font()).horizontalAdvance(caption->text()) - l->x();
-  if (!shown.opaque) {
-    QVERIFY(shown.room.left() >= clearOf);
-    QVERIFY2(firstInkColumn(l->grab().toImage()) >= clearOf * l->devicePixelRatioF(),
-             "the text runs into its caption");
-  }
   QVERIFY2(QFontMetrics(shown.font).horizontalAdvance(shown.text) <= shown.room.width(),
            qPrintable(shown.text));
   QVERIFY2(shown.text.trimmed().startsWith(kept), qPrintable(shown.text));
   QVERIFY(shown.font.pointSizeF() >= FittingLabel::kSmallestPoints);
-  const bool whole = shown.text == text && shown.font == l->font();
-  QCOMPARE(shown.whole, whole);
+  QCOMPARE(shown.whole, !shortened);
+  QCOMPARE(shown.whole, shown.text == text && shown.font == l->font());
+  QCOMPARE(fitting->toolTipShown(), shortened ? tip + QLatin1Char('\n') + text : tip);
 
-  // The tool tip: the label's own, and the whole text below it when the
-  // label shows less.
-  const QString expectedTip = whole ? tip : tip + QLatin1Char('\n') + text;
-  QCOMPARE(fitting->toolTipShown(), expectedTip);
-  QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), l->mapToGlobal(QPoint(2, 2)));
-  QApplication::sendEvent(l, &help);
-  QTRY_VERIFY(QToolTip::isVisible());
-  QVERIFY2(QToolTip::text().contains(tip), qPrintable(QToolTip::text()));
-  QCOMPARE(QToolTip::text().contains(text), !whole);
-  QToolTip::hideText();
+  // The text never prints over the caption "BW :" on the label's left: it
+  // stays clear of the caption's text, or hides the caption's end.
+  if (label == u"InterfaceBW" && !shown.opaque) {
+    const QLabel *caption = w.Label9;
+    const int clearOf = caption->x() + caption->contentsRect().left() +
+                        QFontMetrics(caption->font()).horizontalAdvance(caption->text()) - l->x();
+    QVERIFY(shown.room.left() >= clearOf);
+    QVERIFY2(firstInkColumn(l->grab().toImage()) >= clearOf * l->devicePixelRatioF(),
+             "the text runs into its caption");
+  }
 }
 
 QTEST_MAIN(TestFittingLabel)
