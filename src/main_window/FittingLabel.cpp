@@ -17,6 +17,18 @@ int advance(const QFont &font, const QString &text) {
   return QFontMetrics(font).horizontalAdvance(text);
 }
 
+// The largest font, from `font` down to `smallest` points, in which `text`
+// fits `width`; nothing when none does.
+std::optional<QFont> shrunkToFit(const QFont &font, double smallest, const QString &text,
+                                 int width) {
+  QFont f = font;
+  for (double pt = font.pointSizeF(); pt >= smallest; pt -= kShrinkStep) {
+    f.setPointSizeF(pt);
+    if (advance(f, text) <= width) return f;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 FittingLabel::FittingLabel(Keep keep, QWidget *parent) : QLabel(parent), keep_(keep) {
@@ -34,22 +46,6 @@ QRect FittingLabel::room() const {
   }
   return r;
 }
-
-namespace {
-
-// The largest font, from `font` down to `smallest` points, in which `text`
-// fits `width`; nothing when none does.
-std::optional<QFont> shrunkToFit(const QFont &font, double smallest, const QString &text,
-                                 int width) {
-  QFont f = font;
-  for (double pt = font.pointSizeF(); pt >= smallest; pt -= kShrinkStep) {
-    f.setPointSizeF(pt);
-    if (advance(f, text) <= width) return f;
-  }
-  return std::nullopt;
-}
-
-}  // namespace
 
 FittingLabel::Shown FittingLabel::shown() const {
   Shown s{text(), font(), room(), alignment(), true, false};
