@@ -27,7 +27,12 @@ void CallDetailPage::InitPage() {
     l.visible = false;
     const auto ch = channelOf(Span, n);
     const ChannelCell *c = ch ? table_.cell(*ch) : nullptr;
-    if (c == nullptr) continue;
+    if (c == nullptr) {
+      // Whatever the line held belongs to another span or an earlier
+      // showing; a cell that appears later must not inherit it.
+      l.text.clear();
+      continue;
+    }
     l.colours = TextSetColor(c->Sh_State.back);
     l.text = c->Sh_State.tag;
     l.visible = true;
@@ -65,7 +70,13 @@ bool CallDetailPage::showIfCellExists(int n) {
   CallDetailLine &l = lines_[static_cast<size_t>(n - 1)];
   if (l.visible) return false;
   const auto ch = channelOf(Span, n);
-  if (!ch || table_.cell(*ch) == nullptr) return false;
+  const ChannelCell *c = ch ? table_.cell(*ch) : nullptr;
+  if (c == nullptr) return false;
+  // The line was emptied when the page was filled, so its text can only be
+  // one that arrived for this very channel since; the cell's own call text
+  // takes precedence.
+  if (!c->Sh_State.tag.isEmpty()) l.text = c->Sh_State.tag;
+  l.colours = TextSetColor(c->Sh_State.back);
   l.visible = true;
   return true;
 }

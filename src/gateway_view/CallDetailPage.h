@@ -27,7 +27,7 @@ class CallDetailPage {
   // The window's load: the first span with cells, and its lines.
   void Load();
   // Refills every line from the channel cells of `Span`. A line whose cell
-  // does not exist is hidden.
+  // does not exist is hidden and emptied.
   void InitPage();
 
   // Page Up / Page Down: one span back or on, wrapping around at the ends.
@@ -60,7 +60,7 @@ class CallDetailPage {
 
  private:
   // Shows a line once its cell exists, so that channels that appear while
-  // the window is open join it.
+  // the window is open join it, with that cell's call text and colours.
   bool showIfCellExists(int n);
 
   const ChannelTable &table_;

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSet>
 
 #include "gateway_view/ChannelTable.h"
@@ -113,20 +114,20 @@ void ChannelActions::NoRouteRelease(int v) {
   if (send_) send_(commands::failedCallDetails(noRouteWanted_));
 }
 
-int ChannelActions::noRouteValueAtRelease(int before, bool clicked, bool wanted) {
+int ChannelActions::noRouteValueAtRelease(int before, bool clicked) {
   if (!clicked) return before;
   if (before == kChecked) return kUnchecked;
   if (before == kUnchecked) return kChecked;
-  return wanted ? kUnchecked : kChecked;
+  // The grayed box waits for the relay's answer: a click on it asks again
+  // for what is wanted.
+  return kGrayed;
 }
 
 QString ChannelActions::farEndAddress(const QString &callText) {
-  if (callText.size() < 8) return {};
-  const qsizetype blank = callText.indexOf(QLatin1Char(' '), 8);
-  const QString address = blank < 0 ? callText.mid(7) : callText.mid(7, blank - 7);
-  qsizetype from = 0;
-  qsizetype to = address.size();
-  while (from < to && address[from] == QLatin1Char(' ')) ++from;
-  while (to > from && address[to - 1] == QLatin1Char(' ')) --to;
-  return address.mid(from, to - from);
+  // "N -> address ...": the channel number, a blank, the arrow, a blank and
+  // the address up to the next blank. Texts of any other form (a blocked
+  // channel, a busyout) name no far end, however long they are.
+  static const QRegularExpression form(QStringLiteral("^ *[0-9]+ -> ([^ ]+)"));
+  const QRegularExpressionMatch m = form.match(callText);
+  return m.hasMatch() ? m.captured(1) : QString();
 }

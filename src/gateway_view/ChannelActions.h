@@ -66,13 +66,13 @@ class ChannelActions : public QObject {
   // shows grayed until the relay answers.
   void NoRouteRelease(int v);
   // The value NoRoute has at a release: `before` is its value at the press;
-  // a click flips what it showed (from grayed, the opposite of what is
-  // wanted), a release without a click leaves it.
-  static int noRouteValueAtRelease(int before, bool clicked, bool wanted);
+  // a click flips a checked or unchecked box and leaves a grayed one grayed
+  // (which repeats the wish); a release without a click leaves it.
+  static int noRouteValueAtRelease(int before, bool clicked);
 
-  // The far-end address in a call text: from character 8 up to the first
-  // blank at or after character 9 (to the end when there is none), without
-  // blanks around it; empty when the text is shorter than 8 characters.
+  // The far-end address in a call text of the form "N -> address": the
+  // address up to the first blank after it (to the end when there is none);
+  // empty for a text of any other form.
   static QString farEndAddress(const QString &callText);
 
   bool NoRouteWanted() const { return noRouteWanted_; }

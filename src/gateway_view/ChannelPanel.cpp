@@ -341,9 +341,12 @@ void ChannelPanel::mouseReleaseEvent(QMouseEvent *e) {
     const Band &band = table_.Grouper();
     table_.setGrouper(band.box, false);
   } else if (ch != 0 && ch == pressedCh_ && e->button() == pressedButton_ &&
-             (e->button() == Qt::LeftButton || e->button() == Qt::RightButton)) {
+             e->button() == Qt::LeftButton) {
     emit stateBoxClicked(ch, e->button());
   }
+  // The right button acts on the box it is released over, wherever it was
+  // pressed (a span label passes its right-button release on to here).
+  if (ch != 0 && e->button() == Qt::RightButton) emit stateBoxClicked(ch, Qt::RightButton);
   if (e->buttons() == Qt::NoButton) {
     pressedCh_ = 0;
     pressedButton_ = Qt::NoButton;

@@ -46,7 +46,8 @@ class ChannelPanel : public QWidget {
   const std::vector<qint16> &paintedCells() const { return painted_; }
 
  signals:
-  // Left or right button pressed and released on the same state box.
+  // Left button pressed and released on the same state box; right button
+  // released on a state box, wherever it was pressed.
   void stateBoxClicked(qint16 ch, Qt::MouseButton button);
 
  protected:

@@ -3,6 +3,18 @@
 #include "platform/VbText.h"
 #include "relay/Fields.h"
 
+namespace {
+
+// A bar's width for a figure, in twips. A count or rate below zero comes
+// from a counter that started again (a gateway restart): its bar shows
+// empty, and so does its registry sample.
+std::optional<int> barWidth(double twips) {
+  if (twips < 0) return 0;
+  return vb::toInt16(twips);
+}
+
+}  // namespace
+
 std::optional<QString> LinkLoad::linkLoadMessage(QByteArrayView payload, QString &InterfaceBW,
                                                  const QDateTime &now) {
   // Fields F1..F8 are found by chained comma searches.
@@ -40,7 +52,7 @@ void LinkLoad::UpdateDisplay(double NewBitCntValue, qint32 NewBitRateValue, qint
     // 1., 2. Upper bar against what the interval can carry.
     const double cap = LoadIntervalSecs * vb::val(InterfaceBW) * 1000.0;
     if (cap > 0) {
-      if (const auto w = vb::toInt16(B * NewBitCntValue / cap)) Avg_Tot[d] = *w;
+      if (const auto w = barWidth(B * NewBitCntValue / cap)) Avg_Tot[d] = *w;
     } else {
       Avg_Tot[d] = 0;
     }
@@ -51,21 +63,21 @@ void LinkLoad::UpdateDisplay(double NewBitCntValue, qint32 NewBitRateValue, qint
       limit = vb::val(InterfaceBW) * 1000.0;
     }
     // 4. Lower bar.
-    if (const auto w = vb::toInt16(B * NewBitRateValue / limit)) Avg_5min[d] = *w;
+    if (const auto w = barWidth(B * NewBitRateValue / limit)) Avg_5min[d] = *w;
   } else {
     // 1. Upper bar. Its scale is raised to twice the count whenever a count
     // would draw the bar beyond its background, so the CRC counter's bar
     // shows between half and full width after each raise.
     if (NewBitCntValue > CrcCountMax) CrcCountMax = 2.0 * NewBitCntValue;
     if (CrcCountMax > 0) {
-      if (const auto w = vb::toInt16(B * NewBitCntValue / CrcCountMax)) Avg_Tot[d] = *w;
+      if (const auto w = barWidth(B * NewBitCntValue / CrcCountMax)) Avg_Tot[d] = *w;
     } else {
       Avg_Tot[d] = 0;
     }
     // 2., 3. Lower bar against the largest rate seen.
     if (NewBitRateValue > CrcRateMax) CrcRateMax = NewBitRateValue;
     if (CrcRateMax > 0) {
-      if (const auto w = vb::toInt16(B * NewBitRateValue / CrcRateMax)) Avg_5min[d] = *w;
+      if (const auto w = barWidth(B * NewBitRateValue / CrcRateMax)) Avg_5min[d] = *w;
     } else {
       Avg_5min[d] = 0;
     }

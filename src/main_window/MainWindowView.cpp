@@ -17,6 +17,7 @@
 #include "gateway_view/ChannelPanel.h"
 #include "gateway_view/ChannelTable.h"
 #include "gateway_view/GroupColorMenu.h"
+#include "main_window/FittingLabel.h"
 #include "main_window/MonitorMain.h"
 #include "main_window/MonitorWidgets.h"
 #include "platform/Caption.h"

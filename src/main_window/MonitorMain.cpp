@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <cmath>
 
+#include "main_window/FittingLabel.h"
 #include "main_window/MonitorSession.h"
 #include "main_window/MonitorWidgets.h"
 #include "platform/HostInfo.h"
@@ -69,14 +70,26 @@ QFont arial(double points, bool bold = false) {
   return f;
 }
 
-// A label that shows plain text only.
-QLabel *plainLabel(QWidget *parent, const char *name, const QString &text) {
-  auto *l = new QLabel(text, parent);
+// Names a label and gives it a text it shows as plain text.
+template <class Label>
+Label *plain(Label *l, const char *name, const QString &text) {
+  l->setText(text);
   l->setObjectName(QLatin1String(name));
   l->setTextFormat(Qt::PlainText);
   l->setFont(arial(8.25));
   l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   return l;
+}
+
+// A label that shows plain text only.
+QLabel *plainLabel(QWidget *parent, const char *name, const QString &text) {
+  return plain(new QLabel(parent), name, text);
+}
+
+// A plain label for a text from the relay that may not fit it.
+FittingLabel *fittingLabel(QWidget *parent, const char *name, const QString &text,
+                           FittingLabel::Keep keep) {
+  return plain(new FittingLabel(keep, parent), name, text);
 }
 
 // A sunken single border; boxes with a border are a line high and centre
@@ -172,7 +185,8 @@ void MonitorMain::BuildTopStrip() {
   singleBorder(InterfaceName);
   InterfaceName->setAlignment(Qt::AlignCenter);
 
-  InterfaceBW = plainLabel(c, "InterfaceBW", QStringLiteral("10"));
+  InterfaceBW = fittingLabel(c, "InterfaceBW", QStringLiteral("10"), FittingLabel::Keep::Whole);
+  InterfaceBW->setCaptionOnLeft(Label9);
   PlaceTwips(InterfaceBW, QRect(4905, 270, 525, 195));
   InterfaceBW->setAlignment(Qt::AlignRight | Qt::AlignTop);
   InterfaceBW->setToolTip(QStringLiteral("Full Duplex bandwidth in KHz"));
@@ -272,7 +286,7 @@ void MonitorMain::BuildTabs() {
   StatsButton = new QPushButton(QStringLiteral("Stats"), status);
   StatsButton->setObjectName(QStringLiteral("StatsButton"));
 
-  BoxClock = plainLabel(status, "BoxClock", QString());
+  BoxClock = fittingLabel(status, "BoxClock", QString(), FittingLabel::Keep::Start);
   BoxClock->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   BoxClock->setToolTip(QStringLiteral("Vantix local time"));
   BoxClock->hide();

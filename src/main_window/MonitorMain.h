@@ -14,6 +14,7 @@
 #include "main_window/MainLayout.h"
 
 class FilledBox;
+class FittingLabel;
 class Dialogs;
 class MainClient;
 class MonitorSession;
@@ -81,7 +82,7 @@ class MonitorMain : public QMainWindow {
   QLabel *Label3 = nullptr;
   QLabel *Label9 = nullptr;
   QLabel *InterfaceName = nullptr;
-  QLabel *InterfaceBW = nullptr;
+  FittingLabel *InterfaceBW = nullptr;
   QLabel *Label6 = nullptr;
   QLabel *UpTime = nullptr;
   QLabel *Recording = nullptr;
@@ -102,7 +103,7 @@ class MonitorMain : public QMainWindow {
   QLineEdit *PhNumber = nullptr;
   QCheckBox *NoRoute = nullptr;
   QPushButton *StatsButton = nullptr;
-  QLabel *BoxClock = nullptr;
+  FittingLabel *BoxClock = nullptr;
   QWidget *Legend = nullptr;  // the legend (a placeholder until set)
   QLabel *Label2 = nullptr;   // "Trace"
   QLabel *Label7 = nullptr;

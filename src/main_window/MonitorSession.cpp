@@ -176,8 +176,7 @@ void MonitorSession::wireChannelActions() {
           [this] { noRouteAtPress_ = checkValue(w_.NoRoute); });
   connect(w_.NoRoute, &QCheckBox::released, this, [this] {
     const int now = checkValue(w_.NoRoute);
-    const int v = ChannelActions::noRouteValueAtRelease(noRouteAtPress_, now != noRouteAtPress_,
-                                                        state_.NoRouteWanted);
+    const int v = ChannelActions::noRouteValueAtRelease(noRouteAtPress_, now != noRouteAtPress_);
     actions_->NoRouteRelease(v);
     w_.NoRoute->setCheckState(Qt::PartiallyChecked);
   });
@@ -242,8 +241,11 @@ void MonitorSession::wireOperatorTools() {
   gestures_->onDoubleClick(w_.RelayV, [this] {
     constexpr int kNarrow = 735;
     constexpr int kWide = 2000;
+    // Compared in pixels: a width converted back to twips is off by up to
+    // half a pixel's worth, so at most DPIs the narrow label would read as
+    // wider than it is.
     QRect r = w_.RelayV->geometry();
-    r.setWidth(Twips::toPx(Twips::fromPx(r.width()) <= kNarrow ? kWide : kNarrow));
+    r.setWidth(Twips::toPx(r.width() <= Twips::toPx(kNarrow) ? kWide : kNarrow));
     w_.RelayV->setGeometry(r);
   });
   // The hidden sequence that shows "Reset Confi&guration" for 30 seconds.

@@ -55,7 +55,12 @@ class PaintCounter : public QObject {
   }
 };
 
+// How a window leaves the span it shows.
+enum class Leave { PageDown, ScrollBar, CloseAndReopen };
+
 }  // namespace
+
+Q_DECLARE_METATYPE(Leave)
 
 class TestCallDetail : public QObject {
   Q_OBJECT
@@ -71,6 +76,8 @@ class TestCallDetail : public QObject {
   void resize_data();
   void resize();
   void lineJoinsWhenItsCellAppears();
+  void joiningLineCarriesItsOwnCellText_data();
+  void joiningLineCarriesItsOwnCellText();
   void floodIsPaintedAtDisplayPace();
   void noCellsNoLines();
 };
@@ -239,6 +246,57 @@ void TestCallDetail::lineJoinsWhenItsCellAppears() {
   QTRY_VERIFY(w->CallInfoCh(2)->isVisibleTo(w));
   QCOMPARE(w->CallInfoCh(2)->text(), QStringLiteral("102 -> 10.0.0.2 before the cell"));
   QCOMPARE(back(w->CallInfoCh(2)), QRgb(0xFFFF00));
+}
+
+void TestCallDetail::joiningLineCarriesItsOwnCellText_data() {
+  QTest::addColumn<QList<int>>("cells");
+  QTest::addColumn<int>("called");  // the channel with a call text, shown first
+  QTest::addColumn<Leave>("leave");
+  QTest::addColumn<int>("appears");  // a new cell on the same line of the span shown then
+  const QList<int> twoSpans{101, 102, 103, 104, 105, 201, 202};
+  QTest::newRow("Page Down to a span without DS0 4") << twoSpans << 104 << Leave::PageDown << 204;
+  QTest::newRow("scroll bar to a span without DS0 4") << twoSpans << 104 << Leave::ScrollBar << 204;
+  QTest::newRow("hidden window reopened on a span without DS0 4")
+      << QList<int>{101, 102, 201, 202, 203, 204, 205} << 204 << Leave::CloseAndReopen << 104;
+}
+
+void TestCallDetail::joiningLineCarriesItsOwnCellText() {
+  QFETCH(QList<int>, cells);
+  QFETCH(int, called);
+  QFETCH(Leave, leave);
+  QFETCH(int, appears);
+  Fixture f;
+  for (const int ch : cells) f.status(ch, 2);
+  f.call(called, "in call");
+  CallDetail *w = f.windows.Open();
+  if (called / 100 != w->Span()) QTest::keyClick(w, Qt::Key_PageDown);
+  QCOMPARE(w->Span(), qint16(called / 100));
+  QLineEdit *line = w->CallInfoCh(4);
+  QTRY_COMPARE(line->text(), f.table.cell(static_cast<qint16>(called))->Sh_State.tag);
+  QVERIFY(line->isVisibleTo(w));
+
+  switch (leave) {
+    case Leave::PageDown:
+      QTest::keyClick(w, Qt::Key_PageDown);
+      break;
+    case Leave::ScrollBar:
+      w->VScroll1->triggerAction(QAbstractSlider::SliderPageStepAdd);
+      break;
+    case Leave::CloseAndReopen:
+      w->close();
+      QCOMPARE(f.windows.Open(), w);
+      break;
+  }
+  QCOMPARE(w->Span(), qint16(appears / 100));
+  QVERIFY(!line->isVisibleTo(w));
+
+  // The cell appears with a status and no call text: its line shows, empty.
+  f.status(appears, 3);
+  QTRY_VERIFY(line->isVisibleTo(w));
+  QCOMPARE(line->text(), QString());
+  QCOMPARE(back(line), QRgb(0xFFFF00));
+  f.call(appears, "its own");
+  QTRY_COMPARE(line->text(), QStringLiteral("%1 -> 10.0.0.4 its own").arg(appears));
 }
 
 void TestCallDetail::floodIsPaintedAtDisplayPace() {

@@ -69,6 +69,8 @@ class TestChannelActions : public QObject {
   void nothingMarkedBeeps_data();
   void nothingMarkedBeeps();
   void pingByFarEnd();
+  void pingOfTwoCells_data();
+  void pingOfTwoCells();
   void farEndAddress_data();
   void farEndAddress();
   void loopReadsCellsWhenItReachesThem();
@@ -160,6 +162,35 @@ void TestChannelActions::pingByFarEnd() {
   QCOMPARE(f.sent, QList<QByteArray>{"P1205"});
 }
 
+void TestChannelActions::pingOfTwoCells_data() {
+  QTest::addColumn<QByteArray>("text101");  // call texts without the channel number
+  QTest::addColumn<QByteArray>("text102");
+  QTest::addColumn<QList<QByteArray>>("pings");
+  const QList<QByteArray> both{"P0101", "P0102"};
+  QTest::newRow("same far end") << QByteArray(" -> 10.1.2.3 G.711u")
+                                << QByteArray(" -> 10.1.2.3 G.729") << QList<QByteArray>{"P0101"};
+  QTest::newRow("both blocked") << QByteArray(" Blocked hard busyout")
+                                << QByteArray(" Blocked hard busyout") << both;
+  QTest::newRow("same words where an address would be")
+      << QByteArray(" to 10.1.2.3 G.711u") << QByteArray(" to 10.1.2.3 G.711u") << both;
+  QTest::newRow("arrow, no address") << QByteArray(" -> ") << QByteArray(" -> ") << both;
+  QTest::newRow("one blocked, one in call")
+      << QByteArray(" Blocked hard busyout") << QByteArray(" -> 10.1.2.3") << both;
+}
+
+void TestChannelActions::pingOfTwoCells() {
+  QFETCH(QByteArray, text101);
+  QFETCH(QByteArray, text102);
+  QFETCH(QList<QByteArray>, pings);
+  Fixture f;
+  f.cells({101, 102});
+  f.callText(101, text101);
+  f.callText(102, text102);
+  f.mark({101, 102});
+  f.actions.Command2Click(ChannelActions::kPing);
+  QCOMPARE(f.sent, pings);
+}
+
 void TestChannelActions::farEndAddress_data() {
   QTest::addColumn<QString>("text");
   QTest::addColumn<QString>("address");
@@ -171,7 +202,11 @@ void TestChannelActions::farEndAddress_data() {
       << QStringLiteral("417 -> 10.1.2.3") << QStringLiteral("10.1.2.3");
   QTest::newRow("seven characters") << QStringLiteral("417 -> ") << QString();
   QTest::newRow("empty") << QString() << QString();
-  QTest::newRow("blocked") << QStringLiteral("417 Blocked hard busyout") << QStringLiteral("cked");
+  QTest::newRow("blocked") << QStringLiteral("417 Blocked hard busyout") << QString();
+  QTest::newRow("no arrow") << QStringLiteral("417 to 10.1.2.3 G.711u") << QString();
+  QTest::newRow("arrow without a number") << QStringLiteral("-> 10.1.2.3") << QString();
+  QTest::newRow("blanks before the number")
+      << QStringLiteral("  417 -> 10.1.2.3 G.711u") << QStringLiteral("10.1.2.3");
 }
 
 void TestChannelActions::farEndAddress() {
@@ -265,22 +300,19 @@ void TestChannelActions::noRoute() {
 void TestChannelActions::noRouteValueAtRelease_data() {
   QTest::addColumn<int>("before");
   QTest::addColumn<bool>("clicked");
-  QTest::addColumn<bool>("wanted");
   QTest::addColumn<int>("value");
-  QTest::newRow("click on unchecked") << 0 << true << false << 1;
-  QTest::newRow("click on checked") << 1 << true << true << 0;
-  QTest::newRow("click on grayed, wanted") << 2 << true << true << 0;
-  QTest::newRow("click on grayed, not wanted") << 2 << true << false << 1;
-  QTest::newRow("release outside, grayed") << 2 << false << true << 2;
-  QTest::newRow("release outside, checked") << 1 << false << false << 1;
+  QTest::newRow("click on unchecked") << 0 << true << 1;
+  QTest::newRow("click on checked") << 1 << true << 0;
+  QTest::newRow("click on grayed stays grayed") << 2 << true << 2;
+  QTest::newRow("release outside, grayed") << 2 << false << 2;
+  QTest::newRow("release outside, checked") << 1 << false << 1;
 }
 
 void TestChannelActions::noRouteValueAtRelease() {
   QFETCH(int, before);
   QFETCH(bool, clicked);
-  QFETCH(bool, wanted);
   QFETCH(int, value);
-  QCOMPARE(ChannelActions::noRouteValueAtRelease(before, clicked, wanted), value);
+  QCOMPARE(ChannelActions::noRouteValueAtRelease(before, clicked), value);
 }
 
 QTEST_APPLESS_MAIN(TestChannelActions)

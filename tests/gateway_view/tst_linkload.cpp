@@ -53,6 +53,12 @@ void TestLinkLoad::bandwidthBars_data() {
       << "0" << 10 << 0.0 << 0 << 0 << 7 << "0";
   QTest::newRow("beyond 16 bits: upper bar left as it was")
       << "10" << 10 << 1e9 << 0 << 7 << 0 << "10";
+  QTest::newRow("counter reset: negative count and rate, empty bars")
+      << "10" << 10 << -50000.0 << -5000 << 0 << 0 << "10";
+  QTest::newRow("counter reset beyond 16 bits: empty bars")
+      << "10" << 10 << -1e12 << -2000000000 << 0 << 0 << "10";
+  QTest::newRow("negative rate with bandwidth 0: empty lower bar")
+      << "0" << 10 << 0.0 << -5 << 0 << 0 << "0";
 }
 
 void TestLinkLoad::bandwidthBars() {
@@ -122,6 +128,14 @@ void TestLinkLoad::crcBars() {
   QCOMPARE(l.Avg_Tot[2], 471);
   l.linkLoadMessage(report(10, 0, 0, 0, 0, 160), bw, kT0);
   QCOMPARE(l.Avg_5min[2], 0);
+
+  // The counter starts again (a gateway restart): rate -14, an empty lower
+  // bar, and the registry's sample agrees with it.
+  l.linkLoadMessage(report(10, 0, 0, 0, 0, 20), bw, kT0);
+  QCOMPARE(l.Avg_5min[2], 0);
+  QCOMPARE(l.registry.RegValues[size_t(100 + l.registry.RegSlot - 1)], qint16(0));
+  QCOMPARE(l.Avg_Tot[2], 59);  // 825 × 20 / 280
+  QCOMPARE(l.CrcRateMax, 4.0);
 }
 
 void TestLinkLoad::registryAverageAndCompaction() {

@@ -68,7 +68,12 @@ struct Fixture {
   }
 };
 
+// Where the right button was pressed before its release on a state box.
+enum class PressAt { SameBox, OtherBox, Background, SpanLabel };
+
 }  // namespace
+
+Q_DECLARE_METATYPE(PressAt)
 
 class TestPanelSelection : public QObject {
   Q_OBJECT
@@ -77,7 +82,8 @@ class TestPanelSelection : public QObject {
   void initTestCase() { Twips::setDpi(kDpi); }
   void clickTogglesMark_data();
   void clickTogglesMark();
-  void rightClickPings();
+  void rightReleasePings_data();
+  void rightReleasePings();
   void bandTogglesCellsStrictlyInside_data();
   void bandTogglesCellsStrictlyInside();
   void bandFromRightToLeftTogglesTwice();
@@ -108,9 +114,41 @@ void TestPanelSelection::clickTogglesMark() {
   QVERIFY(!f.table.Grouper().visible);
 }
 
-void TestPanelSelection::rightClickPings() {
+void TestPanelSelection::rightReleasePings_data() {
+  QTest::addColumn<PressAt>("pressAt");
+  QTest::newRow("pressed on the same box") << PressAt::SameBox;
+  QTest::newRow("pressed on another box") << PressAt::OtherBox;
+  QTest::newRow("pressed on the background beside it") << PressAt::Background;
+  QTest::newRow("pressed on a span label") << PressAt::SpanLabel;
+}
+
+void TestPanelSelection::rightReleasePings() {
+  QFETCH(PressAt, pressAt);
   Fixture f;
-  QTest::mouseClick(f.panel, Qt::RightButton, {}, f.boxCentre(105));
+  const QPoint release = f.boxCentre(105);
+  // The widget that gets the press also gets the release, as under a real
+  // pointer grab.
+  QWidget *grabber = f.panel;
+  QPoint press;
+  switch (pressAt) {
+    case PressAt::SameBox:
+      press = release;
+      break;
+    case PressAt::OtherBox:
+      press = f.boxCentre(103);
+      break;
+    case PressAt::Background:
+      // Inside the group square, below and right of the state box: a band
+      // from there to the release holds no state box's corner.
+      press = Twips::toPx(f.table.cell(105)->Sh_Group.box).bottomRight() - QPoint(1, 1);
+      break;
+    case PressAt::SpanLabel:
+      grabber = f.panel->Trace(1);
+      press = QPoint(2, 2);
+      break;
+  }
+  QTest::mousePress(grabber, Qt::RightButton, {}, press);
+  QTest::mouseRelease(grabber, Qt::RightButton, {}, grabber->mapFrom(f.panel, release));
   QCOMPARE(f.pinged, QList<qint16>{105});
   QCOMPARE(f.marks(), QStringLiteral("-------"));
 }
@@ -169,7 +207,8 @@ void TestPanelSelection::bandOfOtherButtonStaysShown() {
   f.band(px(corner - QPoint(50, 50)), px(corner + QPoint(50, 50)), Qt::RightButton);
   QCOMPARE(f.marks(), QStringLiteral("---X---"));
   QVERIFY(f.table.Grouper().visible);
-  QVERIFY(f.pinged.isEmpty());
+  // Released over state box 104: the right button pings it as well.
+  QCOMPARE(f.pinged, QList<qint16>{104});
   // The next press starts a new band where it happens.
   const QPoint elsewhere = px(corner + QPoint(400, 250));
   QTest::mousePress(f.panel, Qt::LeftButton, {}, elsewhere);

@@ -43,6 +43,8 @@ class TestActionsWithSim : public QObject {
  private slots:
   void initTestCase() { Twips::setDpi(kDpi); }
   void markPrivilegeBusyOut();
+  void failedCallDetailsSwitch_data();
+  void failedCallDetailsSwitch();
 };
 
 void TestActionsWithSim::markPrivilegeBusyOut() {
@@ -168,6 +170,52 @@ void TestActionsWithSim::markPrivilegeBusyOut() {
 
   // The password never appears in anything the monitor shows.
   QVERIFY(!s.view().debugWindow()->collectedText().contains(u"open sesame"));
+  w.close();
+}
+
+void TestActionsWithSim::failedCallDetailsSwitch_data() {
+  QTest::addColumn<Qt::CheckState>("box");
+  QTest::addColumn<bool>("wanted");
+  QTest::addColumn<QString>("command");
+  QTest::addColumn<bool>("wantedAfter");
+  QTest::newRow("unchecked: details on") << Qt::Unchecked << false << "M0002" << true;
+  QTest::newRow("checked: details off") << Qt::Checked << true << "m0002" << false;
+  // Grayed, the box waits for the relay: a click repeats the wish.
+  QTest::newRow("grayed while wanted: on again") << Qt::PartiallyChecked << true << "M0002" << true;
+  QTest::newRow("grayed while not wanted: off again")
+      << Qt::PartiallyChecked << false << "m0002" << false;
+}
+
+void TestActionsWithSim::failedCallDetailsSwitch() {
+  QFETCH(Qt::CheckState, box);
+  QFETCH(bool, wanted);
+  QFETCH(QString, command);
+  QFETCH(bool, wantedAfter);
+  RelaySimProcess sim;
+  QVERIFY(sim.start({QStringLiteral("--spans"), QStringLiteral("1")}));
+  Settings settings;
+  settings.RelayProtocol = 0;
+  settings.RelayIp = QStringLiteral("127.0.0.1");
+  settings.RelayTcpPort = static_cast<qint16>(sim.tcpPort);
+  ScriptedDialogs dialogs;
+  MonitorMain w(settings, dialogs);
+  w.EndProgram = [](int) {};
+  MonitorSession &s = w.session();
+  w.Load({});
+  w.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w));
+  QTRY_VERIFY(s.table().cell(131) != nullptr);
+
+  s.state().NoRouteWanted = wanted;
+  w.NoRoute->setCheckState(box);
+  // On the box's indicator, at its left.
+  QTest::mouseClick(w.NoRoute, Qt::LeftButton, {},
+                    QPoint(Twips::toPx(60), w.NoRoute->height() / 2));
+  QCOMPARE(s.state().NoRouteWanted, wantedAfter);
+  QCOMPARE(w.NoRoute->checkState(), Qt::PartiallyChecked);  // until the relay answers
+  QTRY_VERIFY(sim.received().contains(command));
+  const QString other = (command == u"M0002") ? QStringLiteral("m0002") : QStringLiteral("M0002");
+  QVERIFY(!sim.received().contains(other));
   w.close();
 }
 

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "app/Settings.h"
+#include "main_window/FittingLabel.h"
 #include "main_window/MainWindowView.h"
 #include "main_window/MonitorMain.h"
 #include "main_window/MonitorSession.h"

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 #include "app/RunState.h"
@@ -57,6 +58,7 @@ class TestOperatorTools : public QObject {
   void hiddenSequenceSteps_data();
   void hiddenSequenceSteps();
   void hiddenItemByGestures();
+  void relayVersionWidthToggles_data();
   void relayVersionWidthToggles();
   void systemInformation_data();
   void systemInformation();
@@ -134,14 +136,26 @@ void TestOperatorTools::hiddenItemByGestures() {
   QVERIFY(m.sounds.isEmpty());  // gesture tones never go through the sound switch
 }
 
+void TestOperatorTools::relayVersionWidthToggles_data() {
+  QTest::addColumn<double>("dpi");
+  // 735 twips are a whole number of pixels only at 288 of these.
+  for (const double dpi : {96.0, 120.0, 144.0, 288.0})
+    QTest::newRow(qPrintable(QStringLiteral("%1 dpi").arg(dpi))) << dpi;
+}
+
 void TestOperatorTools::relayVersionWidthToggles() {
+  QFETCH(double, dpi);
+  Twips::setDpi(dpi);
+  const auto restore = qScopeGuard([] { Twips::setDpi(288); });
   Window m;
   QLabel *relayV = m.w.RelayV;
-  QCOMPARE(Twips::fromPx(relayV->width()), 735);
-  QTest::mouseDClick(relayV, Qt::LeftButton);
-  QCOMPARE(Twips::fromPx(relayV->width()), 2000);
-  QTest::mouseDClick(relayV, Qt::LeftButton);
-  QCOMPARE(Twips::fromPx(relayV->width()), 735);
+  const int narrow = Twips::toPx(735);
+  const int wide = Twips::toPx(2000);
+  QCOMPARE(relayV->width(), narrow);
+  for (const int expected : {wide, narrow, wide, narrow}) {
+    QTest::mouseDClick(relayV, Qt::LeftButton);
+    QCOMPARE(relayV->width(), expected);
+  }
 }
 
 void TestOperatorTools::systemInformation_data() {
