@@ -77,6 +77,7 @@ void TestMailFaults::pageThroughFailingServer() {
   m.settings.MailPagees = QStringLiteral("noc@example.net");
   m.settings.MailSmtp = url;
   m.settings.MailFrom = QStringLiteral("lookout@example.net");
+  m.settings.WatchdogTo = 150;  // no heartbeat: keep the watchdog's own alarms out of the way
   m.start();
   SmtpMailer mailer([&m] {
     return SmtpConfig{m.settings.MailSmtp, m.settings.MailFrom, m.settings.MailUser, 1000};
@@ -112,7 +113,8 @@ void TestMailFaults::pageThroughFailingServer() {
   QVERIFY(sink.start());
   m.settings.MailSmtp = sink.url();
   sim.command("emit A#14 Power supply B failed");
-  QVERIFY(sink.waitForMails(1, kWaitMs));
+  QVERIFY2(sink.waitForMails(1, kWaitMs),
+           qPrintable(Listed(m.w().AlarmsList).join(QLatin1Char('\n'))));
   QVERIFY(sink.mails().first().body.contains(QLatin1String("#14 Power supply B failed")));
   QTRY_VERIFY_WITH_TIMEOUT(!pager.pageInProgress(), kWaitMs);
   const QList<QByteArray> log = m.logged();
