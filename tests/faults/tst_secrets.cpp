@@ -134,6 +134,7 @@ void TestSecrets::mailPasswordLeavesNoTrace() {
   m.settings.MailSmtp = sink.url();
   m.settings.MailFrom = QStringLiteral("lookout@example.net");
   m.settings.MailUser = QStringLiteral("lookout");
+  m.settings.WatchdogTo = 150;  // no heartbeat: keep the watchdog's own alarms out of the way
   m.start();
   SmtpMailer mailer([&m] {
     return SmtpConfig{m.settings.MailSmtp, m.settings.MailFrom, m.settings.MailUser, 2000};
@@ -155,7 +156,8 @@ void TestSecrets::mailPasswordLeavesNoTrace() {
       if (m.w().AlarmsList->item(i)->text().contains(QLatin1String("E-mail"))) return true;
     return false;
   };
-  const bool asked = QTest::qWaitFor(errorListed, kWaitMs);
+  const bool asked =
+      m.waitLogged({"A#4 Gateway temperature high"}) && QTest::qWaitFor(errorListed, kWaitMs);
   const bool done =
       QTest::qWaitFor([&m] { return !m.s().alarms().pager().pageInProgress(); }, kWaitMs);
   dup2(savedStderr, 2);
