@@ -1,5 +1,7 @@
 #include "app/IniFile.h"
 
+#include <unistd.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -364,17 +366,24 @@ QByteArray IniFileText(const Settings &s, const IniWindowState &w) {
 bool WriteIniFile(const Settings &settings, const IniWindowState &window) {
   const QString &path = settings.IniPath;
   if (path.isEmpty()) return false;
-  // The previous file becomes the backup. With no previous file there is
-  // nothing to back up, and the older backup stays.
+  // The new text is written beside the file first: until it is complete
+  // (a read-only folder, a full disk) neither the file nor its backup
+  // changes, so the monitor can always start again from the file.
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  const QByteArray text = IniFileText(settings, window);
+  if (file.write(text) != text.size() || !file.flush()) {
+    file.cancelWriting();
+    return false;
+  }
+  // The previous file becomes the backup (a second name for it, or a copy
+  // where the file system has no such names); the new file then takes its
+  // place in one step. With no previous file the older backup stays.
   if (QFileInfo::exists(path)) {
     const QString backup = path + QStringLiteral(".old");
     QFile::remove(backup);
-    QFile::rename(path, backup);
+    if (::link(QFile::encodeName(path).constData(), QFile::encodeName(backup).constData()) != 0)
+      QFile::copy(path, backup);
   }
-  // Written beside and moved into place, so a failing write never leaves a
-  // half-written file at the path.
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  file.write(IniFileText(settings, window));
   return file.commit();
 }

@@ -1,6 +1,7 @@
 #include "summary/GraphFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <cmath>
 
@@ -15,9 +16,7 @@ QByteArray signedText(QByteArray digits) {
   return digits.startsWith('-') ? digits + ' ' : ' ' + digits + ' ';
 }
 
-bool isSeparator(char c) {
-  return c == ' ' || c == '\t' || c == ',' || c == '\r' || c == '\n';
-}
+bool isSeparator(char c) { return c == ' ' || c == '\t' || c == ',' || c == '\r' || c == '\n'; }
 
 std::optional<double> numberOf(QByteArrayView token) {
   static const QRegularExpression number(
@@ -86,6 +85,8 @@ std::optional<std::vector<Group>> Read(QByteArrayView text) {
 }
 
 std::optional<std::vector<Group>> ReadFile(const QString &path) {
+  // Only a regular file: opening a FIFO would wait for a writer forever.
+  if (!QFileInfo(path).isFile()) return std::nullopt;
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
   const QByteArray text = file.read(kMaxFileBytes);

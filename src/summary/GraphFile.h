@@ -38,7 +38,8 @@ struct Group {
 // or a field before the 288th number is not a number.
 std::optional<std::vector<Group>> Read(QByteArrayView text);
 
-// The file at path read as above; nothing when it cannot be opened or read.
+// The file at path read as above; nothing when it is not a regular file or
+// cannot be opened or read.
 std::optional<std::vector<Group>> ReadFile(const QString &path);
 
 // A path chosen in a file dialog is used only when its first "." is at least

@@ -115,6 +115,7 @@ Writer::~Writer() { close(); }
 
 bool Writer::open(const QString &path) {
   close();
+  error_.clear();
   file_.setFileName(path);
   return file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
 }
@@ -128,14 +129,19 @@ void Writer::append(qint32 offsetMs, const QByteArrayView message) {
   }
 }
 
-void Writer::flush() {
+bool Writer::flush() {
   flushQueued_ = false;
   if (pending_.isEmpty() || !file_.isOpen()) {
     pending_.clear();
-    return;
+    return true;
   }
-  file_.write(pending_);
+  const bool written = file_.write(pending_) == pending_.size();
   pending_.clear();
+  if (written) return true;
+  error_ = file_.errorString();
+  file_.close();
+  if (onFailure_) onFailure_();
+  return false;
 }
 
 void Writer::close() {

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace messagelog {
@@ -49,8 +50,8 @@ class PlaybackPace {
 // Appends records to the log file. The file is emptied when recording
 // begins. Records are written in arrival order and reach the file when the
 // event loop next runs (and at close), so a flood of messages costs no
-// system call each. A file that cannot be created fails every write
-// silently.
+// system call each. A write that fails (a full disk) closes the file, keeps
+// the reason and calls the failure handler once; later appends write nothing.
 class Writer {
  public:
   Writer();
@@ -60,15 +61,20 @@ class Writer {
 
   bool open(const QString &path);
   void append(qint32 offsetMs, const QByteArrayView message);
-  void flush();
+  // False when the records could not be written.
+  bool flush();
   void close();
   bool isOpen() const { return file_.isOpen(); }
+  const QString &error() const { return error_; }
+  void setFailureHandler(std::function<void()> handler) { onFailure_ = std::move(handler); }
 
  private:
   QObject flushGuard_;  // drops a queued flush with the writer
   QFile file_;
   QByteArray pending_;
   bool flushQueued_ = false;
+  QString error_;
+  std::function<void()> onFailure_;
 };
 
 // Reads a log file record by record, skipping what is no record.

@@ -38,20 +38,36 @@ MessageLogControl::MessageLogControl(const Controls &controls, const Settings &s
     c_.PlayLog->setChecked(!c_.PlayLog->isChecked());
     PlayLogClicked();
   });
+  // A recording that can no longer be written (a full disk) stops, and the
+  // operator is told once the writer's caller has returned, rather than the
+  // label blinking over a log that misses messages.
+  writer_.setFailureHandler([this] {
+    if (recording()) stopRecording();
+    const QString text = QStringLiteral("Cannot write ") + settings_.LogFilePath +
+                         QStringLiteral(", recording stopped.\n") + writer_.error();
+    QTimer::singleShot(0, this, [this, text] { dialogs_.message(text); });
+  });
 }
 
-MessageLogControl::~MessageLogControl() { writer_.close(); }
+MessageLogControl::~MessageLogControl() {
+  writer_.setFailureHandler({});
+  writer_.close();
+}
 
 bool MessageLogControl::recording() const { return c_.LogMsgs->isChecked(); }
 bool MessageLogControl::playing() const { return c_.PlayLog->isChecked(); }
 
+void MessageLogControl::stopRecording() {
+  c_.LogMsgs->setChecked(false);
+  c_.PlayLog->setEnabled(true);
+  c_.BlinkTimer->stop();
+  c_.Recording->hide();
+}
+
 void MessageLogControl::LogMsgsClicked() {
   if (c_.LogMsgs->isChecked()) {
     writer_.close();
-    c_.LogMsgs->setChecked(false);
-    c_.PlayLog->setEnabled(true);
-    c_.BlinkTimer->stop();
-    c_.Recording->hide();
+    stopRecording();
     return;
   }
   const QString &path = settings_.LogFilePath;

@@ -65,6 +65,8 @@ class MessageLogControl final : public QObject {
  private:
   void startPlayback();
   void stopPlayback();
+  // Menu items and label back to idle; the writer is closed by the caller.
+  void stopRecording();
 
   Controls c_;
   const Settings &settings_;
