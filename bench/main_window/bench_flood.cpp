@@ -442,6 +442,7 @@ struct Run {
 };
 
 constexpr int kIdleMs = 3000;
+constexpr qint64 kStartLimitMs = 120000;
 
 // Opens what an operator's room keeps open around the main window, after the
 // spans are laid out.
@@ -509,7 +510,9 @@ Run runWindow(int messages, Dispatcher::Pacing pacing, int refreshes, bool whole
   Run run;
   QElapsedTimer guard;
   guard.start();
-  while (!peer.answered && guard.elapsed() < 10000) QApplication::processEvents();
+  // Generous limits: under callgrind on a loaded machine the start alone
+  // takes many seconds.
+  while (!peer.answered && guard.elapsed() < kStartLimitMs) QApplication::processEvents();
 
   // Lay out all 16 spans first, so the flood measures traffic, not the
   // window growing.
@@ -519,7 +522,7 @@ Run runWindow(int messages, Dispatcher::Pacing pacing, int refreshes, bool whole
                                [&](qint16 span, qint16 ds0, TextColours) {
                                  if (isLastOfRefresh(span, ds0)) done = true;
                                });
-  while (!done && guard.elapsed() < 20000)
+  while (!done && guard.elapsed() < 2 * kStartLimitMs)
     QApplication::processEvents(QEventLoop::WaitForMoreEvents);
   QObject::disconnect(conn);
   Peer::Sent ignored;
@@ -558,7 +561,7 @@ Run runWindow(int messages, Dispatcher::Pacing pacing, int refreshes, bool whole
   probe.start();
   const double cpu0 = threadCpuSeconds();
   peer.post(burst.bytes);
-  const qint64 limitMs = pacing == Dispatcher::Pacing::Batches ? 600000 : 1200000;
+  const qint64 limitMs = pacing == Dispatcher::Pacing::Batches ? 3600000 : 1200000;
   QElapsedTimer floodClock;
   floodClock.start();
   while (!ended && floodClock.elapsed() < limitMs)
@@ -651,15 +654,15 @@ double rawReader(int messages, bool whole, int &got, double &cpuSeconds) {
   socket.write("SSSSS|CCCCC|");
   QElapsedTimer guard;
   guard.start();
-  while (!peer.answered && guard.elapsed() < 5000) QApplication::processEvents();
-  while (got < 2 && guard.elapsed() < 5000) QApplication::processEvents();
+  while (!peer.answered && guard.elapsed() < kStartLimitMs) QApplication::processEvents();
+  while (got < 2 && guard.elapsed() < kStartLimitMs) QApplication::processEvents();
   answered = got == 2;
   got = 0;
   const Burst burst = makeBurst(messages, "1631 burst end", whole);
   TimePoint lastAt{};
   const double cpu0 = threadCpuSeconds();
   peer.post(burst.bytes);
-  while (got < burst.messages && guard.elapsed() < 60000) {
+  while (got < burst.messages && guard.elapsed() < 3600000) {
     QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     lastAt = Clock::now();
   }
@@ -744,7 +747,8 @@ struct StormResult {
 };
 
 QByteArray stormText(int i) {
-  return "Span " + QByteArray::number(1 + i % kSpans) + " storm " + QByteArray::number(i);
+  // "#5": a priority the page filter lets through.
+  return "#5 Span " + QByteArray::number(1 + i % kSpans) + " storm " + QByteArray::number(i);
 }
 
 StormResult runStorm(int alarms) {
@@ -776,7 +780,9 @@ StormResult runStorm(int alarms) {
   r.alarms = alarms;
   QElapsedTimer guard;
   guard.start();
-  while (!peer.answered && guard.elapsed() < 10000) QApplication::processEvents();
+  // Generous limits: under callgrind on a loaded machine the start alone
+  // takes many seconds.
+  while (!peer.answered && guard.elapsed() < kStartLimitMs) QApplication::processEvents();
   for (QElapsedTimer t; !t.isValid() || t.elapsed() < 300;) {
     if (!t.isValid()) t.start();
     QApplication::processEvents(QEventLoop::AllEvents, 20);
