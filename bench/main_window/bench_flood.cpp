@@ -126,7 +126,17 @@ QByteArray channelOf(int i) {
 }
 
 // What one message of the burst is, from its place in every hundred.
-enum class Kind { Status, CallText, KeepAlive, TimeOfDay, KeepAliveReply, Alarm, LinkLoad, Info, Row };
+enum class Kind {
+  Status,
+  CallText,
+  KeepAlive,
+  TimeOfDay,
+  KeepAliveReply,
+  Alarm,
+  LinkLoad,
+  Info,
+  Row
+};
 
 Kind kindOf(int k, bool whole) {
   if (!whole) {
@@ -444,6 +454,17 @@ struct Run {
 constexpr int kIdleMs = 3000;
 constexpr qint64 kStartLimitMs = 120000;
 
+// The window's settings: TCP to the peer on loopback.
+Settings settingsFor(const Peer &peer) {
+  Settings settings;
+  settings.RelayProtocol = 0;
+  settings.RelayIp = QStringLiteral("127.0.0.1");
+  settings.RelayTcpPort = static_cast<qint16>(peer.port);
+  settings.WindowTitle = QStringLiteral("Bench");
+  settings.ComputerName = QStringLiteral("BENCH");
+  return settings;
+}
+
 // Opens what an operator's room keeps open around the main window, after the
 // spans are laid out.
 void openWholeMonitor(MonitorMain &w, MonitorSession &s, ScriptedDialogs &dialogs) {
@@ -489,13 +510,8 @@ qint64 recordsIn(const QString &path) {
 Run runWindow(int messages, Dispatcher::Pacing pacing, int refreshes, bool whole) {
   Peer peer;
   QTemporaryDir logDir;
-  Settings settings;
+  Settings settings = settingsFor(peer);
   settings.LogFilePath = logDir.filePath(QStringLiteral("Monitor.Log"));
-  settings.RelayProtocol = 0;
-  settings.RelayIp = QStringLiteral("127.0.0.1");
-  settings.RelayTcpPort = static_cast<qint16>(peer.port);
-  settings.WindowTitle = QStringLiteral("Bench");
-  settings.ComputerName = QStringLiteral("BENCH");
   ScriptedDialogs dialogs;
   MonitorMain w(settings, dialogs);
   w.EndProgram = [](int) {};
@@ -755,12 +771,7 @@ StormResult runStorm(int alarms) {
   QTemporaryDir dir;
   Sink sink(dir.path());
   Peer peer;
-  Settings settings;
-  settings.RelayProtocol = 0;
-  settings.RelayIp = QStringLiteral("127.0.0.1");
-  settings.RelayTcpPort = static_cast<qint16>(peer.port);
-  settings.WindowTitle = QStringLiteral("Bench");
-  settings.ComputerName = QStringLiteral("BENCH");
+  Settings settings = settingsFor(peer);
   settings.MailPagees = QStringLiteral(" ops@example.net ; noc@example.net");
   settings.MailSmtp = QStringLiteral("smtp://127.0.0.1:%1").arg(sink.port);
   settings.MailFrom = QStringLiteral("lookout@example.net");
@@ -796,19 +807,26 @@ StormResult runStorm(int alarms) {
   probe.start();
   peer.post(bytes);
   const int recipients = 2;
+  // The alarms are taken and paged inside the pager's waits (nested event
+  // loops): a timer, which fires there too, notes when the banner shows the
+  // last alarm and when the pager is done.
   TimePoint takenAt{}, pagedAt{};
+  QTimer watch;
+  watch.setTimerType(Qt::PreciseTimer);
+  watch.setInterval(1);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (takenAt == TimePoint{} && w.LastAlarm->text().endsWith(last)) takenAt = Clock::now();
+    if (takenAt != TimePoint{} && pagedAt == TimePoint{} && !s.alarms().pager().pageInProgress())
+      pagedAt = Clock::now();
+  });
+  watch.start();
   QElapsedTimer t;
   t.start();
-  int pages = 0;
-  while (t.elapsed() < 120000) {
+  while (pagedAt == TimePoint{} && t.elapsed() < 600000)
     QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    if (takenAt == TimePoint{} && w.LastAlarm->text().endsWith(last)) takenAt = Clock::now();
-    if (takenAt != TimePoint{} && !s.alarms().pager().pageInProgress()) {
-      pages = sink.count();
-      pagedAt = Clock::now();
-      if (pages >= recipients) break;
-    }
-  }
+  watch.stop();
+  // Every page is in the sink's file once the pager is done.
+  while (sink.count() < recipients && t.elapsed() < 600000) QThread::msleep(20);
   probe.stop();
   Peer::Sent sent{};
   while (!peer.takeSent(sent)) QApplication::processEvents();
@@ -848,12 +866,7 @@ StormResult runStorm(int alarms) {
 // One alarm with sounds on: how long the event loop is held by its melody.
 double melodyMs() {
   Peer peer;
-  Settings settings;
-  settings.RelayProtocol = 0;
-  settings.RelayIp = QStringLiteral("127.0.0.1");
-  settings.RelayTcpPort = static_cast<qint16>(peer.port);
-  settings.WindowTitle = QStringLiteral("Bench");
-  settings.ComputerName = QStringLiteral("BENCH");
+  Settings settings = settingsFor(peer);
   ScriptedDialogs dialogs;
   MonitorMain w(settings, dialogs);
   w.EndProgram = [](int) {};
@@ -861,7 +874,7 @@ double melodyMs() {
   w.EnablePager->setChecked(false);
   w.Load({});
   const TimePoint a = Clock::now();
-  w.session().alarms().list().AlarmMessage("Span 1 one alarm");
+  w.session().alarms().list().AlarmMessage("#5 Span 1 one alarm");
   const TimePoint b = Clock::now();
   w.close();
   return msBetween(a, b);
