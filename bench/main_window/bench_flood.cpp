@@ -465,6 +465,19 @@ Settings settingsFor(const Peer &peer) {
   return settings;
 }
 
+// The monitor window of one run, its link's reply passes short as for a
+// peer on loopback; `settings` must outlive it.
+struct BenchWindow {
+  explicit BenchWindow(Settings &settings) : w(settings, dialogs) {
+    w.EndProgram = [](int) {};
+    RelayLink::Timing timing;
+    timing.replyPassMs = 10;
+    w.session().link().setTiming(timing);
+  }
+  ScriptedDialogs dialogs;
+  MonitorMain w;
+};
+
 // Opens what an operator's room keeps open around the main window, after the
 // spans are laid out.
 void openWholeMonitor(MonitorMain &w, MonitorSession &s, ScriptedDialogs &dialogs) {
@@ -512,13 +525,10 @@ Run runWindow(int messages, Dispatcher::Pacing pacing, int refreshes, bool whole
   QTemporaryDir logDir;
   Settings settings = settingsFor(peer);
   settings.LogFilePath = logDir.filePath(QStringLiteral("Monitor.Log"));
-  ScriptedDialogs dialogs;
-  MonitorMain w(settings, dialogs);
-  w.EndProgram = [](int) {};
+  BenchWindow window(settings);
+  ScriptedDialogs &dialogs = window.dialogs;
+  MonitorMain &w = window.w;
   MonitorSession &s = w.session();
-  RelayLink::Timing timing;
-  timing.replyPassMs = 10;
-  s.link().setTiming(timing);
   s.dispatcher().setPacing(pacing);
   w.Load({});
   w.show();
@@ -775,13 +785,9 @@ StormResult runStorm(int alarms) {
   settings.MailPagees = QStringLiteral(" ops@example.net ; noc@example.net");
   settings.MailSmtp = QStringLiteral("smtp://127.0.0.1:%1").arg(sink.port);
   settings.MailFrom = QStringLiteral("lookout@example.net");
-  ScriptedDialogs dialogs;
-  MonitorMain w(settings, dialogs);
-  w.EndProgram = [](int) {};
+  BenchWindow window(settings);
+  MonitorMain &w = window.w;
   MonitorSession &s = w.session();
-  RelayLink::Timing timing;
-  timing.replyPassMs = 10;
-  s.link().setTiming(timing);
   w.AllowSounds->setChecked(false);
   w.EnablePager->setChecked(true);
   w.Load({});
@@ -867,9 +873,8 @@ StormResult runStorm(int alarms) {
 double melodyMs() {
   Peer peer;
   Settings settings = settingsFor(peer);
-  ScriptedDialogs dialogs;
-  MonitorMain w(settings, dialogs);
-  w.EndProgram = [](int) {};
+  BenchWindow window(settings);
+  MonitorMain &w = window.w;
   w.AllowSounds->setChecked(true);
   w.EnablePager->setChecked(false);
   w.Load({});
