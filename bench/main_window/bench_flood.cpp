@@ -16,7 +16,20 @@
 //   - a full 16-span refresh (496 "t" + 496 "c"): its last byte to the panel
 //     painted.
 //
-// Usage: bench_flood [--messages N] [--paced N] [--refreshes N]
+// With --whole the whole monitor runs: five call detail windows on spans 1
+// to 5, five summary windows shown, the debug window shown with every span
+// traced and every eighth channel marked, the alarm list at 10,000 lines,
+// the message log recording, sounds and paging off; the mix adds "A", "G",
+// "I" and "g", and every message must also be in the recording.
+//
+// With --storm N the window takes N "A" in one burst with paging on (an SMTP
+// server on loopback, smtp_sink.py, two recipients) and sounds off; it
+// prints the event loop's stall while the alarms are taken and paged, when
+// the last page arrived, and whether the list, the banner and the pages hold
+// every alarm. --melody times one alarm with sounds on.
+//
+// Usage: bench_flood [--messages N] [--paced N] [--refreshes N] [--whole]
+//                    [--storm N] [--melody]
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -25,13 +38,25 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPaintEvent>
+#include <QProcess>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
@@ -40,12 +65,19 @@
 #include <cstdio>
 #include <deque>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
+#include "alarms/AlarmList.h"
+#include "alarms/AlarmSubsystem.h"
+#include "alarms/Pager.h"
 #include "app/Settings.h"
+#include "gateway_view/CallDetail.h"
+#include "gateway_view/CallDetailWindows.h"
 #include "gateway_view/ChannelPanel.h"
 #include "gateway_view/ChannelTable.h"
+#include "main_window/MainWindowView.h"
 #include "main_window/MonitorMain.h"
 #include "main_window/MonitorSession.h"
 #include "main_window/RepaintPacer.h"
@@ -55,6 +87,9 @@
 #include "relay/MessageRing.h"
 #include "relay/RelayLink.h"
 #include "relay/TcpFramer.h"
+#include "summary/SummaryWindows.h"
+#include "tools/MessageLog.h"
+#include "tools/MessageLogControl.h"
 
 namespace {
 
@@ -72,14 +107,16 @@ constexpr int kSpans = 16;
 constexpr int kDs0s = 31;
 
 // The burst: per 100 messages 55 "t", 41 "c", 2 "W", 1 "T", 1 "+W", every
-// one changing what a cell or a label shows. The last message is a call
-// text that marks the end of the burst.
+// one changing what a cell or a label shows. The whole monitor's mix takes
+// 5 "t" and 5 "c" of them for 3 "A", 3 "G", 2 "I" and 2 "g". The last
+// message is a call text that marks the end of the burst.
 struct Burst {
   QByteArray bytes;
   int messages = 0;
   int statuses = 0;
   int callTexts = 0;
   QByteArray lastClock;
+  QByteArray lastAlarm;
 };
 
 QByteArray channelOf(int i) {
@@ -88,30 +125,91 @@ QByteArray channelOf(int i) {
   return QByteArray::number(span * 100 + ds0);
 }
 
-Burst makeBurst(int n, const QByteArray &endMark) {
+// What one message of the burst is, from its place in every hundred.
+enum class Kind {
+  Status,
+  CallText,
+  KeepAlive,
+  TimeOfDay,
+  KeepAliveReply,
+  Alarm,
+  LinkLoad,
+  Info,
+  Row
+};
+
+Kind kindOf(int k, bool whole) {
+  if (!whole) {
+    if (k < 55) return Kind::Status;
+    if (k < 96) return Kind::CallText;
+    if (k < 98) return Kind::KeepAlive;
+    return k < 99 ? Kind::TimeOfDay : Kind::KeepAliveReply;
+  }
+  if (k < 50) return Kind::Status;
+  if (k < 86) return Kind::CallText;
+  if (k < 88) return Kind::KeepAlive;
+  if (k < 89) return Kind::TimeOfDay;
+  if (k < 90) return Kind::KeepAliveReply;
+  if (k < 93) return Kind::Alarm;
+  if (k < 96) return Kind::LinkLoad;
+  return k < 98 ? Kind::Info : Kind::Row;
+}
+
+Burst makeBurst(int n, const QByteArray &endMark, bool whole) {
   Burst b;
   b.bytes.reserve(qsizetype(n) * 40);
+  int rows = 0;
   for (int i = 0; i < n - 1; ++i) {
-    const int k = i % 100;
     const QByteArray ch = channelOf(i);
-    if (k < 55) {
-      const int state = (i / 7) % 3 == 0 ? 1 : ((i / 3) % 2 ? 10 : 2);
-      b.bytes += 't' + ch + ',' + QByteArray::number(30000 + i % 40) + ',' +
-                 QByteArray::number(state) + ',' + QByteArray::number(i % 9) + ',' +
-                 QByteArray::number((i / 9) % 7) + '|';
-      ++b.statuses;
-    } else if (k < 96) {
-      b.bytes += 'c' + ch + " -> 10.1.2." + QByteArray::number(i % 250) + " 5551" +
-                 QByteArray::number(i % 10000) + " G711|";
-      ++b.callTexts;
-    } else if (k < 98) {
-      b.bytes += "W|";
-    } else if (k < 99) {
-      b.lastClock = "12/15/26 10:" + QByteArray::number(10 + i % 50) + ':' +
-                    QByteArray::number(10 + i % 50) + ' ' + QByteArray::number(i);
-      b.bytes += 'T' + b.lastClock + '|';
-    } else {
-      b.bytes += "+W|";
+    switch (kindOf(i % 100, whole)) {
+      case Kind::Status: {
+        const int state = (i / 7) % 3 == 0 ? 1 : ((i / 3) % 2 ? 10 : 2);
+        b.bytes += 't' + ch + ',' + QByteArray::number(30000 + i % 40) + ',' +
+                   QByteArray::number(state) + ',' + QByteArray::number(i % 9) + ',' +
+                   QByteArray::number((i / 9) % 7) + '|';
+        ++b.statuses;
+        break;
+      }
+      case Kind::CallText:
+        b.bytes += 'c' + ch + " -> 10.1.2." + QByteArray::number(i % 250) + " 5551" +
+                   QByteArray::number(i % 10000) + " G711|";
+        ++b.callTexts;
+        break;
+      case Kind::KeepAlive:
+        b.bytes += "W|";
+        break;
+      case Kind::TimeOfDay:
+        b.lastClock = "12/15/26 10:" + QByteArray::number(10 + i % 50) + ':' +
+                      QByteArray::number(10 + i % 50) + ' ' + QByteArray::number(i);
+        b.bytes += 'T' + b.lastClock + '|';
+        break;
+      case Kind::KeepAliveReply:
+        b.bytes += "+W|";
+        break;
+      case Kind::Alarm:
+        b.lastAlarm = "Span " + QByteArray::number(1 + i % kSpans) + " loss of signal " +
+                      QByteArray::number(i);
+        b.bytes += 'A' + b.lastAlarm + '|';
+        break;
+      case Kind::LinkLoad:
+        b.bytes += "G00 00 2 11 " + QByteArray::number(10 + i % 50) + ",0,10," +
+                   QByteArray::number(50000 + i % 7000) + ',' + QByteArray::number(5000 + i % 900) +
+                   ',' + QByteArray::number(25000 + i % 5000) + ',' +
+                   QByteArray::number(20000 + i % 3000) + ",0|";
+        break;
+      case Kind::Info:
+        b.bytes += "Iinfo " + QByteArray::number(i) + " from the gateway|";
+        break;
+      case Kind::Row: {
+        // Rows of a 24-hour summary, 0 to 47 over and over: every 48th row
+        // completes it and the current summary window draws its graphs.
+        const int row = rows++ % 48;
+        b.bytes += 'g' + QByteArray::number(row) + ',' + QByteArray::number(80 + i % 20) + ',' +
+                   QByteArray::number(100 + i % 60) + ',' + QByteArray::number(2000 + i % 500) +
+                   ',' + QByteArray::number(10 + i % 30) + ',' + QByteArray::number(5 + i % 40) +
+                   '|';
+        break;
+      }
     }
     ++b.messages;
   }
@@ -345,27 +443,92 @@ struct FloodResult {
 // then `refreshes` full refreshes.
 struct Run {
   FloodResult flood;
+  // The whole monitor: records in the message log after the flood (-1 when
+  // not recording), and whether the banner shows the last alarm.
+  qint64 recorded = -1;
+  bool lastAlarmShown = true;
   std::vector<double> refreshMs;
   int idleWakeups = -1;  // event-loop wake-ups in kIdleMs with nothing arriving
 };
 
 constexpr int kIdleMs = 3000;
+constexpr qint64 kStartLimitMs = 120000;
 
-Run runWindow(int messages, Dispatcher::Pacing pacing, int refreshes) {
-  Peer peer;
+// The window's settings: TCP to the peer on loopback.
+Settings settingsFor(const Peer &peer) {
   Settings settings;
   settings.RelayProtocol = 0;
   settings.RelayIp = QStringLiteral("127.0.0.1");
   settings.RelayTcpPort = static_cast<qint16>(peer.port);
   settings.WindowTitle = QStringLiteral("Bench");
   settings.ComputerName = QStringLiteral("BENCH");
+  return settings;
+}
+
+// The monitor window of one run, its link's reply passes short as for a
+// peer on loopback; `settings` must outlive it.
+struct BenchWindow {
+  explicit BenchWindow(Settings &settings) : w(settings, dialogs) {
+    w.EndProgram = [](int) {};
+    RelayLink::Timing timing;
+    timing.replyPassMs = 10;
+    w.session().link().setTiming(timing);
+  }
   ScriptedDialogs dialogs;
-  MonitorMain w(settings, dialogs);
-  w.EndProgram = [](int) {};
+  MonitorMain w;
+};
+
+// Opens what an operator's room keeps open around the main window, after the
+// spans are laid out.
+void openWholeMonitor(MonitorMain &w, MonitorSession &s, ScriptedDialogs &dialogs) {
+  for (int i = 0; i < 5; ++i) {
+    CallDetail *detail = s.callDetails().Open();
+    if (detail) detail->VScroll1->setValue((i + 1) * 100);
+  }
+  SummaryWindows &summaries = s.summaries();
+  for (int i = 0; i < SummaryWindows::kSlots; ++i) {
+    summaries.runRequest = [&summaries, i](SummaryRequest &) {
+      summaries.ActivitySummaryPeer = QStringLiteral("peer%1").arg(i + 1);
+    };
+    summaries.Summary24Clicked();
+    for (int row = 0; row < 48; ++row)
+      summaries.summaryRow("" + QByteArray::number(row) + ",90,120,2100,20,12");
+  }
+  w.ShowDebug->setChecked(true);
+  s.view().ShowDebugClicked();
+  for (qint16 span = 1; span <= kSpans; ++span)
+    if (QCheckBox *box = s.panel().Trace(span)) box->setChecked(true);
+  for (qint16 span = 1; span <= kSpans; ++span)
+    for (qint16 ds0 = 1; ds0 <= kDs0s; ds0 += 8)
+      s.table().setMark(static_cast<qint16>(span * 100 + ds0), QStringLiteral("X"));
+  w.AllowSounds->setChecked(false);
+  w.EnablePager->setChecked(false);
+  w.MaxListCount->setText(QStringLiteral("10000"));
+  AlarmList &alarms = s.alarms().list();
+  for (int i = 0; i < 10000; ++i)
+    alarms.AlarmMessage("Span " + QByteArray::number(1 + i % kSpans) + " earlier alarm " +
+                        QByteArray::number(i));
+  dialogs.answerYesNo(true);
+  s.messageLog().LogMsgsClicked();
+}
+
+qint64 recordsIn(const QString &path) {
+  messagelog::Reader reader;
+  if (!reader.open(path)) return 0;
+  qint64 n = 0;
+  while (reader.next()) ++n;
+  return n;
+}
+
+Run runWindow(int messages, Dispatcher::Pacing pacing, int refreshes, bool whole) {
+  Peer peer;
+  QTemporaryDir logDir;
+  Settings settings = settingsFor(peer);
+  settings.LogFilePath = logDir.filePath(QStringLiteral("Monitor.Log"));
+  BenchWindow window(settings);
+  ScriptedDialogs &dialogs = window.dialogs;
+  MonitorMain &w = window.w;
   MonitorSession &s = w.session();
-  RelayLink::Timing timing;
-  timing.replyPassMs = 10;
-  s.link().setTiming(timing);
   s.dispatcher().setPacing(pacing);
   w.Load({});
   w.show();
@@ -373,7 +536,9 @@ Run runWindow(int messages, Dispatcher::Pacing pacing, int refreshes) {
   Run run;
   QElapsedTimer guard;
   guard.start();
-  while (!peer.answered && guard.elapsed() < 10000) QApplication::processEvents();
+  // Generous limits: under callgrind on a loaded machine the start alone
+  // takes many seconds.
+  while (!peer.answered && guard.elapsed() < kStartLimitMs) QApplication::processEvents();
 
   // Lay out all 16 spans first, so the flood measures traffic, not the
   // window growing.
@@ -383,11 +548,12 @@ Run runWindow(int messages, Dispatcher::Pacing pacing, int refreshes) {
                                [&](qint16 span, qint16 ds0, TextColours) {
                                  if (isLastOfRefresh(span, ds0)) done = true;
                                });
-  while (!done && guard.elapsed() < 20000)
+  while (!done && guard.elapsed() < 2 * kStartLimitMs)
     QApplication::processEvents(QEventLoop::WaitForMoreEvents);
   QObject::disconnect(conn);
   Peer::Sent ignored;
   while (!peer.takeSent(ignored)) QApplication::processEvents();
+  if (whole) openWholeMonitor(w, s, dialogs);
   // Let the window settle.
   for (QElapsedTimer t; !t.isValid() || t.elapsed() < 300;) {
     if (!t.isValid()) t.start();
@@ -396,7 +562,7 @@ Run runWindow(int messages, Dispatcher::Pacing pacing, int refreshes) {
 
   // --- The flood -------------------------------------------------------------------
   const QByteArray endMark = "1631 burst end";
-  const Burst burst = makeBurst(messages, endMark);
+  const Burst burst = makeBurst(messages, endMark, whole);
   FloodResult &r = run.flood;
   r.expected = burst.messages;
   r.statuses = burst.statuses;
@@ -421,7 +587,7 @@ Run runWindow(int messages, Dispatcher::Pacing pacing, int refreshes) {
   probe.start();
   const double cpu0 = threadCpuSeconds();
   peer.post(burst.bytes);
-  const qint64 limitMs = pacing == Dispatcher::Pacing::Batches ? 600000 : 1200000;
+  const qint64 limitMs = pacing == Dispatcher::Pacing::Batches ? 3600000 : 1200000;
   QElapsedTimer floodClock;
   floodClock.start();
   while (!ended && floodClock.elapsed() < limitMs)
@@ -439,6 +605,13 @@ Run runWindow(int messages, Dispatcher::Pacing pacing, int refreshes) {
   r.clockShown = w.BoxClock->text() == QString::fromLatin1(burst.lastClock);
   QObject::disconnect(c1);
   QObject::disconnect(c2);
+  if (whole) {
+    s.messageLog().flush();
+    run.recorded = recordsIn(settings.LogFilePath);
+    s.messageLog().LogMsgsClicked();  // recording ends before the refreshes
+    run.lastAlarmShown = burst.lastAlarm.isEmpty() ||
+                         w.LastAlarm->text().endsWith(QString::fromLatin1(burst.lastAlarm));
+  }
 
   // --- Full refreshes: last byte to the panel painted ----------------------------
   for (int i = 0; i < refreshes; ++i) {
@@ -490,7 +663,7 @@ Run runWindow(int messages, Dispatcher::Pacing pacing, int refreshes) {
 
 // The loopback limit: a socket that only receives the burst and cuts it into
 // messages.
-double rawReader(int messages, int &got, double &cpuSeconds) {
+double rawReader(int messages, bool whole, int &got, double &cpuSeconds) {
   Peer peer;
   QTcpSocket socket;
   TcpFramer framer;
@@ -507,15 +680,15 @@ double rawReader(int messages, int &got, double &cpuSeconds) {
   socket.write("SSSSS|CCCCC|");
   QElapsedTimer guard;
   guard.start();
-  while (!peer.answered && guard.elapsed() < 5000) QApplication::processEvents();
-  while (got < 2 && guard.elapsed() < 5000) QApplication::processEvents();
+  while (!peer.answered && guard.elapsed() < kStartLimitMs) QApplication::processEvents();
+  while (got < 2 && guard.elapsed() < kStartLimitMs) QApplication::processEvents();
   answered = got == 2;
   got = 0;
-  const Burst burst = makeBurst(messages, "1631 burst end");
+  const Burst burst = makeBurst(messages, "1631 burst end", whole);
   TimePoint lastAt{};
   const double cpu0 = threadCpuSeconds();
   peer.post(burst.bytes);
-  while (got < burst.messages && guard.elapsed() < 60000) {
+  while (got < burst.messages && guard.elapsed() < 3600000) {
     QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     lastAt = Clock::now();
   }
@@ -524,6 +697,213 @@ double rawReader(int messages, int &got, double &cpuSeconds) {
   while (!peer.takeSent(sent)) QApplication::processEvents();
   if (!answered) std::fprintf(stderr, "raw reader: the peer did not answer\n");
   return secondsBetween(sent.first, lastAt);
+}
+
+// --- Alarm storm ---------------------------------------------------------------------
+
+// smtp_sink.py on a free loopback port, its mails written to a file (read
+// only at the end, so that reading them costs the window nothing).
+class Sink {
+ public:
+  explicit Sink(const QString &dir) : out_(dir + QStringLiteral("/mails.jsonl")) {
+    process_.setProgram(QStringLiteral("/usr/bin/python3"));
+    process_.setArguments({QString::fromUtf8(LOOKOUT_SMTP_SINK)});
+    process_.setStandardOutputFile(out_);
+    process_.start();
+    process_.waitForStarted(5000);
+    QElapsedTimer t;
+    t.start();
+    while (port == 0 && t.elapsed() < 10000) {
+      QFile f(out_);
+      if (f.open(QIODevice::ReadOnly)) {
+        const QByteArray first = f.readLine().trimmed();
+        if (first.startsWith("listening ")) port = static_cast<quint16>(first.mid(10).toUInt());
+      }
+      if (port == 0) QThread::msleep(20);
+    }
+  }
+  ~Sink() {
+    process_.closeWriteChannel();
+    if (!process_.waitForFinished(3000)) {
+      process_.kill();
+      process_.waitForFinished(3000);
+    }
+  }
+  quint16 port = 0;
+
+  struct Mail {
+    QString rcpt;
+    QString body;
+  };
+  QList<Mail> mails() const {
+    QList<Mail> list;
+    QFile f(out_);
+    if (!f.open(QIODevice::ReadOnly)) return list;
+    f.readLine();  // "listening PORT"
+    while (!f.atEnd()) {
+      const QJsonObject o = QJsonDocument::fromJson(f.readLine()).object();
+      const QJsonArray rcpt = o.value(QStringLiteral("rcpt")).toArray();
+      list.push_back({rcpt.isEmpty() ? QString() : rcpt.first().toString(),
+                      o.value(QStringLiteral("body")).toString()});
+    }
+    return list;
+  }
+  // Mails written so far (lines after the first).
+  int count() const {
+    QFile f(out_);
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    return static_cast<int>(f.readAll().count('\n')) - 1;
+  }
+
+ private:
+  QString out_;
+  QProcess process_;
+};
+
+struct StormResult {
+  int alarms = 0;
+  double takenMs = 0;  // first byte to the last alarm in the banner
+  double pagedMs = 0;  // first byte to the last page received
+  double stallP50 = 0, stallP99 = 0, stallMax = 0;
+  int pages = 0;
+  int recipientsWithAll = 0;
+  bool listRight = false;
+  bool bannerRight = false;
+  long peakRssKb = 0;
+};
+
+QByteArray stormText(int i) {
+  // "#5": a priority the page filter lets through.
+  return "#5 Span " + QByteArray::number(1 + i % kSpans) + " storm " + QByteArray::number(i);
+}
+
+StormResult runStorm(int alarms) {
+  QTemporaryDir dir;
+  Sink sink(dir.path());
+  Peer peer;
+  Settings settings = settingsFor(peer);
+  settings.MailPagees = QStringLiteral(" ops@example.net ; noc@example.net");
+  settings.MailSmtp = QStringLiteral("smtp://127.0.0.1:%1").arg(sink.port);
+  settings.MailFrom = QStringLiteral("lookout@example.net");
+  BenchWindow window(settings);
+  MonitorMain &w = window.w;
+  MonitorSession &s = w.session();
+  w.AllowSounds->setChecked(false);
+  w.EnablePager->setChecked(true);
+  w.Load({});
+  w.MaxListCount->setText(QString::number(alarms));
+  w.show();
+  StormResult r;
+  r.alarms = alarms;
+  QElapsedTimer guard;
+  guard.start();
+  // Generous limits: under callgrind on a loaded machine the start alone
+  // takes many seconds.
+  while (!peer.answered && guard.elapsed() < kStartLimitMs) QApplication::processEvents();
+  for (QElapsedTimer t; !t.isValid() || t.elapsed() < 300;) {
+    if (!t.isValid()) t.start();
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  w.AlarmsList->clear();
+
+  QByteArray bytes;
+  for (int i = 0; i < alarms; ++i) bytes += 'A' + stormText(i) + '|';
+  const QString last = QString::fromLatin1(stormText(alarms - 1));
+  StallProbe probe;
+  probe.start();
+  peer.post(bytes);
+  const int recipients = 2;
+  // The alarms are taken and paged inside the pager's waits (nested event
+  // loops): a timer, which fires there too, notes when the banner shows the
+  // last alarm and when the pager is done.
+  TimePoint takenAt{}, pagedAt{};
+  QTimer watch;
+  watch.setTimerType(Qt::PreciseTimer);
+  watch.setInterval(1);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (takenAt == TimePoint{} && w.LastAlarm->text().endsWith(last)) takenAt = Clock::now();
+    if (takenAt != TimePoint{} && pagedAt == TimePoint{} && !s.alarms().pager().pageInProgress())
+      pagedAt = Clock::now();
+  });
+  watch.start();
+  QElapsedTimer t;
+  t.start();
+  while (pagedAt == TimePoint{} && t.elapsed() < 600000)
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  watch.stop();
+  // Every page is in the sink's file once the pager is done.
+  while (sink.count() < recipients && t.elapsed() < 600000) QThread::msleep(20);
+  probe.stop();
+  Peer::Sent sent{};
+  while (!peer.takeSent(sent)) QApplication::processEvents();
+  // The last page's arrival: the sink has written it by the time the pager's
+  // send returned.
+  r.takenMs = takenAt == TimePoint{} ? -1 : msBetween(sent.first, takenAt);
+  r.pagedMs = pagedAt == TimePoint{} ? -1 : msBetween(sent.first, pagedAt);
+  r.stallP50 = probe.percentile(0.50);
+  r.stallP99 = probe.percentile(0.99);
+  r.stallMax = probe.percentile(1.0);
+  r.peakRssKb = peakRssKb();
+
+  // The list: every alarm, in order; the banner: the last one.
+  r.bannerRight = w.LastAlarm->text().endsWith(last);
+  r.listRight = w.AlarmsList->count() == alarms;
+  for (int i = 0; r.listRight && i < alarms; ++i)
+    r.listRight = w.AlarmsList->item(i)->text().endsWith(QString::fromLatin1("---" + stormText(i)));
+  // The pages: every recipient got every alarm exactly once.
+  const QList<Sink::Mail> mails = sink.mails();
+  r.pages = static_cast<int>(mails.size());
+  std::map<QString, std::multiset<QString>> got;
+  for (const Sink::Mail &m : mails)
+    for (const QString &line : m.body.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+      const qsizetype at = line.indexOf(QStringLiteral("---"));
+      got[m.rcpt].insert(at < 0 ? line : line.mid(at + 3));
+    }
+  for (const auto &[rcpt, texts] : got) {
+    bool all = static_cast<int>(texts.size()) == alarms;
+    for (int i = 0; all && i < alarms; ++i)
+      all = texts.count(QString::fromLatin1(stormText(i))) == 1;
+    if (all) ++r.recipientsWithAll;
+  }
+  w.close();
+  return r;
+}
+
+// One alarm with sounds on: how long the event loop is held by its melody.
+double melodyMs() {
+  Peer peer;
+  Settings settings = settingsFor(peer);
+  BenchWindow window(settings);
+  MonitorMain &w = window.w;
+  w.AllowSounds->setChecked(true);
+  w.EnablePager->setChecked(false);
+  w.Load({});
+  const TimePoint a = Clock::now();
+  w.session().alarms().list().AlarmMessage("#5 Span 1 one alarm");
+  const TimePoint b = Clock::now();
+  w.close();
+  return msBetween(a, b);
+}
+
+int stormMain(int alarms, bool melody) {
+  std::printf(
+      "alarm storm, platform %s, %d \"A\" in one burst, paging on (2 recipients), "
+      "sounds off\n",
+      qPrintable(QGuiApplication::platformName()), alarms);
+  const StormResult r = runStorm(alarms);
+  std::printf("\n%-44s %14s\n", "figure", "value");
+  std::printf("%-44s %14.0f\n", "storm: first byte to last alarm shown, ms", r.takenMs);
+  std::printf("%-44s %14.0f\n", "storm: first byte to last page sent, ms", r.pagedMs);
+  std::printf("%-44s %14d\n", "storm: pages received", r.pages);
+  std::printf("%-44s %14d\n", "storm: recipients with every alarm once", r.recipientsWithAll);
+  std::printf("%-44s %14s\n", "storm: list holds every alarm in order", r.listRight ? "yes" : "NO");
+  std::printf("%-44s %14s\n", "storm: banner shows the last alarm", r.bannerRight ? "yes" : "NO");
+  std::printf("%-44s %14.2f\n", "stall p50 (ms late, 5 ms probe)", r.stallP50);
+  std::printf("%-44s %14.2f\n", "stall p99 (ms)", r.stallP99);
+  std::printf("%-44s %14.2f\n", "stall max (ms)", r.stallMax);
+  std::printf("%-44s %14ld\n", "peak RSS (KiB)", r.peakRssKb);
+  if (melody) std::printf("%-44s %14.0f\n", "one alarm with sounds on, ms held", melodyMs());
+  return r.listRight && r.bannerRight && r.recipientsWithAll == 2 ? 0 : 1;
 }
 
 }  // namespace
@@ -540,29 +920,52 @@ int main(int argc, char *argv[]) {
   parser.addOption({QStringLiteral("refreshes"),
                     QStringLiteral("Full 16-span refreshes measured after the flood."),
                     QStringLiteral("N"), QStringLiteral("20")});
+  parser.addOption(
+      {QStringLiteral("whole"),
+       QStringLiteral("The whole monitor: call detail, summary and debug windows open, "
+                      "alarms, recording, and a mix with \"A\", \"G\", \"I\", \"g\".")});
+  parser.addOption({QStringLiteral("storm"),
+                    QStringLiteral("Only the alarm storm: N \"A\" with paging on."),
+                    QStringLiteral("N"), QStringLiteral("0")});
+  parser.addOption(
+      {QStringLiteral("melody"), QStringLiteral("With --storm: also one alarm with sounds on.")});
   parser.process(app);
+  if (const int storm = parser.value(QStringLiteral("storm")).toInt(); storm > 0) {
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+      Twips::setDpi(screen->logicalDotsPerInch());
+    return stormMain(storm, parser.isSet(QStringLiteral("melody")));
+  }
+  const bool whole = parser.isSet(QStringLiteral("whole"));
   const int messages = qMax(100, parser.value(QStringLiteral("messages")).toInt());
   const int paced = parser.value(QStringLiteral("paced")).toInt();
   const int refreshes = parser.value(QStringLiteral("refreshes")).toInt();
   if (const QScreen *screen = QGuiApplication::primaryScreen())
     Twips::setDpi(screen->logicalDotsPerInch());
 
-  std::printf("platform %s, %d messages (55%% t, 41%% c, 2%% W, 1%% T, 1%% +W) over %d spans\n",
-              qPrintable(QGuiApplication::platformName()), messages, kSpans);
+  if (whole)
+    std::printf(
+        "whole monitor, platform %s, %d messages (50%% t, 36%% c, 2%% W, 1%% T, 1%% +W, 3%% A, "
+        "3%% G, 2%% I, 2%% g) over %d spans\n",
+        qPrintable(QGuiApplication::platformName()), messages, kSpans);
+  else
+    std::printf(
+        "main window, platform %s, %d messages (55%% t, 41%% c, 2%% W, 1%% T, 1%% +W) over "
+        "%d spans\n",
+        qPrintable(QGuiApplication::platformName()), messages, kSpans);
 
-  const Run batched = runWindow(messages, Dispatcher::Pacing::Batches, refreshes);
+  const Run batched = runWindow(messages, Dispatcher::Pacing::Batches, refreshes, whole);
   const FloodResult &f = batched.flood;
   const double rate = f.expected / f.seconds;
 
   int rawGot = 0;
   double rawCpu = 0;
-  const double rawSeconds = rawReader(messages, rawGot, rawCpu);
+  const double rawSeconds = rawReader(messages, whole, rawGot, rawCpu);
   const double rawRate = rawGot / rawSeconds;
 
   double pacedRate = 0;
   bool pacedComplete = true;
   if (paced > 0) {
-    const Run p = runWindow(paced, Dispatcher::Pacing::OnePerMillisecond, 0);
+    const Run p = runWindow(paced, Dispatcher::Pacing::OnePerMillisecond, 0, whole);
     pacedRate = p.flood.expected / p.flood.seconds;
     pacedComplete = p.flood.complete();
   }
@@ -571,6 +974,12 @@ int main(int argc, char *argv[]) {
   std::printf("%-44s %14.0f\n", "flood: messages/s (first byte to last taken)", rate);
   std::printf("%-44s %14.3f\n", "flood: seconds", f.seconds);
   std::printf("%-44s %14s\n", "flood: every message arrived", f.complete() ? "yes" : "NO");
+  if (whole) {
+    std::printf("%-44s %14lld\n", "flood: messages in the recording",
+                static_cast<long long>(batched.recorded));
+    std::printf("%-44s %14s\n", "flood: banner shows the last alarm",
+                batched.lastAlarmShown ? "yes" : "NO");
+  }
   std::printf("%-44s %14.3f\n", "flood: CPU seconds of the window's thread", f.cpuSeconds);
   std::printf("%-44s %14.0f\n", "flood: messages per CPU second", f.expected / f.cpuSeconds);
   std::printf("%-44s %14.2f\n", "flood: share of a CPU the thread got", f.cpuSeconds / f.seconds);
@@ -603,5 +1012,7 @@ int main(int argc, char *argv[]) {
   }
   if (batched.idleWakeups >= 0)
     std::printf("%-44s %14d\n", "idle: event-loop wake-ups in 3 s", batched.idleWakeups);
-  return f.complete() ? 0 : 1;
+  const bool allThere =
+      f.complete() && batched.lastAlarmShown && (!whole || batched.recorded == f.expected);
+  return allThere ? 0 : 1;
 }

@@ -35,7 +35,7 @@ class NullView : public MonitorView {
   QString interfaceBwCaption() const override { return {}; }
   QList<int> traceSpans() const override { return {1, 2, 3, 4}; }
   void recordMessage(qint32, const QByteArray &) override {}
-  void setPendingCaption(const QString &) override {}
+  void setPendingCount(qint32) override {}
   void setMainCaption(const QString &) override {}
   void setRelayV(const QString &) override {}
   void setInterfaceName(const QString &) override {}

@@ -52,7 +52,7 @@ void drawInsideBorder(QPainter &p, const QRect &r, const QColor &colour) {
 }  // namespace
 
 ChannelPanel::ChannelPanel(ChannelTable &table, QWidget *parent)
-    : QWidget(parent), table_(table), tableAlive_(&table) {
+    : QWidget(parent), table_(table), tableAlive_(&table), captionFont_(stateBoxFont()) {
   setObjectName(QStringLiteral("Picture1"));
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -149,9 +149,10 @@ bool ChannelPanel::event(QEvent *e) {
     auto *help = static_cast<QHelpEvent *>(e);
     const qint16 ch = stateBoxAt(help->pos());
     const ChannelCell *c = ch ? table_.cell(ch) : nullptr;
-    if (c && !c->Sh_State.toolTip.isEmpty()) {
-      QToolTip::showText(help->globalPos(), toolTipMarkup(c->Sh_State.toolTip), this,
-                         Twips::toPx(c->Sh_State.box));
+    // The text is built here, when it is asked for.
+    const QString tip = c ? c->Sh_State.toolTip() : QString();
+    if (!tip.isEmpty()) {
+      QToolTip::showText(help->globalPos(), toolTipMarkup(tip), this, Twips::toPx(c->Sh_State.box));
     } else {
       QToolTip::hideText();
       e->ignore();
@@ -273,8 +274,7 @@ void ChannelPanel::paintEvent(QPaintEvent *e) {
     if (sq.opaque) p.fillRect(r, qcolor(sq.back));
     if (sq.borderStyle != BorderStyle::None) drawInsideBorder(p, r, qcolor(sq.border));
   }
-  const QFont captionFont = stateBoxFont();
-  p.setFont(captionFont);
+  p.setFont(captionFont_);
   for (const Drawn &d : drawn) {
     const StateBox &st = d.cell->Sh_State;
     if (!st.visible) continue;

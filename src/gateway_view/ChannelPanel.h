@@ -13,6 +13,7 @@
 // pixel rectangles kept per cell, which are converted from twips again only
 // when the cell's geometry or the screen's resolution changes.
 
+#include <QFont>
 #include <QPointer>
 #include <QRect>
 #include <QTimer>
@@ -86,6 +87,7 @@ class ChannelPanel : public QWidget {
 
   ChannelTable &table_;
   QPointer<ChannelTable> tableAlive_;
+  const QFont captionFont_;  // the marks' font, made once
   std::map<qint16, QPointer<QCheckBox>> trace_;
   qint16 pressedCh_ = 0;
   Qt::MouseButton pressedButton_ = Qt::NoButton;

@@ -10,7 +10,9 @@ namespace {
 
 constexpr qint16 kCodeHoldsLight = 14;  // in use, incoming, shown without a light
 
-bool isMarked(const QString &caption) { return caption.compare(u"X", Qt::CaseInsensitive) == 0; }
+bool isMarked(const QString &caption) {
+  return caption.size() == 1 && (caption.front() == u'X' || caption.front() == u'x');
+}
 
 bool inUse(qint16 state) {
   const int low = state & 7;
@@ -48,25 +50,6 @@ std::optional<Colour> lightColour(qint16 redWeight, qint16 blueWeight) {
   return Colour::fromRgb(static_cast<quint32>(red) << 16 | static_cast<quint32>(blue));
 }
 
-// What a painter shows of a cell; tool tips and tags do not count.
-bool samePaint(const ChannelCell &a, const ChannelCell &b) {
-  const GroupSquare &sa = a.Sh_Group;
-  const GroupSquare &sb = b.Sh_Group;
-  const StateBox &ta = a.Sh_State;
-  const StateBox &tb = b.Sh_State;
-  const Light &la = a.BadLight;
-  const Light &lb = b.BadLight;
-  return sa.box == sb.box && sa.back == sb.back && sa.border == sb.border &&
-         sa.borderStyle == sb.borderStyle && sa.opaque == sb.opaque && sa.visible == sb.visible &&
-         ta.box == tb.box && ta.back == tb.back && ta.fore == tb.fore && ta.caption == tb.caption &&
-         ta.visible == tb.visible && la.box == lb.box && la.colour == lb.colour &&
-         la.visible == lb.visible;
-}
-
-QRect bounds(const ChannelCell &c) {
-  return c.Sh_Group.box.united(c.Sh_State.box).united(c.BadLight.box);
-}
-
 // The fields of a channel status: chained comma searches, each field the
 // leading number of the text after its comma. A field that does not fit its
 // width reads as 0, and so does a field whose comma is missing.
@@ -95,6 +78,38 @@ StatusFields parseStatus(QByteArrayView payload) {
 }
 
 }  // namespace
+
+// What a painter shows of a cell; tool tips and tags do not count.
+struct ChannelTable::PaintedLook {
+  QRect squareBox, stateBox, lightBox;
+  Colour squareBack, squareBorder;
+  BorderStyle borderStyle = BorderStyle::None;
+  bool opaque = false, squareVisible = false;
+  Colour stateBack, stateFore;
+  QString caption;
+  bool stateVisible = false;
+  Colour lightColour;
+  bool lightVisible = false;
+  bool operator==(const PaintedLook &) const = default;
+
+  explicit PaintedLook(const ChannelCell &c)
+      : squareBox(c.Sh_Group.box),
+        stateBox(c.Sh_State.box),
+        lightBox(c.BadLight.box),
+        squareBack(c.Sh_Group.back),
+        squareBorder(c.Sh_Group.border),
+        borderStyle(c.Sh_Group.borderStyle),
+        opaque(c.Sh_Group.opaque),
+        squareVisible(c.Sh_Group.visible),
+        stateBack(c.Sh_State.back),
+        stateFore(c.Sh_State.fore),
+        caption(c.Sh_State.caption),
+        stateVisible(c.Sh_State.visible),
+        lightColour(c.BadLight.colour),
+        lightVisible(c.BadLight.visible) {}
+
+  QRect bounds() const { return squareBox.united(stateBox).united(lightBox); }
+};
 
 ChannelTable::ChannelTable(double &groupColor, QObject *parent)
     : QObject(parent), groupColor_(groupColor) {
@@ -136,12 +151,46 @@ QRect ChannelTable::extent() const {
   return r;
 }
 
-void ChannelTable::reportChange(qint16 ch, const ChannelCell &before, const ChannelCell &after) {
-  if (samePaint(before, after)) return;
-  if (before.Sh_Group.box != after.Sh_Group.box || before.Sh_State.box != after.Sh_State.box ||
-      before.BadLight.box != after.BadLight.box)
+QString StateTip::text() const {
+  switch (kind) {
+    case Kind::None:
+      return {};
+    case Kind::In:
+      return vb::numberText(qint64{ch}) +
+             (ds0Groups ? QStringLiteral(" - R Ds0 group ") : QStringLiteral(" - R VoIP ID ")) +
+             vb::numberText(qint64{peer});
+    case Kind::Out:
+      return vb::numberText(qint64{ch}) +
+             (ds0Groups ? QStringLiteral(" - O Ds0 group ") : QStringLiteral(" - O Pots ID ")) +
+             vb::numberText(qint64{peer});
+    case Kind::Idle:
+      return ds0Groups ? vb::numberText(qint64{ch}) + QStringLiteral(" Idle Ds0 Grp") +
+                             vb::numberText(qint64{peer})
+                       : vb::numberText(qint64{ch}) + QStringLiteral(" Idle");
+  }
+  return {};
+}
+
+Colour ChannelTable::peerColour(qint32 peer, qint16 phase) {
+  const double spread = groupColor_;
+  PeerColourSlot &slot = peerColours_[((static_cast<quint32>(peer) * 0x9E3779B1u) >> 24 ^
+                                       static_cast<quint32>(phase)) %
+                                      peerColours_.size()];
+  // A spread that is not a number never equals itself: such colours are
+  // computed every time.
+  if (!slot.used || slot.peer != peer || slot.phase != phase || !(slot.spread == spread)) {
+    slot = PeerColourSlot{peer, phase, spread, PeerColor(peer, phase, spread), true};
+  }
+  return slot.colour;
+}
+
+void ChannelTable::reportChange(qint16 ch, const PaintedLook &before, const ChannelCell &after) {
+  const PaintedLook now(after);
+  if (before == now) return;
+  if (before.squareBox != now.squareBox || before.stateBox != now.stateBox ||
+      before.lightBox != now.lightBox)
     emit cellGeometryChanged(ch);
-  emit dirtied(bounds(before).united(bounds(after)));
+  emit dirtied(before.bounds().united(now.bounds()));
 }
 
 // ---------------------------------------------------------------------------
@@ -191,7 +240,7 @@ ChannelTable::CellMap::iterator ChannelTable::CreateChannelCell(qint16 ch, qint1
   lastChannelLoaded_ = ch;
 
   c.Sh_State.back = StateColor(state);
-  sq.back = PeerColor(peer, incoming(state) && peer > 31 ? 1 : 0, groupColor_);
+  sq.back = peerColour(peer, incoming(state) && peer > 31 ? 1 : 0);
   sq.border = sq.back;
   c.BadLight.tag = incoming(state) ? QStringLiteral("R") : QStringLiteral("O");
 
@@ -227,7 +276,7 @@ void ChannelTable::UpdateChannel(qint16 ch, qint16 state, qint32 peer, qint16 Re
   auto it = cells_.find(ch);
   if (it == cells_.end()) it = CreateChannelCell(ch, state, peer);
   ChannelCell &c = it->second;
-  const ChannelCell before = c;
+  const PaintedLook before(c);
   GroupSquare &sq = c.Sh_Group;
   StateBox &st = c.Sh_State;
   Light &light = c.BadLight;
@@ -237,26 +286,23 @@ void ChannelTable::UpdateChannel(qint16 ch, qint16 state, qint32 peer, qint16 Re
 
   const bool busy = inUse(state);
   const bool dirR = incoming(state);
-  sq.back = PeerColor(peer, dirR && busy && peer > 31 ? 1 : 0, groupColor_);
+  sq.back = peerColour(peer, dirR && busy && peer > 31 ? 1 : 0);
   if (ch != gblidx_) sq.border = sq.back;  // the hovered cell keeps its highlight
   sq.peerId = peer & 0xFFFFFF;
 
   const QRect &b = sq.box;
+  st.tip.ch = ch;
+  st.tip.peer = peer;
+  st.tip.ds0Groups = ds0Groups_;
   if (busy && dirR) {
     light.tag = QStringLiteral("R");
-    st.toolTip =
-        vb::numberText(qint64{ch}) +
-        (ds0Groups_ ? QStringLiteral(" - R Ds0 group ") : QStringLiteral(" - R VoIP ID ")) +
-        vb::numberText(qint64{peer});
+    st.tip.kind = StateTip::Kind::In;
     st.box.moveTo(b.left() + b.width() - st.box.width() - 40,
                   b.top() + b.height() - st.box.height() - 10);
   }
   if (busy && !dirR) {
     light.tag = QStringLiteral("O");
-    st.toolTip =
-        vb::numberText(qint64{ch}) +
-        (ds0Groups_ ? QStringLiteral(" - O Ds0 group ") : QStringLiteral(" - O Pots ID ")) +
-        vb::numberText(qint64{peer});
+    st.tip.kind = StateTip::Kind::Out;
     st.box.moveTo(b.left() + 40, b.top() + 20);
   }
   if (busy) {
@@ -271,9 +317,7 @@ void ChannelTable::UpdateChannel(qint16 ch, qint16 state, qint32 peer, qint16 Re
                         roundTwips((b.height() - size) / 2.0 + b.top()), size, size);
     }
   } else {
-    st.toolTip = ds0Groups_ ? vb::numberText(qint64{ch}) + QStringLiteral(" Idle Ds0 Grp") +
-                                  vb::numberText(qint64{peer})
-                            : vb::numberText(qint64{ch}) + QStringLiteral(" Idle");
+    st.tip.kind = StateTip::Kind::Idle;
     st.box.moveTo(roundTwips((b.width() - st.box.width()) / 2.0 + b.left()),
                   roundTwips((b.height() - st.box.height()) / 2.0 + b.top()));
   }
@@ -305,7 +349,7 @@ void ChannelTable::callInformation(QByteArrayView payload) {
   const auto it = cells_.find(ch);
   ChannelCell *c = it == cells_.end() ? nullptr : &it->second;
   if (c) {
-    const ChannelCell before = *c;
+    const PaintedLook before(*c);
     StateBox &st = c->Sh_State;
     st.tag = text;
     if (text.contains(u"Blocked") && !isMarked(st.caption)) st.caption = QStringLiteral("!");
@@ -331,7 +375,7 @@ void ChannelTable::hoverCell(qint16 ch) {
   // background must not leave the first one highlighted.
   clearHover();
   ChannelCell &c = it->second;
-  const ChannelCell before = c;
+  const PaintedLook before(c);
   c.Sh_Group.border = GetBorderColor(c.Sh_Group.back);
   c.Sh_Group.borderStyle = BorderStyle::Solid;
   gblidx_ = ch;
@@ -345,7 +389,7 @@ void ChannelTable::clearHover() {
   const auto it = cells_.find(gblidx_);
   if (it != cells_.end()) {
     ChannelCell &c = it->second;
-    const ChannelCell before = c;
+    const PaintedLook before(c);
     c.Sh_Group.border = c.Sh_Group.back;
     c.Sh_Group.borderStyle = normalBorderStyle_;
     reportChange(gblidx_, before, c);
@@ -356,7 +400,7 @@ void ChannelTable::clearHover() {
 void ChannelTable::setMark(qint16 ch, const QString &caption) {
   const auto it = cells_.find(ch);
   if (it == cells_.end()) return;
-  const ChannelCell before = it->second;
+  const PaintedLook before(it->second);
   it->second.Sh_State.caption = caption;
   reportChange(ch, before, it->second);
 }

@@ -17,6 +17,7 @@
 #include <QObject>
 #include <QRect>
 #include <QString>
+#include <array>
 #include <functional>
 #include <map>
 
@@ -36,14 +37,29 @@ struct GroupSquare {
   qint32 peerId = 0;  // low 24 bits of the last status's peer id
 };
 
+// What the tool tip of a state box speaks of, as the last status left it.
+// The text is built only when it is read: a status costs no text.
+struct StateTip {
+  enum class Kind : quint8 { None, In, Out, Idle };
+  Kind kind = Kind::None;
+  bool ds0Groups = false;  // the peer field in force when the status came
+  qint16 ch = 0;
+  qint32 peer = 0;
+  constexpr bool operator==(const StateTip &) const = default;
+  // " 417 - R VoIP ID  30170", " 417 - O Pots ID  9", " 417 Idle", the DS0
+  // group forms while `ds0Groups`; empty before the first status.
+  QString text() const;
+};
+
 struct StateBox {
   QRect box;
   Colour back = colours::Black;
   Colour fore = colours::White;
   QString caption;  // the mark: "", "X", "x", "?" or "!"
-  QString toolTip;
+  StateTip tip;
   QString tag;  // the last call information text, unchanged
   bool visible = false;
+  QString toolTip() const { return tip.text(); }
 };
 
 struct Light {
@@ -175,9 +191,14 @@ class ChannelTable : public QObject {
 
  private:
   using CellMap = std::map<qint16, ChannelCell>;
+  struct PaintedLook;
   CellMap::iterator CreateChannelCell(qint16 ch, qint16 state, qint32 peer);
   int windowWidth() const;
-  void reportChange(qint16 ch, const ChannelCell &before, const ChannelCell &after);
+  void reportChange(qint16 ch, const PaintedLook &before, const ChannelCell &after);
+  // PeerColor of the spread in force, remembered per recent peer and phase:
+  // most statuses come from peers seen a moment ago, and the colour costs
+  // three sines.
+  Colour peerColour(qint32 peer, qint16 phase);
 
   double &groupColor_;
   std::function<int()> windowWidthQuery_;
@@ -201,6 +222,15 @@ class ChannelTable : public QObject {
   BorderStyle normalBorderStyle_ = BorderStyle::InsideSolid;
   bool squaresOpaque_ = true;
   Background background_ = Background::Design;
+
+  struct PeerColourSlot {
+    qint32 peer = 0;
+    qint16 phase = 0;
+    double spread = 0;
+    Colour colour;
+    bool used = false;
+  };
+  std::array<PeerColourSlot, 256> peerColours_{};
 };
 
 Q_DECLARE_METATYPE(TextColours)

@@ -3,10 +3,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QDateTime>
 #include <QPushButton>
 #include <limits>
 
@@ -21,10 +21,10 @@
 #include "main_window/MonitorMain.h"
 #include "main_window/MonitorWidgets.h"
 #include "platform/Caption.h"
-#include "summary/SummaryWindows.h"
-#include "tools/DebugInfo.h"
 #include "relay/Fields.h"
+#include "summary/SummaryWindows.h"
 #include "tools/ChatControl.h"
+#include "tools/DebugInfo.h"
 #include "tools/MessageLogControl.h"
 
 namespace {
@@ -113,13 +113,14 @@ void MainWindowView::recordMessage(qint32 offsetMs, const QByteArray &text) {
 
 // --- Captions and indicators -----------------------------------------------------
 
-void MainWindowView::setPendingCaption(const QString &text) {
-  pendingCaption_ = text;
+void MainWindowView::setPendingCount(qint32 count) {
+  pendingCount_ = count;
   if (!pendingPass_.isActive()) pendingPass_.start();
 }
 
 void MainWindowView::showPendingCaption() {
-  if (w_.PendingLbl->text() != pendingCaption_) w_.PendingLbl->setText(pendingCaption_);
+  const QString caption = QString::number(pendingCount_);
+  if (w_.PendingLbl->text() != caption) w_.PendingLbl->setText(caption);
 }
 
 void MainWindowView::setMainCaption(const QString &text) {

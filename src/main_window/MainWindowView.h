@@ -70,7 +70,7 @@ class MainWindowView final : public MonitorView {
 
   void recordMessage(qint32 offsetMs, const QByteArray &text) override;
 
-  void setPendingCaption(const QString &text) override;
+  void setPendingCount(qint32 count) override;
   void setMainCaption(const QString &text) override;
   void setRelayV(const QString &text) override;
   void setInterfaceName(const QString &text) override;
@@ -121,7 +121,7 @@ class MainWindowView final : public MonitorView {
   ChatControl *chat_ = nullptr;
   // PendingLbl changes with every message taken; it shows the latest count
   // once per event-loop pass.
-  QString pendingCaption_;
+  qint32 pendingCount_ = 0;  // shown as text once per pass
   QTimer pendingPass_;
   AlarmList *alarmList_ = nullptr;
   Watchdog *watchdog_ = nullptr;

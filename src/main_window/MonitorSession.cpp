@@ -395,7 +395,7 @@ void MonitorSession::StatsButtonClicked() {
   std::vector<CellLook> cells;
   cells.reserve(table_.cells().size());
   for (const auto &[ch, cell] : table_.cells())
-    cells.push_back({cell.Sh_State.back, cell.Sh_State.toolTip});
+    cells.push_back({cell.Sh_State.back, cell.Sh_State.toolTip()});
   const CallStatsTable stats = CountCalls(cells);
   for (const QString &text : CallStatsTexts(stats, QDateTime::currentDateTime()))
     view_->DebugPrint(text);

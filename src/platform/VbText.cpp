@@ -32,17 +32,29 @@ double scanNumber(qsizetype size, CharAt at) {
 
   std::string buf;
   skipBlanks();
+  bool negative = false;
   if (i < size && (at(i) == '+' || at(i) == '-')) {
-    if (at(i) == '-') buf += '-';
+    negative = at(i) == '-';
+    if (negative) buf += '-';
     ++i;
     skipBlanks();
   }
   bool anyDigit = false;
+  // A whole number of up to 15 digits is exact in a double: it is read here,
+  // without strtod, unless a fraction or an exponent follows.
+  qint64 whole = 0;
+  int wholeDigits = 0;
   while (isDigit(i)) {
-    buf += at(i++);
+    const char c = at(i++);
+    buf += c;
+    if (++wholeDigits <= 15) whole = whole * 10 + (c - '0');
     anyDigit = true;
   }
   skipBlanks();
+  const bool mayHaveExponent =
+      i < size && (at(i) == 'e' || at(i) == 'E' || at(i) == 'd' || at(i) == 'D');
+  if (anyDigit && wholeDigits <= 15 && !mayHaveExponent && !(i < size && at(i) == '.'))
+    return negative ? -static_cast<double>(whole) : static_cast<double>(whole);
   if (i < size && at(i) == '.') {
     ++i;
     buf += '.';

@@ -124,20 +124,24 @@ bool Dispatcher::takeOne() {
   } catch (...) {
   }
   try {
-    view_.setPendingCaption(QString::number(ring_.pendingCount()));
+    view_.setPendingCount(ring_.pendingCount());
   } catch (...) {
   }
   try {
-    handle(text);
+    handle(std::move(text));
   } catch (...) {
   }
   return true;
 }
 
-void Dispatcher::handle(const QByteArray &text) {
+void Dispatcher::handle(QByteArray text) {
   if (text.isEmpty()) return;
-  const QByteArray payload = text.mid(1);
-  switch (text.at(0)) {
+  const char type = text.at(0);
+  // The payload is the text without its type letter: dropping the front of
+  // an array of our own moves its start, with no copy.
+  text.remove(0, 1);
+  const QByteArray &payload = text;
+  switch (type) {
     case 'A':
       view_.alarm(payload);
       break;

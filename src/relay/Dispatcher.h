@@ -69,7 +69,7 @@ class Dispatcher : public QObject {
   // pending, deeper ones are stopped.
   void settleTimers();
   bool takeOne();
-  void handle(const QByteArray &text);
+  void handle(QByteArray text);
   void positiveReply(const QByteArray &payload);
   void negativeReply(const QByteArray &payload);
   void status(const QByteArray &payload);

@@ -29,8 +29,9 @@ class MonitorView {
   virtual void recordMessage(qint32 offsetMs, const QByteArray &text) = 0;
 
   // Captions and indicators.
-  virtual void setPendingCaption(const QString &text) = 0;  // PendingLbl
-  virtual void setMainCaption(const QString &text) = 0;     // MonitorMain's caption
+  // PendingLbl shows the count of messages still pending.
+  virtual void setPendingCount(qint32 count) = 0;
+  virtual void setMainCaption(const QString &text) = 0;  // MonitorMain's caption
   virtual void setRelayV(const QString &text) = 0;
   virtual void setInterfaceName(const QString &text) = 0;
   virtual void setInterfaceBwCaption(const QString &text) = 0;  // InterfaceBW

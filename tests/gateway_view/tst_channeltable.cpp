@@ -4,6 +4,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <limits>
 
 #include "gateway_view/ChannelTable.h"
 
@@ -66,6 +67,7 @@ class TestChannelTable : public QObject {
   void toggleMark();
   void noColorMode();
   void scrollRecolours();
+  void peerColoursFollowPeerPhaseAndSpread();
 };
 
 // ---------------------------------------------------------------------------
@@ -247,7 +249,7 @@ void TestChannelTable::statusFields() {
   Fixture f;
   f.table.channelStatus(payload);
   const ChannelCell &c = f.cell(417);
-  QCOMPARE(c.Sh_State.toolTip, toolTip);
+  QCOMPARE(c.Sh_State.toolTip(), toolTip);
   QCOMPARE(c.Sh_Group.peerId, storedPeer);
   QCOMPARE(rgb(c.Sh_State.back), stateColour);
 }
@@ -323,7 +325,7 @@ void TestChannelTable::directionAndToolTip() {
   f.table.setDs0Groups(ds0Groups);
   f.table.channelStatus(payload);
   const ChannelCell &c = f.cell(417);
-  QCOMPARE(c.Sh_State.toolTip, toolTip);
+  QCOMPARE(c.Sh_State.toolTip(), toolTip);
   QCOMPARE(c.Sh_State.box.topLeft(), stateBox);
   QCOMPARE(c.BadLight.tag, lightTag);
   QCOMPARE(c.BadLight.visible, lightVisible);
@@ -734,6 +736,33 @@ void TestChannelTable::scrollRecolours() {
   f.table.hoverCell(106);
   f.table.clearHover();
   QCOMPARE(f.cell(106).Sh_Group.borderStyle, BorderStyle::InsideSolid);
+}
+
+void TestChannelTable::peerColoursFollowPeerPhaseAndSpread() {
+  Fixture f;
+  // Peers coming and going on a few channels, in and out, so that many of
+  // them meet again after others came between: each square has its own
+  // peer's colour.
+  for (int i = 0; i < 3000; ++i) {
+    const qint32 peer = (i * 7919) % 1500 - 20;  // negative ids too
+    const bool in = (i / 3) % 2 == 0;
+    const auto ch = static_cast<qint16>(101 + i % 5);
+    f.table.UpdateChannel(ch, in ? 10 : 2, peer, 5, 0);
+    const Colour want = PeerColor(peer, in && peer > 31 ? 1 : 0, 3.0);
+    if (f.cell(ch).Sh_Group.back != want)
+      QFAIL(qPrintable(QStringLiteral("status %1: peer %2").arg(i).arg(peer)));
+  }
+  // The spread is the setting as it is now, also for a peer seen before.
+  f.table.UpdateChannel(101, 10, 40, 5, 0);
+  f.groupColor = 1.5;
+  f.table.UpdateChannel(101, 10, 40, 5, 0);
+  QCOMPARE(f.cell(101).Sh_Group.back, PeerColor(40, 1, 1.5));
+  f.groupColor = std::numeric_limits<double>::quiet_NaN();
+  f.table.UpdateChannel(101, 10, 40, 5, 0);
+  QCOMPARE(f.cell(101).Sh_Group.back, PeerColor(40, 1, f.groupColor));
+  f.groupColor = 3.0;
+  f.table.UpdateChannel(101, 10, 40, 5, 0);
+  QCOMPARE(f.cell(101).Sh_Group.back, PeerColor(40, 1, 3.0));
 }
 
 QTEST_APPLESS_MAIN(TestChannelTable)

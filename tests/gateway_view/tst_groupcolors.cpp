@@ -123,9 +123,9 @@ void TestGroupColors::peerFieldFollowsToolTips() {
   Fixture f;
   f.status("417,30170,10,5,0");
   f.menu.Ds0Groups()->trigger();
-  QCOMPARE(f.table.cell(417)->Sh_State.toolTip, QStringLiteral(" 417 - R VoIP ID  30170"));
+  QCOMPARE(f.table.cell(417)->Sh_State.toolTip(), QStringLiteral(" 417 - R VoIP ID  30170"));
   f.status("417,30170,10,5,0");
-  QCOMPARE(f.table.cell(417)->Sh_State.toolTip, QStringLiteral(" 417 - R Ds0 group  30170"));
+  QCOMPARE(f.table.cell(417)->Sh_State.toolTip(), QStringLiteral(" 417 - R Ds0 group  30170"));
 }
 
 void TestGroupColors::checkAtStart_data() {

@@ -113,7 +113,7 @@ void TestMonitorWithSim::runAgainstRelay() {
   QVERIFY(s.table().cell(417) == nullptr);
   sim.command("emit t417,30170,10,5,0");
   QTRY_VERIFY(s.table().cell(417) != nullptr);
-  QCOMPARE(s.table().cell(417)->Sh_State.toolTip, QStringLiteral(" 417 - R VoIP ID  30170"));
+  QCOMPARE(s.table().cell(417)->Sh_State.toolTip(), QStringLiteral(" 417 - R VoIP ID  30170"));
   QVERIFY(s.panel().Trace(4) != nullptr);
 
   sim.command("emit c417 -> 10.1.2.3 <b>x</b>");

@@ -37,7 +37,7 @@ QStringList describe(const ChannelTable &table) {
                  .arg(rect(s.box))
                  .arg(s.back.rgb, 6, 16)
                  .arg(s.fore.rgb, 6, 16)
-                 .arg(s.caption, s.toolTip, s.tag)
+                 .arg(s.caption, s.toolTip(), s.tag)
                  .arg(s.visible)
                  .arg(rect(l.box))
                  .arg(l.colour.rgb, 6, 16)

@@ -79,6 +79,11 @@ void TstVbText::values_data() {
   QTest::newRow("fraction only") << ".5" << 0.5 << 0.5;
   QTest::newRow("trailing point") << "5." << 5.0 << 5.0;
   QTest::newRow("stops at comma") << "12,5" << 12.0 << 12.0;
+  QTest::newRow("15 digits") << "-999999999999999," << -999999999999999.0 << -999999999999999.0;
+  QTest::newRow("16 digits, rounded") << "9999999999999999" << 1e16 << 1e16;
+  QTest::newRow("leading zeros beyond 15 digits") << "00000000000000000042" << 42.0 << 42.0;
+  QTest::newRow("20 digits") << "12345678901234567890" << 12345678901234567890.0
+                             << 12345678901234567890.0;
   QTest::newRow("number then words") << "250 alarms" << 250.0 << 250.0;
   QTest::newRow("letters") << "abc" << 0.0 << 0.0;
   QTest::newRow("empty") << "" << 0.0 << 0.0;

@@ -38,7 +38,7 @@ class FakeMonitorView : public MonitorView {
   void recordMessage(qint32 offsetMs, const QByteArray &text) override {
     calls << QStringLiteral("record(%1,%2)").arg(offsetMs).arg(hex(text));
   }
-  void setPendingCaption(const QString &t) override { add(u"pending", t); }
+  void setPendingCount(qint32 n) override { add(u"pending", QString::number(n)); }
   void setMainCaption(const QString &t) override { add(u"mainCaption", t); }
   void setRelayV(const QString &t) override { add(u"relayV", t); }
   void setInterfaceName(const QString &t) override { add(u"interfaceName", t); }
