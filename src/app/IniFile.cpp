@@ -362,8 +362,16 @@ QByteArray IniFileText(const Settings &s, const IniWindowState &w) {
 }
 
 bool WriteIniFile(const Settings &settings, const IniWindowState &window) {
-  const QString &path = settings.IniPath;
-  if (path.isEmpty()) return false;
+  if (settings.IniPath.isEmpty()) return false;
+  // A link (the installed program's overseer.ini links to /etc) is written
+  // through: the file it names gets the new text and the backup, and the
+  // link stays a link.
+  QString path = settings.IniPath;
+  const QFileInfo info(path);
+  if (info.isSymLink()) {
+    const QString target = info.canonicalFilePath();
+    path = target.isEmpty() ? info.symLinkTarget() : target;
+  }
   // The previous file becomes the backup. With no previous file there is
   // nothing to back up, and the older backup stays.
   if (QFileInfo::exists(path)) {
