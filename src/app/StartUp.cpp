@@ -34,7 +34,7 @@ std::optional<QString> CommandLineAnswer(const QStringList &arguments,
              "INIFILE    the configuration file: an absolute path is read as it is, any\n"
              "           other name in the program's folder (%1/).\n"
              "           Without it: %1/overseer.ini\n"
-             "           The whole command line is the one name, blanks and all.\n"
+             "           Several words are joined by blanks into that one name.\n"
              "--help     show this text and end\n"
              "--version  show the version and end\n"
              "\n"
