@@ -19,7 +19,9 @@ Options:
                           and without either no password is accepted
   --spans N               spans of 31 DS0 channels, 1..16 (default 4)
   --name NAME             relay name reported in the status (default gw-sim)
-  --version V             relay version reported in the status (default 1.0)
+  --version V             relay version reported in the status (default 1.0);
+                          --version as the last argument, with no value,
+                          shows the program's own version and ends
   --script FILE           scripted traffic, run from the start (see below)
   --traffic               simulate calls, quality changes, failed calls,
                           alarms and link load reports
@@ -111,6 +113,14 @@ ParseResult parseOptions(const QStringList &arguments) {
     if (option == QLatin1String("--help") || option == QLatin1String("-h")) {
       r.outcome = ParseResult::Outcome::Help;
       r.message = usageText();
+      return r;
+    }
+    if (option == QLatin1String("--version") && !hasValue && i + 1 == arguments.size()) {
+      r.outcome = ParseResult::Outcome::Version;
+      r.message = QStringLiteral("relay-sim %1.%2.%3\n")
+                      .arg(LOOKOUT_VERSION_MAJOR)
+                      .arg(LOOKOUT_VERSION_MINOR)
+                      .arg(LOOKOUT_VERSION_PATCH);
       return r;
     }
     if (option == QLatin1String("--traffic")) {

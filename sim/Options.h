@@ -30,10 +30,10 @@ struct Options {
 };
 
 struct ParseResult {
-  enum class Outcome { Run, Help, Error };
+  enum class Outcome { Run, Help, Version, Error };
   Outcome outcome = Outcome::Run;
   Options options;
-  QString message;  // the usage text for Help, the reason for Error
+  QString message;  // the text for Help and Version, the reason for Error
 };
 
 ParseResult parseOptions(const QStringList &arguments);

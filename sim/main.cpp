@@ -11,7 +11,8 @@
 int main(int argc, char *argv[]) {
   QCoreApplication app(argc, argv);
   const sim::ParseResult parsed = sim::parseOptions(QCoreApplication::arguments());
-  if (parsed.outcome == sim::ParseResult::Outcome::Help) {
+  if (parsed.outcome == sim::ParseResult::Outcome::Help ||
+      parsed.outcome == sim::ParseResult::Outcome::Version) {
     std::fputs(parsed.message.toLocal8Bit().constData(), stdout);
     return 0;
   }

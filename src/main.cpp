@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QStringList>
+#include <cstdio>
 
 #include "app/Settings.h"
+#include "app/StartUp.h"
 #include "main_window/MonitorStartUp.h"
 #include "platform/HostInfo.h"
 #include "platform/ProcessLauncher.h"
@@ -12,8 +15,19 @@
 #include "tools/EndProgram.h"
 
 int main(int argc, char *argv[]) {
+  // --help and --version answer before the application object exists: it
+  // needs a display, and they must work without one.
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  if (const auto answer = CommandLineAnswer(arguments, HostInfo::ProgramFolder())) {
+    std::fputs(answer->toLocal8Bit().constData(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Lookout"));
+  // Ties the windows to the menu entry (its icon and name) on desktops that ask.
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.lookout.Lookout"));
   if (const QScreen *screen = QGuiApplication::primaryScreen())
     Twips::setDpi(screen->logicalDotsPerInch());
 

@@ -364,8 +364,16 @@ QByteArray IniFileText(const Settings &s, const IniWindowState &w) {
 }
 
 bool WriteIniFile(const Settings &settings, const IniWindowState &window) {
-  const QString &path = settings.IniPath;
-  if (path.isEmpty()) return false;
+  if (settings.IniPath.isEmpty()) return false;
+  // A link (the installed program's overseer.ini links to /etc) is written
+  // through: the file it names gets the new text and the backup, and the
+  // link stays a link.
+  QString path = settings.IniPath;
+  const QFileInfo info(path);
+  if (info.isSymLink()) {
+    const QString target = info.canonicalFilePath();
+    path = target.isEmpty() ? info.symLinkTarget() : target;
+  }
   // The new text is written beside the file first: until it is complete
   // (a read-only folder, a full disk) neither the file nor its backup
   // changes, so the monitor can always start again from the file.

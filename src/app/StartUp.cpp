@@ -1,6 +1,7 @@
 #include "app/StartUp.h"
 
 #include "app/IniFile.h"
+#include "platform/HostInfo.h"
 #include "platform/VbText.h"
 
 namespace {
@@ -12,8 +13,34 @@ QString withoutTrailingSlash(QString folder) {
 
 QString IniPathFor(const QString &programFolder, const QString &argument) {
   const QString name = argument.trimmed();
+  if (name.startsWith(QLatin1Char('/'))) return name;
   return withoutTrailingSlash(programFolder) + QLatin1Char('/') +
          (name.isEmpty() ? QStringLiteral("overseer.ini") : name);
+}
+
+std::optional<QString> CommandLineAnswer(const QStringList &arguments,
+                                         const QString &programFolder) {
+  const QString argument = CommandLineArgument(arguments).trimmed();
+  if (argument == QLatin1String("--version"))
+    return QStringLiteral("lookout ") + HostInfo::VersionText() + QLatin1Char('\n');
+  if (argument != QLatin1String("--help")) return std::nullopt;
+  const QString folder = withoutTrailingSlash(programFolder);
+  return QStringLiteral(
+             "Usage: lookout [INIFILE]\n"
+             "       lookout --help | --version\n"
+             "\n"
+             "Monitor and remote control for VoIP gateways, through a gateway relay.\n"
+             "\n"
+             "INIFILE    the configuration file: an absolute path is read as it is, any\n"
+             "           other name in the program's folder (%1/).\n"
+             "           Without it: %1/overseer.ini\n"
+             "           Several words are joined by blanks into that one name.\n"
+             "--help     show this text and end\n"
+             "--version  show the version and end\n"
+             "\n"
+             "Options > Make ini file writes the settings back to the file read at\n"
+             "start. See lookout(1).\n")
+      .arg(folder);
 }
 
 QString DefaultLogFilePath(const QString &programFolder) {

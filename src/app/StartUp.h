@@ -7,9 +7,18 @@
 
 #include "app/Settings.h"
 
-// Full path of the configuration file: the program's folder, "/" and the
-// trimmed argument, or "overseer.ini" when the argument is empty.
+// Full path of the configuration file for the trimmed argument: an absolute
+// path as it is; otherwise the program's folder, "/" and the argument, or
+// "overseer.ini" when the argument is empty.
 QString IniPathFor(const QString &programFolder, const QString &argument);
+
+// The answer to a command line that asks about the program instead of
+// naming a configuration file: "--help" or "--version" as the whole
+// argument (blanks around it ignored). The text goes to standard output
+// before any window or display is touched. Nothing for every other command
+// line.
+std::optional<QString> CommandLineAnswer(const QStringList &arguments,
+                                         const QString &programFolder);
 
 // Default message log path: the program's folder + "/Monitor.Log".
 QString DefaultLogFilePath(const QString &programFolder);

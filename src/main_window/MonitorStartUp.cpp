@@ -1,6 +1,7 @@
 #include "main_window/MonitorStartUp.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 
 #include "app/IniFile.h"
@@ -12,6 +13,7 @@
 #include "main_window/MonitorSession.h"
 #include "platform/Caption.h"
 #include "platform/Dialogs.h"
+#include "tools/ProgramIcon.h"
 #include "tools/frmSplash.h"
 
 namespace {
@@ -58,6 +60,9 @@ IniWindowState IniWindowStateOf(const Settings &settings, const MonitorMain &win
 
 std::optional<int> StartUp(const QStringList &arguments, StartUpContext &ctx) {
   Settings &s = ctx.settings;
+
+  // Every window, the splash first, carries the program's icon.
+  QApplication::setWindowIcon(ProgramIcon());
 
   // 1. Splash.
   ctx.splash = std::make_unique<frmSplash>();

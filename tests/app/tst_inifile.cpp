@@ -141,6 +141,7 @@ class TstIniFile : public QObject {
   void writerLines();
   void writtenFileReadsBack();
   void writeKeepsBackup();
+  void writeThroughLink();
   void unreadablePaths_data();
   void unreadablePaths();
   void garbageNeverCrashes_data();
@@ -408,6 +409,35 @@ void TstIniFile::writeKeepsBackup() {
   QCOMPARE(contents(backup), QByteArray("TITLE, \"before\"\r\n"));
   QCOMPARE(contents(s.IniPath), expected);
   QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+}
+
+// The path read at start is a link to the administrator's file elsewhere:
+// the new text and the backup go beside that file, and the link stays.
+void TstIniFile::writeThroughLink() {
+  QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("etc")));
+  const QString real = dir.filePath(QStringLiteral("etc/overseer.ini"));
+  const QString link = dir.filePath(QStringLiteral("overseer.ini"));
+  {
+    QFile f(real);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("TITLE, \"before\"\r\n");
+  }
+  QVERIFY(QFile::link(QStringLiteral("etc/overseer.ini"), link));
+  Settings s = fixtureSettings();
+  s.IniPath = link;
+  QVERIFY(WriteIniFile(s, IniWindowStateFrom(s)));
+
+  auto contents = [](const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+  };
+  QVERIFY(QFileInfo(link).isSymLink());
+  QCOMPARE(QFileInfo(link).symLinkTarget(), real);
+  QCOMPARE(contents(real), IniFileText(s, IniWindowStateFrom(s)));
+  QCOMPARE(contents(real + QStringLiteral(".old")), QByteArray("TITLE, \"before\"\r\n"));
+  QVERIFY(!QFileInfo::exists(link + QStringLiteral(".old")));
 }
 
 void TstIniFile::unreadablePaths_data() {

@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include "app/StartUp.h"
+#include "platform/HostInfo.h"
 
 using OptInt = std::optional<int>;
 using OptText = std::optional<QString>;
@@ -15,6 +16,10 @@ class TstStartUp : public QObject {
  private slots:
   void iniPath_data();
   void iniPath();
+  void commandLineAnswer_data();
+  void commandLineAnswer();
+  void answersWithoutDisplay_data();
+  void answersWithoutDisplay();
   void timer3Interval_data();
   void timer3Interval();
   void maxListCount_data();
@@ -39,9 +44,21 @@ void TstStartUp::iniPath_data() {
       << "/opt/lookout/site2.ini";
   QTest::newRow("blank argument") << "/opt/lookout" << QStringList{program, QStringLiteral("  ")}
                                   << "/opt/lookout/overseer.ini";
-  QTest::newRow("full path still after the folder")
+  QTest::newRow("absolute path as it is")
       << "/opt/lookout" << QStringList{program, QStringLiteral("/etc/lookout/site2.ini")}
-      << "/opt/lookout//etc/lookout/site2.ini";
+      << "/etc/lookout/site2.ini";
+  QTest::newRow("absolute path with blanks around")
+      << "/opt/lookout" << QStringList{program, QStringLiteral(" /etc/lookout/site2.ini ")}
+      << "/etc/lookout/site2.ini";
+  QTest::newRow("relative path with a folder")
+      << "/opt/lookout" << QStringList{program, QStringLiteral("sites/north.ini")}
+      << "/opt/lookout/sites/north.ini";
+  QTest::newRow("dot-relative path stays in the folder")
+      << "/opt/lookout" << QStringList{program, QStringLiteral("./north.ini")}
+      << "/opt/lookout/./north.ini";
+  QTest::newRow("option with a further word is a file name")
+      << "/opt/lookout" << QStringList{program, QStringLiteral("--help"), QStringLiteral("x")}
+      << "/opt/lookout/--help x";
   QTest::newRow("words joined by a blank")
       << "/opt/lookout" << QStringList{program, QStringLiteral("north"), QStringLiteral("site.ini")}
       << "/opt/lookout/north site.ini";
@@ -55,6 +72,66 @@ void TstStartUp::iniPath() {
   QFETCH(QStringList, arguments);
   QFETCH(QString, path);
   QCOMPARE(IniPathFor(folder, CommandLineArgument(arguments)), path);
+}
+
+void TstStartUp::commandLineAnswer_data() {
+  QTest::addColumn<QStringList>("arguments");  // without the program itself
+  QTest::addColumn<QString>("answer");         // expected at the start; empty: no answer
+  const QString version = QStringLiteral("lookout %1\n").arg(HostInfo::VersionText());
+  const QString usage = QStringLiteral("Usage: lookout [INIFILE]\n");
+  QTest::newRow("version") << QStringList{QStringLiteral("--version")} << version;
+  QTest::newRow("help") << QStringList{QStringLiteral("--help")} << usage;
+  QTest::newRow("help with blanks around") << QStringList{QStringLiteral(" --help\t")} << usage;
+  QTest::newRow("no argument") << QStringList{} << QString();
+  QTest::newRow("file name") << QStringList{QStringLiteral("site2.ini")} << QString();
+  QTest::newRow("help and a word")
+      << QStringList{QStringLiteral("--help"), QStringLiteral("x")} << QString();
+  QTest::newRow("version with a value") << QStringList{QStringLiteral("--version=2")} << QString();
+  QTest::newRow("other case") << QStringList{QStringLiteral("--Help")} << QString();
+}
+
+void TstStartUp::commandLineAnswer() {
+  QFETCH(QStringList, arguments);
+  QFETCH(QString, answer);
+  const auto got =
+      CommandLineAnswer(QStringList{QStringLiteral("/opt/lookout/lookout")} + arguments,
+                        QStringLiteral("/opt/lookout"));
+  if (answer.isEmpty()) {
+    QVERIFY2(!got, qPrintable(got.value_or(QString())));
+    return;
+  }
+  QVERIFY(got);
+  QVERIFY2(got->startsWith(answer), qPrintable(*got));
+  QVERIFY(got->endsWith(QLatin1Char('\n')));
+  if (arguments.first().contains(QLatin1String("help")))
+    QVERIFY2(got->contains(QLatin1String("/opt/lookout/overseer.ini")), qPrintable(*got));
+}
+
+// The program itself, with no display of any kind: the answer on standard
+// output, nothing on standard error, status 0.
+void TstStartUp::answersWithoutDisplay_data() {
+  QTest::addColumn<QString>("argument");
+  QTest::addColumn<QByteArray>("start");
+  QTest::newRow("version") << QStringLiteral("--version")
+                           << (QByteArray("lookout ") + HostInfo::VersionText().toLatin1() + '\n');
+  QTest::newRow("help") << QStringLiteral("--help") << QByteArray("Usage: lookout [INIFILE]\n");
+}
+
+void TstStartUp::answersWithoutDisplay() {
+  QFETCH(QString, argument);
+  QFETCH(QByteArray, start);
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    env.remove(QString::fromLatin1(name));
+  p.setProcessEnvironment(env);
+  p.start(QStringLiteral(LOOKOUT_PROGRAM), {argument});
+  QVERIFY(p.waitForFinished(20000));
+  QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+  const QByteArray out = p.readAllStandardOutput();
+  QVERIFY2(out.startsWith(start), out.constData());
+  QCOMPARE(p.readAllStandardError(), QByteArray());
+  QCOMPARE(p.exitCode(), 0);
 }
 
 void TstStartUp::timer3Interval_data() {

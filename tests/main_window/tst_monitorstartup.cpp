@@ -3,7 +3,9 @@
 // window settings applied in order.
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTemporaryDir>
@@ -16,6 +18,7 @@
 #include "platform/ScriptedDialogs.h"
 #include "platform/Twips.h"
 #include "relay/RelayLink.h"
+#include "tools/frmAbout.h"
 
 namespace {
 // The configurations here name no relay: the load's refresh binds a loopback
@@ -40,6 +43,7 @@ class TestMonitorStartUp : public QObject {
   void windowSettings_data();
   void windowSettings();
   void splashEndsWithLoad();
+  void programIcon();
   void makeIniFileMenu_data();
   void makeIniFileMenu();
 
@@ -183,6 +187,32 @@ void TestMonitorStartUp::splashEndsWithLoad() {
   // The end-of-program path given to the start is the one the window uses.
   run.ctx.main->close();
   QCOMPARE(run.ended, QList<int>{0});
+}
+
+// The start gives the program its icon: the main window carries it and the
+// about box shows it. The picture is the program's own (a cell of the SVG's
+// top row is green), not some stand-in.
+void TestMonitorStartUp::programIcon() {
+  Run run;
+  QFile file(run.folder.filePath(QStringLiteral("overseer.ini")));
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write("TITLE, \"Icon\"\r\n");
+  file.close();
+  QVERIFY(!StartUp({QStringLiteral("lookout")}, run.ctx).has_value());
+  MonitorMain &w = *run.ctx.main;
+
+  const QImage drawn = w.windowIcon().pixmap(QSize(64, 64)).toImage();
+  QCOMPARE(drawn.size(), QSize(64, 64));
+  QCOMPARE(drawn.pixelColor(13, 15), QColor(0x00, 0xc0, 0x00));
+  QCOMPARE(drawn.pixelColor(0, 0).alpha(), 0);  // rounded corner: transparent
+
+  w.About->trigger();
+  const frmAbout *about = w.session().aboutBox();
+  QVERIFY(about);
+  const QPixmap shown = about->picIcon->pixmap();
+  QVERIFY(!shown.isNull());
+  QCOMPARE(shown.toImage(), QApplication::windowIcon().pixmap(shown.size()).toImage());
+  run.ctx.main->close();
 }
 
 void TestMonitorStartUp::makeIniFileMenu_data() {

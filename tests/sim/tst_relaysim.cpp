@@ -219,6 +219,11 @@ void TestRelaySim::commandLine_data() {
   QTest::addColumn<int>("exitCode");
   QTest::addColumn<QByteArray>("output");  // expected in stdout (0) or stderr (otherwise)
   QTest::newRow("help") << args({"--help"}) << 0 << QByteArray("--traffic-interval MS");
+  const QByteArray version = QByteArray("relay-sim ") + QByteArray::number(LOOKOUT_VERSION_MAJOR) +
+                             '.' + QByteArray::number(LOOKOUT_VERSION_MINOR) + '.' +
+                             QByteArray::number(LOOKOUT_VERSION_PATCH) + '\n';
+  QTest::newRow("version") << args({"--version"}) << 0 << version;
+  QTest::newRow("version after options") << args({"--spans", "2", "--version"}) << 0 << version;
   QTest::newRow("spans out of range") << args({"--spans", "17"}) << 2 << QByteArray("--spans");
   QTest::newRow("unknown option") << args({"--bogus"}) << 2 << QByteArray("--bogus");
   QTest::newRow("missing value") << args({"--tcp-port"}) << 2 << QByteArray("needs a value");
@@ -241,7 +246,7 @@ void TestRelaySim::commandLine() {
   QCOMPARE(p.exitCode(), exitCode);
   const QByteArray text = exitCode == 0 ? p.readAllStandardOutput() : p.readAllStandardError();
   QVERIFY2(text.contains(output), text.constData());
-  if (exitCode != 0) return;
+  if (exitCode != 0 || !arguments.contains(QStringLiteral("--help"))) return;
   for (const char *option : {"--tcp-port", "--udp-port", "--bind", "--password", "--spans",
                              "--name", "--version", "--script", "--traffic", "--heartbeat",
                              "--status-interval", "--seed", "emit TEXT", "burst N PREFIX", "raw TEXT", "close",
