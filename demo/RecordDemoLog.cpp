@@ -1,6 +1,8 @@
 // Records a demonstration log: the monitor's window connects to a relay over
 // TCP, "&Record Log File" is switched on before the first message and off
-// after the given time, exactly as an operator would record one. The log is
+// after the given time, exactly as an operator would record one; once the
+// start-up is done the failed-call reports are switched on ("NoRoute"), so
+// the log carries them too. The log is
 // then read back and checked: every message must be one a log reader takes
 // back whole (no CR, LF or double quote inside it).
 //
@@ -8,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QTimer>
 
 #include <cstdio>
@@ -18,6 +21,9 @@
 #include "tools/MessageLog.h"
 
 namespace {
+
+// Start-up is done within the watchdog's first few seconds.
+constexpr int kReportsAfterMs = 8000;
 
 int fail(const char *what) {
   std::fprintf(stderr, "lookout-record-demo: %s\n", what);
@@ -57,6 +63,7 @@ int main(int argc, char *argv[]) {
   dialogs.answerYesNo(true);  // "This will erase ... Proceed?"
   w.LogMsgs->trigger();
   w.Load({});
+  QTimer::singleShot(kReportsAfterMs, &app, [&] { w.NoRoute->click(); });
   QTimer::singleShot(seconds * 1000, &app, [&] {
     w.LogMsgs->trigger();  // stops recording; the file is complete
     QApplication::quit();

@@ -72,6 +72,8 @@ class TestSimUnits : public QObject {
   void summaryRows();
   void erlangBlocking_data();
   void erlangBlocking();
+  void reportsAgreeWithTheCalls_data();
+  void reportsAgreeWithTheCalls();
   void serverDropsMonitorThatDoesNotRead();
 };
 
@@ -411,6 +413,58 @@ void TestSimUnits::erlangBlocking() {
   const double tolerance = 0.08 * expected + 0.0008;
   QVERIFY2(qAbs(measured - expected) <= tolerance,
            qPrintable(QStringLiteral("blocking %1, Erlang B %2").arg(measured).arg(expected)));
+}
+
+void TestSimUnits::reportsAgreeWithTheCalls_data() {
+  QTest::addColumn<bool>("t1");
+  QTest::newRow("E1") << false;
+  QTest::newRow("T1") << true;
+}
+
+void TestSimUnits::reportsAgreeWithTheCalls() {
+  QFETCH(bool, t1);
+  TrafficOptions model;
+  model.spanType = t1 ? TrafficOptions::SpanType::T1 : TrafficOptions::SpanType::E1;
+  model.speed = 5;
+  Gateway gw(3, 17, 200, model);
+  QCOMPARE(gw.channelNumbers().size(), 3 * (t1 ? 24 : 31));
+  QCOMPARE(gw.peerList().split(',').size(), 8 + 3 * (t1 ? 3 : 4));
+  gw.startInitialTraffic();
+  // Bandwidth on the wire of each codec named in a call text.
+  const QMap<QByteArray, qint64> rates{{"G.711u", 87200}, {"G.711a", 87200}, {"G.729", 31200},
+                                       {"G.723.1", 21900}, {"T.38", 40000}};
+  std::map<int, QByteArray> addressOfPeer;
+  std::map<QByteArray, QByteArray> codecOfAddress;
+  int talking = 0;
+  for (int i = 0; i < 1500; ++i) {
+    gw.tick(true);
+    qint64 rate = 14000;
+    for (int ch : gw.channelNumbers()) {
+      if (!gw.inUse(ch)) continue;
+      const QList<int> f = fields(gw.statusPayload(ch, false));
+      const QList<QByteArray> words = gw.callText(ch).split(' ');
+      QVERIFY2(words.size() >= 6 && words[0].toInt() == ch && words[1] == "->",
+               gw.callText(ch).constData());
+      // One far end per dial peer, one codec per far end (a fax aside).
+      const auto [peer, newPeer] = addressOfPeer.try_emplace(f[1], words[2]);
+      QVERIFY2(peer->second == words[2], gw.callText(ch).constData());
+      if (words[3] != "T.38") {
+        const auto [codec, newCodec] = codecOfAddress.try_emplace(words[2], words[3]);
+        QVERIFY2(codec->second == words[3], gw.callText(ch).constData());
+      }
+      QVERIFY2(rates.contains(words[3]), gw.callText(ch).constData());
+      const int state = f[2];
+      if (state == 2 || state == 10 || state == 22 || state == 30) {
+        rate += rates[words[3]];
+        ++talking;
+        QVERIFY2(words.contains("connected"), gw.callText(ch).constData());
+      }
+    }
+    // Link load is the bandwidth of the calls talking.
+    QCOMPARE(gw.linkLoadPayload(1).split(',').value(4).toLongLong(), rate);
+  }
+  QVERIFY(talking > 0);
+  QCOMPARE(addressOfPeer.size(), size_t(8));
 }
 
 void TestSimUnits::serverDropsMonitorThatDoesNotRead() {
