@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QTimer>
-
 #include <cstdio>
 
 #include "app/Settings.h"

@@ -113,9 +113,13 @@ void CommandHandler::handle(int id, const QByteArray &text) {
     case 'm':
       if (allDigits(rest)) {
         if (MonitorInfo *m = server_.monitor(id)) {
+          // The counts run from the moment the reports are switched on; a
+          // repeated "M" (the monitor re-sends it after a refresh) keeps them.
+          if (letter == 'M' && !m->failedCallReports) {
+            m->failedCalls = 0;
+            m->unknownDestinations = 0;
+          }
           m->failedCallReports = letter == 'M';
-          m->failedCalls = 0;
-          m->unknownDestinations = 0;
         }
         return server_.send(id, QByteArray("+") + letter);
       }

@@ -62,6 +62,7 @@ class TestOperatorTools : public QObject {
   void systemInformation();
   void webManual_data();
   void webManual();
+  void twoMonitorsChat_data();
   void twoMonitorsChat();
 };
 
@@ -205,14 +206,26 @@ void TestOperatorTools::webManual() {
   if (!message.isEmpty()) QCOMPARE(m.dialogs.asked().last().text, message);
 }
 
+void TestOperatorTools::twoMonitorsChat_data() {
+  QTest::addColumn<qint16>("protocolA");  // 0 TCP, 1 UDP
+  QTest::addColumn<qint16>("protocolB");
+  QTest::newRow("both over tcp") << qint16(0) << qint16(0);
+  QTest::newRow("tcp and udp") << qint16(0) << qint16(1);
+  QTest::newRow("both over udp") << qint16(1) << qint16(1);
+}
+
 void TestOperatorTools::twoMonitorsChat() {
+  QFETCH(qint16, protocolA);
+  QFETCH(qint16, protocolB);
   RelaySimProcess sim;
   QVERIFY(sim.start());
-  auto settingsFor = [&sim](const QString &name) {
-    return [&sim, name](Settings &s) {
-      s.RelayProtocol = 0;  // TCP
+  auto settingsFor = [&sim](const QString &name, qint16 protocol) {
+    return [&sim, name, protocol](Settings &s) {
+      s.RelayProtocol = protocol;
       s.RelayIp = QStringLiteral("127.0.0.1");
-      s.RelayTcpPort = static_cast<qint16>(sim.tcpPort);
+      // The relay's port in both modes.
+      s.RelayTcpPort = static_cast<qint16>(protocol == 0 ? sim.tcpPort : sim.udpPort);
+      s.RelayUdpPort = 0;
       s.ComputerName = name;
       s.WindowTitle = name;
     };
@@ -221,11 +234,12 @@ void TestOperatorTools::twoMonitorsChat() {
     RelayLink::Timing timing;
     timing.replyPassMs = 20;
     m.w.session().link().setTiming(timing);
+    m.w.session().link().setUdpBindAddress(QHostAddress::LocalHost);
     m.w.Load({});
     m.w.session().state().ChatAllowed = true;  // start-up done
   };
-  Window a(settingsFor(QStringLiteral("DESK-A")));
-  Window b(settingsFor(QStringLiteral("DESK-B")));
+  Window a(settingsFor(QStringLiteral("DESK-A"), protocolA));
+  Window b(settingsFor(QStringLiteral("DESK-B"), protocolB));
   setUp(a);
   setUp(b);
 

@@ -757,8 +757,25 @@ void TestRelaySim::failedCallReports() {
   }
   // The monitor that did not ask hears nothing of them.
   QVERIFY(quiet->withPrefix("-N").isEmpty() && quiet->withPrefix("IFailed").isEmpty());
+
+  // "M" again while on keeps counting; off and on again starts from 1.
+  // The first count after the n-th "+M":
+  auto countAfter = [&](int n) -> int {
+    int seen = 0;
+    for (const QByteArray &msg : reporting->messages) {
+      if (msg == "+M") ++seen;
+      if (seen == n && msg.startsWith("-N")) return msg.mid(2).toInt();
+    }
+    return 0;
+  };
+  const int before = reporting->withPrefix("-N").last().mid(2).toInt();
+  reporting->send("M0002");
+  QVERIFY(waitUntil([&] { return countAfter(2) > 0; }));
+  QVERIFY2(countAfter(2) > before, qPrintable(QString::number(countAfter(2))));
   reporting->send("m0002");
-  QVERIFY(reporting->waitFor("+m"));
+  reporting->send("M0002");
+  QVERIFY(waitUntil([&] { return countAfter(3) > 0; }));
+  QCOMPARE(countAfter(3), 1);
 }
 
 void TestRelaySim::trafficIsDeterministic() {

@@ -431,8 +431,8 @@ void TestSimUnits::reportsAgreeWithTheCalls() {
   QCOMPARE(gw.peerList().split(',').size(), 8 + 3 * (t1 ? 3 : 4));
   gw.startInitialTraffic();
   // Bandwidth on the wire of each codec named in a call text.
-  const QMap<QByteArray, qint64> rates{{"G.711u", 87200}, {"G.711a", 87200}, {"G.729", 31200},
-                                       {"G.723.1", 21900}, {"T.38", 40000}};
+  const QMap<QByteArray, qint64> rates{
+      {"G.711u", 87200}, {"G.711a", 87200}, {"G.729", 31200}, {"G.723.1", 21900}, {"T.38", 40000}};
   std::map<int, QByteArray> addressOfPeer;
   std::map<QByteArray, QByteArray> codecOfAddress;
   int talking = 0;
