@@ -71,7 +71,8 @@ class Gateway {
   // "ch,peer,state,RedWeight,BlueWeight"; the peer field holds the DS0 group
   // in group mode, otherwise the dial peer id of the call (0 when idle).
   QByteArray statusPayload(int ch, bool groupMode) const;
-  // The channel's last call text, empty when it never had one.
+  // The channel's last call text, empty when it never had one; for a call in
+  // talk, with its talk time so far.
   QByteArray callText(int ch) const;
   // Three characters for span 1..16: "up ", "LOS" or "---" (no such span).
   QByteArray spanStatus(int span) const;
