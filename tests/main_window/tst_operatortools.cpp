@@ -76,8 +76,8 @@ void TestOperatorTools::hiddenSequenceSteps_data() {
   // Repeated multiplications leave the 16-bit range: the counter starts
   // again from 0 instead of failing.
   QTest::newRow("overflow") << QStringLiteral("A777777") << qint16(0) << false;
-  QTest::newRow("overflow then the sequence") << QStringLiteral("A777777A7T7T") << qint16(187)
-                                             << true;
+  QTest::newRow("overflow then the sequence")
+      << QStringLiteral("A777777A7T7T") << qint16(187) << true;
 }
 
 void TestOperatorTools::hiddenSequenceSteps() {
@@ -184,7 +184,8 @@ void TestOperatorTools::webManual_data() {
   QTest::newRow("no browser") << QStringLiteral("https://manual.example.net/lookout") << false
                               << QStringLiteral("No Browser installed") << 2;
   QTest::newRow("no address") << QString() << true
-                              << QStringLiteral("No address is set for the web manual (MANUAL_URL).")
+                              << QStringLiteral(
+                                     "No address is set for the web manual (MANUAL_URL).")
                               << 0;
 }
 
@@ -248,7 +249,8 @@ void TestOperatorTools::twoMonitorsChat() {
   QVERIFY(chatA);
   // The window asked the relay who is connected.
   QTRY_VERIFY2(chatA->MonConnected->toPlainText().contains(u"DESK-B"),
-               qPrintable(sim.received().join(QLatin1Char(32)) + QStringLiteral(" / ") + chatA->MonConnected->toPlainText()));
+               qPrintable(sim.received().join(QLatin1Char(32)) + QStringLiteral(" / ") +
+                          chatA->MonConnected->toPlainText()));
   chatA->ToSend->setPlainText(QStringLiteral("maintenance on span 2 at noon"));
   QTest::keyClick(chatA->ToSend, Qt::Key_Return);
 
