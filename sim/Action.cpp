@@ -36,6 +36,27 @@ ParsedLine parseSilence(QByteArrayView args) {
   return {std::nullopt, QStringLiteral("silence needs gateway or relay")};
 }
 
+ParsedLine parseRestart(QByteArrayView args) {
+  bool ok = false;
+  const int ms = args.toByteArray().toInt(&ok);
+  if (!ok || ms < 0 || ms > 3600000) {
+    return {std::nullopt, QStringLiteral("restart needs milliseconds up to 3600000")};
+  }
+  return {Action{Action::Kind::Restart, {}, ms}, {}};
+}
+
+// "N down" or "N up".
+ParsedLine parseSpan(QByteArrayView args) {
+  const qsizetype blank = args.indexOf(' ');
+  bool ok = false;
+  const int span = blank < 0 ? 0 : args.first(blank).toByteArray().toInt(&ok);
+  const QByteArrayView what = blank < 0 ? QByteArrayView() : args.sliced(blank + 1);
+  if (!ok || span < 1 || span > 16 || (what != "down" && what != "up")) {
+    return {std::nullopt, QStringLiteral("span needs a span 1..16 and down or up")};
+  }
+  return {Action{Action::Kind::Span, what.toByteArray(), span}, {}};
+}
+
 QString unknown(QByteArrayView line) {
   return QStringLiteral("unknown command: %1")
       .arg(QString::fromLatin1(escapeBytes(line.first(qMin<qsizetype>(line.size(), 80)))));
@@ -52,6 +73,8 @@ ParsedLine parseConsoleLine(QByteArrayView line) {
   if (line == "quit") return {Action{Action::Kind::Quit, {}, 0}, {}};
   if (word == "silence") return parseSilence(rest);
   if (line == "resume") return {Action{Action::Kind::Resume, {}, 0}, {}};
+  if (word == "restart") return parseRestart(rest);
+  if (word == "span") return parseSpan(rest);
   if (line.isEmpty()) return {};
   return {std::nullopt, unknown(line)};
 }
@@ -73,6 +96,8 @@ ParsedLine parseScriptLine(QByteArrayView line) {
   if (line == "#quit") return {Action{Action::Kind::Quit, {}, 0}, {}};
   if (word == "#silence") return parseSilence(rest);
   if (line == "#resume") return {Action{Action::Kind::Resume, {}, 0}, {}};
+  if (word == "#restart") return parseRestart(rest);
+  if (word == "#span") return parseSpan(rest);
   return {std::nullopt, unknown(line)};
 }
 

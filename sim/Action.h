@@ -4,13 +4,16 @@
 // Console (stdin)          Script line        Action
 //   emit TEXT                TEXT               send TEXT as one message to every monitor
 //   burst N PREFIX           #burst N PREFIX    PREFIX0..PREFIX(N-1), one write per TCP monitor
-//   raw TEXT                 #raw TEXT          TEXT with \xHH and \\ decoded, to TCP monitors as-is
-//   close                    #close             close every TCP connection
-//   quit                     #quit              end the program
-//   silence gateway          #silence gateway   the gateway falls silent: no heartbeat, clock
+//   raw TEXT                 #raw TEXT          TEXT with \xHH and \\ decoded, to TCP monitors
+//   as-is close                    #close             close every TCP connection quit #quit end the
+//   program silence gateway          #silence gateway   the gateway falls silent: no heartbeat,
+//   clock
 //                                               or traffic; the relay still answers
 //   silence relay            #silence relay     the relay falls silent too: it answers nothing
 //   resume                   #resume            both speak again
+//   restart MS               #restart MS        sockets closed, monitors forgotten, the same
+//                                               ports taken again after MS ms
+//   span N down|up           #span N down|up    span N loses its signal or comes back
 //                            #sleep MS          pause the script
 //                            #wait-monitor      pause until a monitor has registered with "$"
 //                            ## ...             comment
@@ -21,7 +24,6 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
-
 #include <optional>
 
 namespace sim {
@@ -31,10 +33,24 @@ inline constexpr int kMaxBurstCount = 1000000;
 inline constexpr qint64 kMaxBurstBytes = 32 * 1024 * 1024;
 
 struct Action {
-  enum class Kind { Emit, Burst, Raw, Close, Quit, Sleep, WaitMonitor, Silence, Resume };
+  enum class Kind {
+    Emit,
+    Burst,
+    Raw,
+    Close,
+    Quit,
+    Sleep,
+    WaitMonitor,
+    Silence,
+    Resume,
+    Restart,
+    Span
+  };
   Kind kind = Kind::Emit;
-  QByteArray text;  // Emit: message; Burst: prefix; Raw: decoded bytes; Silence: "gateway" or "relay"
-  int count = 0;    // Burst: number of messages; Sleep: milliseconds
+  // Emit: message; Burst: prefix; Raw: decoded bytes; Silence: "gateway" or
+  // "relay"; Span: "down" or "up"
+  QByteArray text;
+  int count = 0;  // Burst: number of messages; Sleep, Restart: milliseconds; Span: span
 };
 
 struct ParsedLine {

@@ -1,9 +1,9 @@
 #include "CommandHandler.h"
 
-#include "Text.h"
-
 #include <QDateTime>
 #include <QLocale>
+
+#include "Text.h"
 
 namespace sim {
 
@@ -12,6 +12,7 @@ namespace {
 constexpr qsizetype kMaxName = 64;
 constexpr qsizetype kMaxChat = 2000;
 constexpr qsizetype kMaxPhoneNumber = 32;
+constexpr qsizetype kMaxEchoedCommand = 40;
 
 bool allDigits(QByteArrayView text) {
   if (text.isEmpty()) return false;
@@ -45,10 +46,7 @@ bool samePassword(QByteArrayView a, QByteArrayView b) {
 
 CommandHandler::CommandHandler(RelayServer &server, Gateway &gateway, RelayIdentity identity,
                                QObject *parent)
-    : QObject(parent),
-      server_(server),
-      gateway_(gateway),
-      identity_(std::move(identity)) {}
+    : QObject(parent), server_(server), gateway_(gateway), identity_(std::move(identity)) {}
 
 QByteArray CommandHandler::statusMessage() const {
   QByteArray s = "S" + identity_.name + ",0," + identity_.version + ',' + identity_.interfaceName +
@@ -59,9 +57,7 @@ QByteArray CommandHandler::statusMessage() const {
 
 QByteArray CommandHandler::clockText() const {
   const QDateTime now = QDateTime::currentDateTime();
-  return QLocale::c()
-      .toString(now, QStringLiteral("HH:mm:ss.zzz t ddd MMM d yyyy"))
-      .toLatin1();
+  return QLocale::c().toString(now, QStringLiteral("HH:mm:ss.zzz t ddd MMM d yyyy")).toLatin1();
 }
 
 QByteArray CommandHandler::nameOf(int id) {
@@ -117,9 +113,13 @@ void CommandHandler::handle(int id, const QByteArray &text) {
     case 'm':
       if (allDigits(rest)) {
         if (MonitorInfo *m = server_.monitor(id)) {
+          // The counts run from the moment the reports are switched on; a
+          // repeated "M" (the monitor re-sends it after a refresh) keeps them.
+          if (letter == 'M' && !m->failedCallReports) {
+            m->failedCalls = 0;
+            m->unknownDestinations = 0;
+          }
           m->failedCallReports = letter == 'M';
-          m->failedCalls = 0;
-          m->unknownDestinations = 0;
         }
         return server_.send(id, QByteArray("+") + letter);
       }
@@ -128,7 +128,11 @@ void CommandHandler::handle(int id, const QByteArray &text) {
       if (allDigits(rest)) return server_.send(id, "+a");
       break;
     default:
-      break;
+      // Not a command of this relay. A reply of "-" and the letter would read
+      // as a real answer ("-N", "-D", "-S" change the monitor's controls), so
+      // the sender gets an information line naming what it sent.
+      return server_.send(
+          id, "IUnknown command " + cleanEcho(text, kMaxEchoedCommand, false) + " ignored");
   }
   server_.send(id, QByteArray("-") + letter);
 }
@@ -154,11 +158,11 @@ void CommandHandler::maintenance(int id, char command, const QByteArray &list) {
                                               : gateway_.busyOut(ranges, command == 'X', &touched);
   if (touched.isEmpty()) return server_.send(id, QByteArray("-") + command);
   publish(events);
-  const char *what = command == 'x' ? " returned to service"
+  const char *what = command == 'x'   ? " returned to service"
                      : command == 'X' ? " busied out (hard)"
                                       : " busied out (soft)";
-  server_.send(id, "I" + QByteArray::number(touched.size()) + " channels" + what + " by " +
-                       nameOf(id));
+  server_.send(id,
+               "I" + QByteArray::number(touched.size()) + " channels" + what + " by " + nameOf(id));
 }
 
 void CommandHandler::testCall(int id, const QByteArray &number) {
@@ -178,8 +182,8 @@ void CommandHandler::pingChannel(int id, const QByteArray &digits) {
 
 void CommandHandler::summary(int id, const QByteArray &peer) {
   if (peer.trimmed().isEmpty()) return server_.send(id, "-g");
-  const QTime t = QTime::currentTime();
-  const int nowRow = (t.hour() * 60 + t.minute()) / 30;
+  // Rows follow the simulated clock, like the calls they sum up.
+  const int nowRow = gateway_.currentRow();
   for (const QByteArray &row : gateway_.summaryRows(peer, nowRow)) server_.send(id, "g" + row);
 }
 
@@ -231,6 +235,9 @@ void CommandHandler::sendToAll(const GatewayEvent &event) {
       break;
     case GatewayEvent::Kind::Alarm:
       server_.sendAll("A" + event.text);
+      break;
+    case GatewayEvent::Kind::SpanState:
+      server_.sendAll(statusMessage());
       break;
     case GatewayEvent::Kind::FailedCall:
       for (int id : server_.monitorIds()) {

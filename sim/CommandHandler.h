@@ -7,11 +7,11 @@
 // "OOOOO" / "ooooo" whether their peer field carries DS0 groups or dial
 // peer ids.
 
-#include "Gateway.h"
-#include "RelayServer.h"
-
 #include <QByteArray>
 #include <QObject>
+
+#include "Gateway.h"
+#include "RelayServer.h"
 
 namespace sim {
 

@@ -1,13 +1,13 @@
 #include "Console.h"
 
-#include <QSocketNotifier>
-
-#include <cerrno>
-#include <utility>
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <QSocketNotifier>
+#include <cerrno>
+#include <cstdio>
+#include <utility>
 
 namespace sim {
 
@@ -101,7 +101,8 @@ void Console::onWritable() { flushOut(); }
 
 void Console::flushOut() {
   while (!outBuf_.isEmpty() && !outBroken_) {
-    const ssize_t n = ::write(STDOUT_FILENO, outBuf_.constData(), static_cast<size_t>(outBuf_.size()));
+    const ssize_t n =
+        ::write(STDOUT_FILENO, outBuf_.constData(), static_cast<size_t>(outBuf_.size()));
     if (n > 0) {
       outBuf_.remove(0, static_cast<qsizetype>(n));
       continue;

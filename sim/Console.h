@@ -9,10 +9,10 @@
 // up to a limit beyond which they are dropped, so a reader that stops
 // reading never stalls the relay.
 
-#include "Action.h"
-
 #include <QByteArray>
 #include <QObject>
+
+#include "Action.h"
 
 class QSocketNotifier;
 

@@ -1,7 +1,8 @@
 #pragma once
-// The simulated gateway: spans of 31 DS0 channels (channel number = span * 100
-// + DS0), the calls on them, the dial peers and DS0 groups they belong to,
-// link load counters and 24-hour activity summaries.
+// The simulated gateway: 1 to 16 spans of E1 (31 DS0s) or T1 (24 DS0s)
+// (channel number = span * 100 + DS0), the calls on them, the dial peers that
+// offer the calls, DS0 groups of eight DS0s, link load counters and the call
+// history behind the 24-hour summaries.
 //
 // State codes reported in channel statuses (the low three bits tell idle from
 // in use, bit value 8 marks a call coming in on the DS0):
@@ -10,16 +11,23 @@
 //   2 / 10 talking out / in   22 / 30 fax out / in     21 test call
 //   5 / 13 clearing out / in
 //
-// Everything random comes from one generator seeded at construction, so a
-// given seed and the same sequence of calls give the same traffic.
+// Calls arrive per dial peer as the traffic model offers them (TrafficModel.h)
+// and take a free DS0 anywhere on the gateway; with none free they are
+// blocked. Time is simulated: each tick() stands for tickMs x speed ms.
+// Everything random in the traffic comes from one generator seeded at
+// construction, so a given seed and the same sequence of calls give the same
+// traffic; commands (ping) and the history of the day before draw from
+// generators of their own and leave the traffic as it is.
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
-
+#include <limits>
 #include <optional>
-#include <random>
 #include <vector>
+
+#include "CallHistory.h"
+#include "TrafficModel.h"
 
 namespace sim {
 
@@ -34,24 +42,28 @@ struct ChannelRange {
 QList<ChannelRange> parseChannelList(QByteArrayView list);
 
 struct GatewayEvent {
-  enum class Kind { Status, CallText, Alarm, FailedCall };
+  // SpanState: a span went down or came back; the relay reports its status.
+  enum class Kind { Status, CallText, Alarm, FailedCall, SpanState };
   Kind kind = Kind::Status;
-  int channel = 0;   // Status, CallText
-  QByteArray text;   // CallText payload, alarm text, failed-call detail
+  int channel = 0;                  // Status, CallText
+  QByteArray text;                  // CallText payload, alarm text, failed-call detail
   bool destinationUnknown = false;  // FailedCall
 };
 using GatewayEvents = QList<GatewayEvent>;
 
 class Gateway {
  public:
-  static constexpr int kDs0PerSpan = 31;
+  static constexpr int kDs0PerSpan = 31;  // E1
+  static constexpr int kDs0PerT1 = 24;
   static constexpr int kMaxSpans = 16;
   static constexpr int kSummaryRows = 48;
+  static constexpr int kDs0PerGroup = 8;
 
-  // `tickMs` is the simulated time one tick() stands for.
-  Gateway(int spans, quint64 seed, int tickMs);
+  // `tickMs` is the real time one tick() stands for.
+  Gateway(int spans, quint64 seed, int tickMs, const TrafficOptions &traffic = {});
 
   int spans() const { return spans_; }
+  int ds0PerSpan() const { return ds0PerSpan_; }
   QList<int> channelNumbers() const;
   bool hasChannel(int ch) const { return index(ch) >= 0; }
   bool inUse(int ch) const;
@@ -59,7 +71,8 @@ class Gateway {
   // "ch,peer,state,RedWeight,BlueWeight"; the peer field holds the DS0 group
   // in group mode, otherwise the dial peer id of the call (0 when idle).
   QByteArray statusPayload(int ch, bool groupMode) const;
-  // The channel's last call text, empty when it never had one.
+  // The channel's last call text, empty when it never had one; for a call in
+  // talk, with its talk time so far.
   QByteArray callText(int ch) const;
   // Three characters for span 1..16: "up ", "LOS" or "---" (no such span).
   QByteArray spanStatus(int span) const;
@@ -72,68 +85,112 @@ class Gateway {
   // A test call on the lowest free channel; nothing when none is free.
   std::optional<int> startTestCall(const QByteArray &number, GatewayEvents *events);
   QByteArray ping(int ch);
+  // A span loses its signal until it is brought up again (its calls are
+  // cleared), or comes back; nothing for a span that does not exist or is
+  // already in that state.
+  GatewayEvents setSpanDown(int span, bool down);
 
   // One step of simulated time: calls move through set-up, talk and clearing.
   // With `traffic`, new calls arrive, quality figures move, calls fail and
   // spans lose and regain their signal.
   GatewayEvents tick(bool traffic);
-  // Puts calls on about half of the channels, already talking.
+  // Brings the gateway to the traffic of its time of day, as if it had been
+  // running: the model runs for a while without reporting anything.
   void startInitialTraffic();
 
   // "G" payload: uptime,0,interval,in count,in rate,out count,out rate,CRC counter.
-  QByteArray linkLoadPayload(int intervalSecs);
+  // The rates are the bandwidth of the calls talking now, by their codecs.
+  QByteArray linkLoadPayload(int intervalSecs) const;
   QByteArray uptimeText() const;  // "yy ww d hh mm"
 
   // Dial peer addresses, then DS0 group numbers, separated by ",".
   QByteArray peerList() const;
   QByteArray registrationText() const;
-  // The 48 "g" payloads of a peer (address or id) or DS0 group; rows after
-  // `nowRow` carry a negative row number (they belong to the day before);
-  // half hours without calls and unknown peers give -1 for every value.
-  QList<QByteArray> summaryRows(QByteArrayView peer, int nowRow) const;
+  // The half hour of the simulated clock, 0..47.
+  int currentRow() const;
+  // The 48 "g" payloads of a peer (address or id) or DS0 group from the call
+  // history: rows up to `nowRow` are today's, later rows carry a negative row
+  // number and yesterday's figures. Half hours without calls and unknown
+  // peers give -1 for every value. The day before the start is filled in on
+  // the first request, by the same traffic model.
+  QList<QByteArray> summaryRows(QByteArrayView peer, int nowRow);
+
+  // Attempts offered since the start, and those blocked for want of a DS0.
+  qint64 attempts() const { return attempts_; }
+  qint64 blocked() const { return blocked_; }
+  // Busy-hour load offered by dial peer `index` (0..7), in Erlangs.
+  double peerErlangs(int index) const { return peerErlangs_[static_cast<size_t>(index)]; }
 
  private:
   enum class Phase { Idle, Setup, Talk, Clearing };
+  static constexpr double kNever = std::numeric_limits<double>::infinity();
   struct Channel {
     int number = 0;
     Phase phase = Phase::Idle;
-    bool incoming = false;
+    CallPlan plan;
     bool unknownCaller = false;
     bool testCall = false;
-    bool fax = false;
-    int peer = 0;   // index into the dial peer table
-    int codec = 0;  // index into the codec table
+    bool answered = false;
+    bool recorded = true;  // false while a call that goes into the history is on
+    int peer = 0;          // index into the dial peer table
     int red = 0;
     int blue = 0;
-    int ticksLeft = 0;
-    qint64 talkTicks = 0;
+    double startMs = 0;     // when the attempt arrived
+    double phaseEndMs = 0;  // simulated time at which the phase ends
+    double talkedMs = 0;    // talk time, set at the end of talk
     bool busied = false;
     bool busyPending = false;  // soft busyout waiting for the call to end
-    int cause = 16;
     QByteArray dialled;
     QByteArray text;
   };
 
   int index(int ch) const;
   int group(const Channel &c) const;
-  void startCall(Channel &c, bool incoming, GatewayEvents &ev);
+  int span(const Channel &c) const { return c.number / 100; }
+  bool spanDown(int s) const { return losUntilMs_[static_cast<size_t>(s - 1)] > nowMs_; }
+  bool available(const Channel &c) const;
+  double minuteOfDay(double ms) const;
+  qint64 slotOf(double ms) const;
+
+  int groupsPerSpan() const;
+
+  // Moves simulated time on by `stepMs`: calls move on, spans come back and,
+  // with `traffic`, new calls arrive.
+  void run(double stepMs, bool traffic, GatewayEvents &ev);
+  void scheduleArrivals();
+  double nextArrival(int peer, double fromMs);
+  void offer(int peer, double atMs, GatewayEvents &ev);
   void advance(Channel &c, GatewayEvents &ev);
+  // Ends a call before its time: it clears now with `cause`.
+  void cut(Channel &c, int cause);
+  void record(Channel &c);
   void setQuality(Channel &c);
   void updateText(Channel &c);
+  QByteArray textOf(const Channel &c, double talkMs) const;
   void emitChannel(const Channel &c, GatewayEvents &ev, bool withText) const;
-  int span(const Channel &c) const { return c.number / 100; }
-
-  int uniform(int lo, int hi);
-  bool chance(double p);
+  void spanEvents(GatewayEvents &ev, double stepMs);
+  void goDown(int span, double untilMs, GatewayEvents &ev);
+  void fillYesterday();
 
   int spans_;
+  int ds0PerSpan_;
   int tickMs_;
-  std::mt19937_64 rng_;
-  std::vector<Channel> channels_;
-  std::vector<int> losTicks_;  // per span (index span - 1): ticks left without signal
-  qint64 ticks_ = 0;
-  quint64 crcCount_ = 0;
+  TrafficModel model_;
+  Draws draws_;
+  Draws commandDraws_;
   quint64 seed_;
+  std::vector<Channel> channels_;
+  std::vector<double> peerErlangs_;
+  std::vector<double> nextArrivalMs_;
+  std::vector<double> losUntilMs_;  // per span (index span - 1)
+  std::vector<bool> spanDown_;      // reported down, until its return is reported
+  bool warmingUp_ = false;
+  double nowMs_ = 0;
+  quint64 crcCount_ = 0;
+  qint64 attempts_ = 0;
+  qint64 blocked_ = 0;
+  CallHistory history_;
+  bool yesterdayFilled_ = false;
 };
 
 }  // namespace sim

@@ -17,7 +17,8 @@ Options:
   --password P            password that grants privileged mode ("E" + P);
                           without it RELAY_SIM_PASSWORD from the environment,
                           and without either no password is accepted
-  --spans N               spans of 31 DS0 channels, 1..16 (default 4)
+  --spans N               spans, 1..16 (default 4); channel = span x 100 + DS0
+  --span-type e1|t1       E1 spans of 31 DS0s or T1 spans of 24 (default e1)
   --name NAME             relay name reported in the status (default gw-sim)
   --version V             relay version reported in the status (default 1.0);
                           --version as the last argument, with no value,
@@ -35,8 +36,50 @@ Options:
   --alarm-interval MS     a gateway alarm "A" to every monitor at this pace, from
                           a round with and without "#n" and with "Event"
                           (default 0, off)
-  --seed N                seed of the simulated traffic (default: random)
+  --seed N                seed of the simulated traffic (default: random); one
+                          seed and one set of options give one stream of
+                          messages
   --help                  this text
+
+Traffic model (with --traffic):
+  Calls arrive per dial peer with exponential gaps, take a free DS0 anywhere
+  on the gateway and walk through set-up, talk and clearing ("t" statuses and
+  "c" call texts with address, codec and talk time). A call that finds no
+  free DS0 is blocked (cause 34), so a load above the trunk's size blocks as
+  Erlang B predicts. Unanswered attempts end busy (cause 17), unanswered
+  (cause 19) or failed with a cause; failures and blocked calls are reported
+  as "I" details and "-N"/"-D" counts to monitors that sent M0002. "G" link
+  load is the bandwidth of the calls talking, by codec; "g" summaries come
+  from the gateway's own call history (the day before the start is simulated
+  on the first request); spans lose their signal now and then ("A#12"/"A#13"
+  and a fresh "S"), and report slips and CRC errors ("A#31"/"A#32").
+  --erlangs E             busy-hour load offered by the dial peers without a
+                          load of their own, in Erlangs of DS0 occupancy
+                          (default 18 per E1 span, 14 per T1 span)
+  --peer-load ID=E        busy-hour load of dial peer ID (1, 7, 12, 45, 101,
+                          2001, 30170, 65000); may be repeated
+  --holding exp|lognormal talk time distribution (default lognormal)
+  --mean-holding S        mean talk time in seconds (default 150)
+  --holding-sigma X       sigma of the log-normal talk time's logarithm
+                          (default 1.0)
+  --answer-ratio R        share of attempts answered, 0..1 (default 0.7)
+  --answer-delay MS       mean answer delay (default 4500)
+  --failure-ratio R       share of unanswered attempts that fail with a cause
+                          rather than busy or no answer, 0..1 (default 0.3)
+  --profile day|flat      load over the simulated day: a business day peaking
+                          10:00-11:00 (day, default) or the busy hour all day
+  --clock HH:MM           simulated time of day at the start (default 10:40);
+                          the gateway's calls and "g" rows follow it
+  --speed X               simulated seconds per second (default 1)
+  --span-events on|off    spans losing their signal, slips and CRC errors now
+                          and then (default on)
+
+Faults:
+  On the console or in a script (the script is a schedule: #sleep between
+  faults): silence gateway / silence relay / resume, close (every TCP
+  connection dropped), restart MS (the relay process goes away for MS ms,
+  forgetting every monitor, and listens again on the same ports; prints
+  "restarted tcp PORT udp PORT"), burst N PREFIX, span N down / span N up.
 
 Output (stdout, one flushed line each):
   listening tcp PORT udp PORT     once, when both sockets are ready
@@ -53,6 +96,10 @@ Console (stdin, one command a line):
                      monitor as it is, without adding "|"
   close              close every TCP connection
   quit               end the program
+  restart MS         close both sockets and every connection, forget every
+                     monitor, listen again on the same ports after MS ms
+  span N down|up     span N loses its signal (its calls are cleared) or
+                     comes back
   silence gateway    the gateway falls silent: no heartbeat, clock, traffic,
                      link load or status reports; the relay still answers
   silence relay      the relay falls silent as well: commands are received
@@ -69,6 +116,8 @@ Script file (one action a line):
   #close, #quit      as the console's close and quit
   #silence gateway, #silence relay, #resume
                      as the console's silence and resume
+  #restart MS, #span N down, #span N up
+                     as the console's restart and span
   ## ...             a comment; empty lines are skipped
 )";
 
@@ -87,6 +136,68 @@ QByteArray fieldText(const QString &text) {
     if (c == ',' || c == '|' || b < 0x20 || b == 0x7F) c = ' ';
   }
   return out;
+}
+
+std::optional<double> realValue(const QString &text, double lo, double hi) {
+  bool ok = false;
+  const double v = text.toDouble(&ok);
+  if (!ok || !(v >= lo && v <= hi)) return std::nullopt;
+  return v;
+}
+
+// The traffic model's options; true for options that are not the model's.
+bool parseModelOption(const QString &option, const QString &value, TrafficOptions &m) {
+  auto real = [&value](double lo, double hi, double &target) {
+    const auto v = realValue(value, lo, hi);
+    if (v) target = *v;
+    return v.has_value();
+  };
+  if (option == QLatin1String("--span-type")) {
+    if (value != QLatin1String("e1") && value != QLatin1String("t1")) return false;
+    m.spanType =
+        value == QLatin1String("t1") ? TrafficOptions::SpanType::T1 : TrafficOptions::SpanType::E1;
+    return true;
+  }
+  if (option == QLatin1String("--holding")) {
+    if (value != QLatin1String("exp") && value != QLatin1String("lognormal")) return false;
+    m.holding = value == QLatin1String("exp") ? TrafficOptions::Holding::Exponential
+                                              : TrafficOptions::Holding::LogNormal;
+    return true;
+  }
+  if (option == QLatin1String("--profile")) {
+    if (value != QLatin1String("day") && value != QLatin1String("flat")) return false;
+    m.dayProfile = value == QLatin1String("day");
+    return true;
+  }
+  if (option == QLatin1String("--span-events")) {
+    if (value != QLatin1String("on") && value != QLatin1String("off")) return false;
+    m.spanEvents = value == QLatin1String("on");
+    return true;
+  }
+  if (option == QLatin1String("--peer-load")) {
+    const qsizetype eq = value.indexOf(QLatin1Char('='));
+    const auto id = intValue(value.left(eq), 0, 2147483647);
+    const auto erlangs = realValue(value.mid(eq + 1), 0, 10000);
+    if (eq < 1 || !id || !erlangs) return false;
+    m.peerErlangs.emplace_back(*id, *erlangs);
+    return true;
+  }
+  if (option == QLatin1String("--clock")) {
+    const QStringList hm = value.split(QLatin1Char(':'));
+    const auto h = hm.size() == 2 ? intValue(hm[0], 0, 23) : std::nullopt;
+    const auto min = hm.size() == 2 ? intValue(hm[1], 0, 59) : std::nullopt;
+    if (!h || !min) return false;
+    m.clockMinutes = *h * 60 + *min;
+    return true;
+  }
+  if (option == QLatin1String("--erlangs")) return real(0, 10000, m.erlangs);
+  if (option == QLatin1String("--mean-holding")) return real(0.1, 86400, m.meanHoldingS);
+  if (option == QLatin1String("--holding-sigma")) return real(0, 3, m.holdingSigma);
+  if (option == QLatin1String("--answer-ratio")) return real(0, 1, m.answerRatio);
+  if (option == QLatin1String("--answer-delay")) return real(1, 600000, m.answerDelayMs);
+  if (option == QLatin1String("--failure-ratio")) return real(0, 1, m.failureRatio);
+  if (option == QLatin1String("--speed")) return real(0.001, 3600, m.speed);
+  return true;
 }
 
 }  // namespace
@@ -127,15 +238,34 @@ ParseResult parseOptions(const QStringList &arguments) {
       r.options.traffic = true;
       continue;
     }
-    static const QStringList withValue = {
-        QStringLiteral("--tcp-port"), QStringLiteral("--udp-port"),
-        QStringLiteral("--bind"),     QStringLiteral("--password"),
-        QStringLiteral("--spans"),    QStringLiteral("--name"),
-        QStringLiteral("--version"),  QStringLiteral("--script"),
-        QStringLiteral("--traffic-interval"), QStringLiteral("--load-interval"),
-        QStringLiteral("--heartbeat"), QStringLiteral("--status-interval"),
-        QStringLiteral("--alarm-interval"),
-        QStringLiteral("--seed"),     QStringLiteral("--clock-every")};
+    static const QStringList withValue = {QStringLiteral("--tcp-port"),
+                                          QStringLiteral("--udp-port"),
+                                          QStringLiteral("--bind"),
+                                          QStringLiteral("--password"),
+                                          QStringLiteral("--spans"),
+                                          QStringLiteral("--name"),
+                                          QStringLiteral("--version"),
+                                          QStringLiteral("--script"),
+                                          QStringLiteral("--traffic-interval"),
+                                          QStringLiteral("--load-interval"),
+                                          QStringLiteral("--heartbeat"),
+                                          QStringLiteral("--status-interval"),
+                                          QStringLiteral("--alarm-interval"),
+                                          QStringLiteral("--seed"),
+                                          QStringLiteral("--clock-every"),
+                                          QStringLiteral("--span-type"),
+                                          QStringLiteral("--erlangs"),
+                                          QStringLiteral("--peer-load"),
+                                          QStringLiteral("--holding"),
+                                          QStringLiteral("--mean-holding"),
+                                          QStringLiteral("--holding-sigma"),
+                                          QStringLiteral("--answer-ratio"),
+                                          QStringLiteral("--answer-delay"),
+                                          QStringLiteral("--failure-ratio"),
+                                          QStringLiteral("--profile"),
+                                          QStringLiteral("--clock"),
+                                          QStringLiteral("--speed"),
+                                          QStringLiteral("--span-events")};
     if (!withValue.contains(option)) return fail(QStringLiteral("unknown option ") + option);
     if (!hasValue) {
       if (i + 1 >= arguments.size()) return fail(option + QStringLiteral(" needs a value"));
@@ -171,7 +301,7 @@ ParseResult parseOptions(const QStringList &arguments) {
                option == QLatin1String("--alarm-interval")) {
       const auto ms = intValue(value, 0, 3600000);
       if (!ms || (*ms > 0 && *ms < 10)) return fail(bad);
-      int &target = option == QLatin1String("--heartbeat")       ? r.options.heartbeatMs
+      int &target = option == QLatin1String("--heartbeat")        ? r.options.heartbeatMs
                     : option == QLatin1String("--load-interval")  ? r.options.loadIntervalMs
                     : option == QLatin1String("--alarm-interval") ? r.options.alarmIntervalMs
                                                                   : r.options.statusIntervalMs;
@@ -180,6 +310,8 @@ ParseResult parseOptions(const QStringList &arguments) {
       const auto n = intValue(value, 0, 1000000);
       if (!n) return fail(bad);
       r.options.clockEvery = *n;
+    } else if (!parseModelOption(option, value, r.options.model)) {
+      return fail(bad);
     } else if (option == QLatin1String("--seed")) {
       bool ok = false;
       const quint64 seed = value.toULongLong(&ok);

@@ -5,8 +5,9 @@
 #include <QHostAddress>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
+
+#include "TrafficModel.h"
 
 namespace sim {
 
@@ -27,6 +28,7 @@ struct Options {
   int statusIntervalMs = 0;   // 0: "S" only as the answer to "SSSSS"
   int alarmIntervalMs = 0;    // 0: no scheduled alarms
   std::optional<quint64> seed;
+  TrafficOptions model;  // the traffic offered with --traffic
 };
 
 struct ParseResult {

@@ -5,7 +5,6 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUdpSocket>
-
 #include <cstdio>
 
 namespace sim {
@@ -32,10 +31,7 @@ QByteArray MonitorInfo::displayName() const {
 }
 
 RelayServer::RelayServer(Limits limits, QObject *parent)
-    : QObject(parent),
-      limits_(limits),
-      tcp_(new QTcpServer(this)),
-      udp_(new QUdpSocket(this)) {
+    : QObject(parent), limits_(limits), tcp_(new QTcpServer(this)), udp_(new QUdpSocket(this)) {
   connect(tcp_, &QTcpServer::newConnection, this, &RelayServer::onNewConnection);
   connect(udp_, &QUdpSocket::readyRead, this, &RelayServer::onUdpReadyRead);
 }
@@ -231,6 +227,12 @@ void RelayServer::closeTcp() {
     release(socket, true);
     emit monitorGone(id);
   }
+}
+
+void RelayServer::shutdown() {
+  tcp_->close();
+  udp_->close();
+  for (int id : monitorIds()) drop(id, nullptr);
 }
 
 void RelayServer::drop(int id, const char *why) {

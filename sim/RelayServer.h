@@ -8,16 +8,15 @@
 // exceeds maxPending (it does not read) is dropped, and sources beyond
 // maxMonitors are not taken on.
 
-#include "Framing.h"
-
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QString>
-
 #include <map>
 #include <memory>
+
+#include "Framing.h"
 
 class QTcpServer;
 class QTcpSocket;
@@ -76,6 +75,9 @@ class RelayServer : public QObject {
   void rawAll(const QByteArray &bytes);
   // Closes every TCP connection after its pending output.
   void closeTcp();
+  // Stops listening and receiving, and drops every monitor at once, as the
+  // end of the process would; listen() starts again.
+  void shutdown();
 
  signals:
   void commandReceived(int id, Proto proto, const QByteArray &text);

@@ -3,15 +3,14 @@
 // the start of the program. "#sleep" and "#wait-monitor" pause the script
 // without pausing the relay; the other actions are handed to the simulator.
 
-#include "Action.h"
-
 #include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QString>
-
 #include <functional>
 #include <optional>
+
+#include "Action.h"
 
 class QTimer;
 

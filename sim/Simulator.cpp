@@ -1,18 +1,20 @@
 #include "Simulator.h"
 
-#include "Script.h"
-#include "Text.h"
-
 #include <QCoreApplication>
 #include <QFile>
-
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <random>
+
+#include "Script.h"
+#include "Text.h"
 
 namespace sim {
 
 namespace {
 
+constexpr int kRelistenRetryMs = 200;
 
 quint64 seedOf(const Options &options) {
   if (options.seed) return *options.seed;
@@ -40,7 +42,7 @@ Simulator::Simulator(const Options &options, QObject *parent)
     : QObject(parent),
       options_(options),
       server_(RelayServer::Limits{}),
-      gateway_(options.spans, seedOf(options), options.trafficIntervalMs),
+      gateway_(options.spans, seedOf(options), options.trafficIntervalMs, options.model),
       handler_(server_, gateway_, identityOf(options)) {
   clock_.start();
   connect(&signalWatcher_, &SignalWatcher::terminationRequested, qApp, &QCoreApplication::quit);
@@ -115,10 +117,38 @@ void Simulator::run(const Action &action) {
     case Action::Kind::Resume:
       silence_ = Silence::None;
       break;
+    case Action::Kind::Restart:
+      restart(action.count);
+      break;
+    case Action::Kind::Span:
+      handler_.publish(gateway_.setSpanDown(action.count, action.text == "down"));
+      break;
     case Action::Kind::Sleep:
     case Action::Kind::WaitMonitor:
       break;  // the script's own pauses
   }
+}
+
+void Simulator::restart(int downMs) {
+  if (restarting_) return;
+  restarting_ = true;
+  const quint16 tcpPort = server_.tcpPort();
+  const quint16 udpPort = server_.udpPort();
+  server_.shutdown();
+  // The same ports again, as a restarted process would take them; until the
+  // system lets them go, try again.
+  auto relisten = std::make_shared<std::function<void()>>();
+  *relisten = [this, tcpPort, udpPort, relisten] {
+    QString error;
+    if (!server_.listen(options_.bind, tcpPort, udpPort, &error)) {
+      QTimer::singleShot(kRelistenRetryMs, this, *relisten);
+      return;
+    }
+    restarting_ = false;
+    console_.writeLine("restarted tcp " + QByteArray::number(tcpPort) + " udp " +
+                       QByteArray::number(udpPort));
+  };
+  QTimer::singleShot(downMs, this, *relisten);
 }
 
 void Simulator::onCommand(int id, Proto proto, const QByteArray &text) {

@@ -2,6 +2,11 @@
 // relay-sim put together: the sockets, the simulated gateway, the answers,
 // the console, the script and the timers of heartbeat, traffic and link load.
 
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+#include <memory>
+
 #include "Action.h"
 #include "AlarmCycle.h"
 #include "CommandHandler.h"
@@ -10,12 +15,6 @@
 #include "Options.h"
 #include "RelayServer.h"
 #include "SignalWatcher.h"
-
-#include <QElapsedTimer>
-#include <QObject>
-#include <QTimer>
-
-#include <memory>
 
 namespace sim {
 
@@ -35,6 +34,8 @@ class Simulator : public QObject {
 
  private:
   void run(const Action &action);
+  // The relay process goes away for `downMs` and comes back on its ports.
+  void restart(int downMs);
   void onCommand(int id, Proto proto, const QByteArray &text);
   void onHeartbeat();
   void onTrafficTick();
@@ -59,6 +60,7 @@ class Simulator : public QObject {
   // or the relay as well (it answers nothing).
   enum class Silence { None, Gateway, Relay };
   Silence silence_ = Silence::None;
+  bool restarting_ = false;
 };
 
 }  // namespace sim

@@ -1,12 +1,11 @@
 // relay-sim: plays the gateway relay on a local address for the monitor's
 // end-to-end tests and its demonstration. See README.md or --help.
 
+#include <QCoreApplication>
+#include <cstdio>
+
 #include "Options.h"
 #include "Simulator.h"
-
-#include <QCoreApplication>
-
-#include <cstdio>
 
 int main(int argc, char *argv[]) {
   QCoreApplication app(argc, argv);

@@ -1,4 +1,4 @@
-// Channel actions end to end against relay-sim over TCP: channels marked
+// Channel actions end to end against relay-sim over TCP and UDP: channels marked
 // with a rubber band on the real panel, privileged mode refused and then
 // granted with the relay's password, a hard busyout and a return to service
 // whose statuses come back from the simulated gateway, a ping, a test call,
@@ -42,20 +42,30 @@ class TestActionsWithSim : public QObject {
 
  private slots:
   void initTestCase() { Twips::setDpi(kDpi); }
+  void markPrivilegeBusyOut_data();
   void markPrivilegeBusyOut();
   void failedCallDetailsSwitch_data();
   void failedCallDetailsSwitch();
 };
 
+void TestActionsWithSim::markPrivilegeBusyOut_data() {
+  QTest::addColumn<qint16>("protocol");
+  QTest::newRow("tcp") << qint16(0);
+  QTest::newRow("udp") << qint16(1);
+}
+
 void TestActionsWithSim::markPrivilegeBusyOut() {
+  QFETCH(qint16, protocol);
   RelaySimProcess sim;
   QVERIFY(sim.start({QStringLiteral("--spans"), QStringLiteral("2"), QStringLiteral("--password"),
                      QStringLiteral("open sesame")}));
 
   Settings settings;
-  settings.RelayProtocol = 0;
+  settings.RelayProtocol = protocol;
   settings.RelayIp = QStringLiteral("127.0.0.1");
-  settings.RelayTcpPort = static_cast<qint16>(sim.tcpPort);
+  // The relay's port in both modes.
+  settings.RelayTcpPort = static_cast<qint16>(protocol == 0 ? sim.tcpPort : sim.udpPort);
+  settings.RelayUdpPort = 0;
   settings.WindowTitle = QStringLiteral("Site");
   settings.ComputerName = QStringLiteral("DESK-7");
   ScriptedDialogs dialogs;
@@ -65,6 +75,7 @@ void TestActionsWithSim::markPrivilegeBusyOut() {
   RelayLink::Timing timing;
   timing.replyPassMs = 20;
   s.link().setTiming(timing);
+  s.link().setUdpBindAddress(QHostAddress::LocalHost);
   QStringList passwords;
   s.privileged().setPasswordPrompt([&]() -> std::optional<QString> {
     if (passwords.isEmpty()) return std::nullopt;
@@ -145,12 +156,14 @@ void TestActionsWithSim::markPrivilegeBusyOut() {
   QTRY_VERIFY(detail->CallInfoCh(1)->text().contains(u"test call to 5551234"));
   QTRY_VERIFY(back(101) != 0x000000);
 
-  // A number the link cannot carry is not sent, and the operator is told.
-  dialogs.expectMessage();
-  w.PhNumber->setText(QStringLiteral("555|W"));
-  QTest::mouseClick(w.Command2[5], Qt::LeftButton);
-  QCOMPARE(dialogs.remaining(), 0);
-  QVERIFY(dialogs.asked().last().text.contains(u"\"|\""));
+  // A number the TCP link cannot carry is not sent, and the operator is told.
+  if (protocol == 0) {
+    dialogs.expectMessage();
+    w.PhNumber->setText(QStringLiteral("555|W"));
+    QTest::mouseClick(w.Command2[5], Qt::LeftButton);
+    QCOMPARE(dialogs.remaining(), 0);
+    QVERIFY(dialogs.asked().last().text.contains(u"\"|\""));
+  }
 
   // --- Ping of a channel by the right button --------------------------------------
   QTest::mouseClick(&panel, Qt::RightButton, {},

@@ -64,6 +64,7 @@ class TestOperatorTools : public QObject {
   void systemInformation();
   void webManual_data();
   void webManual();
+  void twoMonitorsChat_data();
   void twoMonitorsChat();
 };
 
@@ -77,8 +78,8 @@ void TestOperatorTools::hiddenSequenceSteps_data() {
   // Repeated multiplications leave the 16-bit range: the counter starts
   // again from 0 instead of failing.
   QTest::newRow("overflow") << QStringLiteral("A777777") << qint16(0) << false;
-  QTest::newRow("overflow then the sequence") << QStringLiteral("A777777A7T7T") << qint16(187)
-                                             << true;
+  QTest::newRow("overflow then the sequence")
+      << QStringLiteral("A777777A7T7T") << qint16(187) << true;
 }
 
 void TestOperatorTools::hiddenSequenceSteps() {
@@ -197,7 +198,8 @@ void TestOperatorTools::webManual_data() {
   QTest::newRow("no browser") << QStringLiteral("https://manual.example.net/lookout") << false
                               << QStringLiteral("No Browser installed") << 2;
   QTest::newRow("no address") << QString() << true
-                              << QStringLiteral("No address is set for the web manual (MANUAL_URL).")
+                              << QStringLiteral(
+                                     "No address is set for the web manual (MANUAL_URL).")
                               << 0;
 }
 
@@ -219,14 +221,26 @@ void TestOperatorTools::webManual() {
   if (!message.isEmpty()) QCOMPARE(m.dialogs.asked().last().text, message);
 }
 
+void TestOperatorTools::twoMonitorsChat_data() {
+  QTest::addColumn<qint16>("protocolA");  // 0 TCP, 1 UDP
+  QTest::addColumn<qint16>("protocolB");
+  QTest::newRow("both over tcp") << qint16(0) << qint16(0);
+  QTest::newRow("tcp and udp") << qint16(0) << qint16(1);
+  QTest::newRow("both over udp") << qint16(1) << qint16(1);
+}
+
 void TestOperatorTools::twoMonitorsChat() {
+  QFETCH(qint16, protocolA);
+  QFETCH(qint16, protocolB);
   RelaySimProcess sim;
   QVERIFY(sim.start());
-  auto settingsFor = [&sim](const QString &name) {
-    return [&sim, name](Settings &s) {
-      s.RelayProtocol = 0;  // TCP
+  auto settingsFor = [&sim](const QString &name, qint16 protocol) {
+    return [&sim, name, protocol](Settings &s) {
+      s.RelayProtocol = protocol;
       s.RelayIp = QStringLiteral("127.0.0.1");
-      s.RelayTcpPort = static_cast<qint16>(sim.tcpPort);
+      // The relay's port in both modes.
+      s.RelayTcpPort = static_cast<qint16>(protocol == 0 ? sim.tcpPort : sim.udpPort);
+      s.RelayUdpPort = 0;
       s.ComputerName = name;
       s.WindowTitle = name;
     };
@@ -235,11 +249,12 @@ void TestOperatorTools::twoMonitorsChat() {
     RelayLink::Timing timing;
     timing.replyPassMs = 20;
     m.w.session().link().setTiming(timing);
+    m.w.session().link().setUdpBindAddress(QHostAddress::LocalHost);
     m.w.Load({});
     m.w.session().state().ChatAllowed = true;  // start-up done
   };
-  Window a(settingsFor(QStringLiteral("DESK-A")));
-  Window b(settingsFor(QStringLiteral("DESK-B")));
+  Window a(settingsFor(QStringLiteral("DESK-A"), protocolA));
+  Window b(settingsFor(QStringLiteral("DESK-B"), protocolB));
   setUp(a);
   setUp(b);
 
@@ -248,7 +263,8 @@ void TestOperatorTools::twoMonitorsChat() {
   QVERIFY(chatA);
   // The window asked the relay who is connected.
   QTRY_VERIFY2(chatA->MonConnected->toPlainText().contains(u"DESK-B"),
-               qPrintable(sim.received().join(QLatin1Char(32)) + QStringLiteral(" / ") + chatA->MonConnected->toPlainText()));
+               qPrintable(sim.received().join(QLatin1Char(32)) + QStringLiteral(" / ") +
+                          chatA->MonConnected->toPlainText()));
   chatA->ToSend->setPlainText(QStringLiteral("maintenance on span 2 at noon"));
   QTest::keyClick(chatA->ToSend, Qt::Key_Return);
 

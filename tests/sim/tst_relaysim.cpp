@@ -2,6 +2,8 @@
 // ports, monitors connected over TCP and UDP, its console driven through
 // stdin and read back from stdout.
 
+#include <signal.h>
+
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QRegularExpression>
@@ -9,12 +11,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUdpSocket>
-
 #include <csignal>
 #include <functional>
 #include <memory>
-
-#include <signal.h>
 
 namespace {
 
@@ -144,6 +143,7 @@ class Monitor {
     return waitUntil([&] { return messages.count(marker) > before; });
   }
   bool connected() const { return tcp_ && tcp_->state() == QAbstractSocket::ConnectedState; }
+  quint16 localPort() const { return tcp_ ? tcp_->localPort() : udp_->localPort(); }
   void abort() { tcp_->abort(); }
 
   QList<QByteArray> messages;
@@ -200,6 +200,9 @@ class TestRelaySim : public QObject {
   void silenceAndResume_data();
   void silenceAndResume();
   void unsolicitedStatus();
+  void restartOnTheSamePorts();
+  void spanDownAndUp();
+  void failedCallReports();
   void trafficIsDeterministic();
   void endsCleanly_data();
   void endsCleanly();
@@ -227,12 +230,20 @@ void TestRelaySim::commandLine_data() {
   QTest::newRow("spans out of range") << args({"--spans", "17"}) << 2 << QByteArray("--spans");
   QTest::newRow("unknown option") << args({"--bogus"}) << 2 << QByteArray("--bogus");
   QTest::newRow("missing value") << args({"--tcp-port"}) << 2 << QByteArray("needs a value");
-  QTest::newRow("bad address") << args({"--bind", "not-an-address"}) << 2
-                               << QByteArray("--bind");
+  QTest::newRow("bad address") << args({"--bind", "not-an-address"}) << 2 << QByteArray("--bind");
   QTest::newRow("bad clock pace") << args({"--clock-every", "-1"}) << 2
                                   << QByteArray("--clock-every");
-  QTest::newRow("unreadable script") << args({"--script", "/nonexistent/x.script"}) << 1
-                                     << QByteArray("cannot read script");
+  QTest::newRow("unreadable script")
+      << args({"--script", "/nonexistent/x.script"}) << 1 << QByteArray("cannot read script");
+  QTest::newRow("span type") << args({"--span-type", "j1"}) << 2 << QByteArray("--span-type");
+  QTest::newRow("negative load") << args({"--erlangs", "-3"}) << 2 << QByteArray("--erlangs");
+  QTest::newRow("peer load without a load")
+      << args({"--peer-load", "45"}) << 2 << QByteArray("--peer-load");
+  QTest::newRow("answer ratio above 1")
+      << args({"--answer-ratio", "1.5"}) << 2 << QByteArray("--answer-ratio");
+  QTest::newRow("clock past midnight") << args({"--clock", "24:10"}) << 2 << QByteArray("--clock");
+  QTest::newRow("holding law") << args({"--holding", "gamma"}) << 2 << QByteArray("--holding");
+  QTest::newRow("speed zero") << args({"--speed", "0"}) << 2 << QByteArray("--speed");
 }
 
 void TestRelaySim::commandLine() {
@@ -247,11 +258,46 @@ void TestRelaySim::commandLine() {
   const QByteArray text = exitCode == 0 ? p.readAllStandardOutput() : p.readAllStandardError();
   QVERIFY2(text.contains(output), text.constData());
   if (exitCode != 0 || !arguments.contains(QStringLiteral("--help"))) return;
-  for (const char *option : {"--tcp-port", "--udp-port", "--bind", "--password", "--spans",
-                             "--name", "--version", "--script", "--traffic", "--heartbeat",
-                             "--status-interval", "--seed", "emit TEXT", "burst N PREFIX", "raw TEXT", "close",
-                             "quit", "#sleep MS", "#wait-monitor", "--clock-every",
-                             "silence gateway", "silence relay", "resume", "#silence"}) {
+  for (const char *option : {"--tcp-port",
+                             "--udp-port",
+                             "--bind",
+                             "--password",
+                             "--spans",
+                             "--name",
+                             "--version",
+                             "--script",
+                             "--traffic",
+                             "--heartbeat",
+                             "--status-interval",
+                             "--seed",
+                             "emit TEXT",
+                             "burst N PREFIX",
+                             "raw TEXT",
+                             "close",
+                             "quit",
+                             "#sleep MS",
+                             "#wait-monitor",
+                             "--clock-every",
+                             "silence gateway",
+                             "silence relay",
+                             "resume",
+                             "#silence",
+                             "--span-type",
+                             "--erlangs",
+                             "--peer-load",
+                             "--holding",
+                             "--mean-holding",
+                             "--answer-ratio",
+                             "--answer-delay",
+                             "--failure-ratio",
+                             "--profile",
+                             "--clock",
+                             "--speed",
+                             "Erlang B",
+                             "restart MS",
+                             "span N down",
+                             "#restart MS",
+                             "#span N down"}) {
     QVERIFY2(text.contains(option), option);
   }
 }
@@ -261,11 +307,29 @@ void TestRelaySim::replies_data() {
   QTest::addColumn<QByteArray>("command");
   QTest::addColumn<QByteArray>("reply");  // exact, or a prefix when it ends in "*"
   const QList<std::pair<const char *, const char *>> cases = {
-      {"CCCCC", "+C1"},    {"W", "+W"},           {"eeeee", "+e"},      {"M0002", "+M"},
-      {"m0002", "+m"},     {"a0042", "+a"},       {"Epw", "+E"},        {"Ewrong", "-E"},
-      {"Epwx", "-E"},      {"E", "-E"},           {"Zzz", "-Z"},        {"P0101", "IPing 0101*"},
-      {"P1x", "-P"},       {"DDDDD", "D*"},       {"t12;rm", "-t"},     {"g", "-g"},
-      {"ppppp", "A#99 *"}, {"QQQQQ", "IRelay reset*"}};
+      {"CCCCC", "+C1"},
+      {"W", "+W"},
+      {"eeeee", "+e"},
+      {"M0002", "+M"},
+      {"m0002", "+m"},
+      {"a0042", "+a"},
+      {"Epw", "+E"},
+      {"Ewrong", "-E"},
+      {"Epwx", "-E"},
+      {"E", "-E"},
+      {"Zzz", "IUnknown command Zzz ignored"},
+      {"P0101", "IPing 0101*"},
+      {"P1x", "-P"},
+      {"DDDDD", "D*"},
+      {"t12;rm", "-t"},
+      {"g", "-g"},
+      {"ppppp", "A#99 *"},
+      {"QQQQQ", "IRelay reset*"},
+      // Letters the monitor takes as replies of their own when they follow "-".
+      {"SSSS", "IUnknown command SSSS ignored"},
+      {"D1", "IUnknown command D1 ignored"},
+      {"N5", "IUnknown command N5 ignored"},
+      {"Mxx", "-M"}};
   for (bool udp : {false, true}) {
     for (const auto &[command, reply] : cases) {
       QTest::addRow("%s %s", udp ? "udp" : "tcp", command)
@@ -328,8 +392,8 @@ void TestRelaySim::statusListsSixteenSpans() {
   QFETCH(int, spans);
   Sim sim;
   QVERIFY(sim.start({QStringLiteral("--spans"), QString::number(spans), QStringLiteral("--name"),
-                     QStringLiteral("gw,east"), QStringLiteral("--version"),
-                     QStringLiteral("2.5"), QStringLiteral("--heartbeat"), QStringLiteral("0")}));
+                     QStringLiteral("gw,east"), QStringLiteral("--version"), QStringLiteral("2.5"),
+                     QStringLiteral("--heartbeat"), QStringLiteral("0")}));
   auto m = Monitor::tcp(sim.tcpPort);
   QVERIFY(m);
   m->send("SSSSS");
@@ -337,8 +401,8 @@ void TestRelaySim::statusListsSixteenSpans() {
   const QByteArray s = m->withPrefix("S").first();
   // Name (its comma replaced), unused 0, version, interface, bandwidth in bit/s,
   // then sixteen 3-character span texts, each followed by ",".
-  const QByteArray head = QByteArray("Sgw east,0,2.5,eth0,") +
-                          (spans > 4 ? "40000000," : "10000000,");
+  const QByteArray head =
+      QByteArray("Sgw east,0,2.5,eth0,") + (spans > 4 ? "40000000," : "10000000,");
   QVERIFY2(s.startsWith(head), s.constData());
   const QList<QByteArray> f = s.split(',');
   QCOMPARE(f.size(), 5 + 16 + 1);
@@ -384,15 +448,13 @@ void TestRelaySim::tcpFraming_data() {
   QTest::addColumn<QByteArrayList>("printed");  // the commands as the console shows them
   QTest::newRow("one command over two writes")
       << QByteArrayList{"CCC", "CC|"} << QByteArrayList{"+C1"} << QByteArrayList{"CCCCC"};
-  QTest::newRow("empty texts dropped") << QByteArrayList{"||W||W|"}
-                                       << QByteArrayList{"+W", "+W"}
-                                       << QByteArrayList{"W", "W"};
-  QTest::newRow("control and high bytes")
-      << QByteArrayList{QByteArray("\0\x80\xff\\|", 5)} << QByteArrayList{QByteArray("-\0", 2)}
-      << QByteArrayList{"\\x00\\x80\\xFF\\\\"};
-  QTest::newRow("a megabyte without a bar")
-      << QByteArrayList{QByteArray(1 << 20, 'A'), "|W|"} << QByteArrayList{"+W"}
-      << QByteArrayList{"W"};
+  QTest::newRow("empty texts dropped")
+      << QByteArrayList{"||W||W|"} << QByteArrayList{"+W", "+W"} << QByteArrayList{"W", "W"};
+  QTest::newRow("control and high bytes") << QByteArrayList{QByteArray("\0\x80\xff\\|", 5)}
+                                          << QByteArrayList{"IUnknown command ?\x80\xff\\ ignored"}
+                                          << QByteArrayList{"\\x00\\x80\\xFF\\\\"};
+  QTest::newRow("a megabyte without a bar") << QByteArrayList{QByteArray(1 << 20, 'A'), "|W|"}
+                                            << QByteArrayList{"+W"} << QByteArrayList{"W"};
 }
 
 void TestRelaySim::tcpFraming() {
@@ -483,7 +545,9 @@ void TestRelaySim::broadcastReachesEveryMonitor() {
   }
   // A "|" in a datagram must not split the message on TCP links.
   gamma->send("@a|b");
-  QVERIFY(beta->waitFor("@gamma: a\xa6" "b"));
+  QVERIFY(
+      beta->waitFor("@gamma: a\xa6"
+                    "b"));
 
   beta->send("!");
   QVERIFY(beta->waitForPrefix("!"));
@@ -515,29 +579,29 @@ void TestRelaySim::scriptRunsWhenMonitorRegisters() {
   const QString path = dir.filePath(QStringLiteral("traffic.script"));
   QFile file(path);
   QVERIFY(file.open(QIODevice::WriteOnly));
-  file.write("## sent before any monitor, so nobody gets it\r\n"
-             "Ibefore\n"
-             "#wait-monitor\n"
-             "\n"
-             "A#12 Span 2 loss of signal\n"
-             "#sleep 20\n"
-             "#burst 3 Q\n"
-             "#raw R\\x7C\n"
-             "#no-such-directive\n"
-             "Idone\n");
+  file.write(
+      "## sent before any monitor, so nobody gets it\r\n"
+      "Ibefore\n"
+      "#wait-monitor\n"
+      "\n"
+      "A#12 Span 2 loss of signal\n"
+      "#sleep 20\n"
+      "#burst 3 Q\n"
+      "#raw R\\x7C\n"
+      "#no-such-directive\n"
+      "Idone\n");
   file.close();
   Sim sim;
-  QVERIFY(sim.start({QStringLiteral("--script"), path, QStringLiteral("--heartbeat"),
-                     QStringLiteral("0")}));
+  QVERIFY(sim.start(
+      {QStringLiteral("--script"), path, QStringLiteral("--heartbeat"), QStringLiteral("0")}));
   auto m = Monitor::tcp(sim.tcpPort);
   QVERIFY(m);
   QTest::qWait(20);
   QVERIFY(m->messages.isEmpty());
   m->send("$scripted");
   QVERIFY(m->waitFor("Idone"));
-  QCOMPARE(m->messages, (QByteArrayList{"IMonitor scripted connected",
-                                        "A#12 Span 2 loss of signal", "Q0", "Q1", "Q2", "R",
-                                        "Idone"}));
+  QCOMPARE(m->messages, (QByteArrayList{"IMonitor scripted connected", "A#12 Span 2 loss of signal",
+                                        "Q0", "Q1", "Q2", "R", "Idone"}));
 }
 
 void TestRelaySim::heartbeatAndClock() {
@@ -595,6 +659,128 @@ void TestRelaySim::unsolicitedStatus() {
   m->send("$quiet");
   QVERIFY(waitUntil([&] { return m->withPrefix("S").size() >= 2; }));
   QVERIFY(m->withPrefix("S").first().startsWith("Sgw-sim,0,"));
+}
+
+void TestRelaySim::restartOnTheSamePorts() {
+  Sim sim;
+  QVERIFY(sim.start(args({"--heartbeat", "20"})));
+  auto tcp = Monitor::tcp(sim.tcpPort);
+  auto udp = Monitor::udp(sim.udpPort);
+  QVERIFY(tcp && udp);
+  udp->send("$udp-desk");
+  QVERIFY(udp->waitForPrefix("IMonitor udp-desk"));
+  sim.console("restart 300");
+  // The process goes away: the connection ends, nothing reaches the UDP monitor.
+  QVERIFY(waitUntil([&] { return !tcp->connected(); }));
+  QTest::qWait(100);
+  const qsizetype udpBefore = udp->messages.size();
+  QVERIFY(waitUntil([&] {
+    return sim.lines().contains("restarted tcp " + QByteArray::number(sim.tcpPort) + " udp " +
+                                QByteArray::number(sim.udpPort));
+  }));
+  QCOMPARE(udp->messages.size(), udpBefore);
+  // The same ports again, and the monitors are strangers until they speak.
+  auto again = Monitor::tcp(sim.tcpPort);
+  QVERIFY(again);
+  again->send("!");
+  QVERIFY(again->waitForPrefix("!"));
+  QCOMPARE(again->withPrefix("!").first(),
+           QByteArray("!tcp 127.0.0.1:") + QByteArray::number(again->localPort()));
+  udp->send("W");
+  QVERIFY(udp->waitFor("+W"));
+  QVERIFY(waitUntil([&] { return udp->messages.mid(udpBefore).count("W") >= 2; }));
+}
+
+void TestRelaySim::spanDownAndUp() {
+  Sim sim;
+  QVERIFY(sim.start(args(
+      {"--heartbeat", "0", "--spans", "2", "--traffic", "--seed", "4", "--span-events", "off"})));
+  auto m = Monitor::tcp(sim.tcpPort);
+  QVERIFY(m);
+  m->send("UUUUU");
+  QVERIFY(m->waitForPrefix("p"));
+  int busyOnSpan2 = 0;
+  for (const QByteArray &t : m->withPrefix("t2")) {
+    const int state = t.split(',').value(2).toInt();
+    // Calls in set-up or talk; those already clearing end as they would.
+    busyOnSpan2 += state != 0 && state != 1 && state != 5 && state != 13 ? 1 : 0;
+  }
+  QVERIFY(busyOnSpan2 > 0);
+  const qsizetype before = m->messages.size();
+  sim.console("span 2 down");
+  QVERIFY(m->waitFor("A#12 Span 2 loss of signal"));
+  QVERIFY(waitUntil([&] { return !m->withPrefix("S").isEmpty(); }));
+  QVERIFY(m->withPrefix("S").last().contains(",up ,LOS,---,"));
+  // Every call of the span is cleared with cause 38.
+  QByteArrayList cleared;
+  QVERIFY(waitUntil([&] {
+    cleared.clear();
+    for (const QByteArray &c : m->messages.mid(before)) {
+      if (c.startsWith("c2")) cleared.append(c);
+    }
+    return cleared.size() >= busyOnSpan2;
+  }));
+  for (const QByteArray &c : cleared) QVERIFY2(c.endsWith("cleared cause 38"), c.constData());
+  sim.console("span 2 down");  // already down: nothing more
+  sim.console("span 2 up");
+  QVERIFY(m->waitFor("A#13 Span 2 signal restored"));
+  QCOMPARE(m->messages.count("A#12 Span 2 loss of signal"), 1);
+  QVERIFY(waitUntil([&] { return m->withPrefix("S").last().contains(",up ,up ,---,"); }));
+}
+
+void TestRelaySim::failedCallReports() {
+  // Every attempt fails, at ten times the pace.
+  Sim sim;
+  QVERIFY(sim.start(
+      args({"--heartbeat", "0", "--spans", "1", "--traffic", "--seed", "5", "--answer-ratio", "0",
+            "--failure-ratio", "1", "--speed", "10", "--traffic-interval", "20"})));
+  auto reporting = Monitor::tcp(sim.tcpPort);
+  auto quiet = Monitor::udp(sim.udpPort);
+  QVERIFY(reporting && quiet);
+  quiet->send("W");
+  reporting->send("M0002");
+  QVERIFY(reporting->waitFor("+M"));
+  QVERIFY(waitUntil([&] {
+    return reporting->withPrefix("-N").size() >= 2 && reporting->withPrefix("-D").size() >= 2;
+  }));
+  // Each failure: its detail, then the running count of its kind.
+  int failed = 0;
+  int unknown = 0;
+  for (qsizetype i = 0; i < reporting->messages.size(); ++i) {
+    const QByteArray &msg = reporting->messages[i];
+    if (msg.startsWith("-N")) {
+      QCOMPARE(msg, "-N" + QByteArray::number(++failed));
+    } else if (msg.startsWith("-D")) {
+      QCOMPARE(msg, "-D " + QByteArray::number(++unknown));
+    } else {
+      continue;
+    }
+    QVERIFY(i > 0 && reporting->messages[i - 1].startsWith("IFailed call from "));
+    const bool destination = reporting->messages[i - 1].contains(": cause 1 ") ||
+                             reporting->messages[i - 1].contains(": cause 3 ");
+    QCOMPARE(destination, msg.startsWith("-D"));
+  }
+  // The monitor that did not ask hears nothing of them.
+  QVERIFY(quiet->withPrefix("-N").isEmpty() && quiet->withPrefix("IFailed").isEmpty());
+
+  // "M" again while on keeps counting; off and on again starts from 1.
+  // The first count after the n-th "+M":
+  auto countAfter = [&](int n) -> int {
+    int seen = 0;
+    for (const QByteArray &msg : reporting->messages) {
+      if (msg == "+M") ++seen;
+      if (seen == n && msg.startsWith("-N")) return msg.mid(2).toInt();
+    }
+    return 0;
+  };
+  const int before = reporting->withPrefix("-N").last().mid(2).toInt();
+  reporting->send("M0002");
+  QVERIFY(waitUntil([&] { return countAfter(2) > 0; }));
+  QVERIFY2(countAfter(2) > before, qPrintable(QString::number(countAfter(2))));
+  reporting->send("m0002");
+  reporting->send("M0002");
+  QVERIFY(waitUntil([&] { return countAfter(3) > 0; }));
+  QCOMPARE(countAfter(3), 1);
 }
 
 void TestRelaySim::trafficIsDeterministic() {

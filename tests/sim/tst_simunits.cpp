@@ -1,18 +1,18 @@
 // relay-sim's units in process: framing, escapes, console and script lines,
 // channel lists, the simulated gateway and the output limit of the server.
 
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QTest>
+#include <cmath>
+#include <set>
+
 #include "Action.h"
 #include "Framing.h"
 #include "Gateway.h"
 #include "RelayServer.h"
 #include "Text.h"
-
-#include <QRegularExpression>
-#include <QSignalSpy>
-#include <QTcpSocket>
-#include <QTest>
-
-#include <set>
 
 using namespace sim;
 
@@ -35,6 +35,9 @@ QList<QByteArray> render(const Gateway &gw, const GatewayEvents &events, bool gr
         break;
       case GatewayEvent::Kind::FailedCall:
         out.append("I" + e.text);
+        break;
+      case GatewayEvent::Kind::SpanState:
+        out.append("S");
         break;
     }
   }
@@ -67,6 +70,10 @@ class TestSimUnits : public QObject {
   void busyOutAndReturn();
   void summaryRows_data();
   void summaryRows();
+  void erlangBlocking_data();
+  void erlangBlocking();
+  void reportsAgreeWithTheCalls_data();
+  void reportsAgreeWithTheCalls();
   void serverDropsMonitorThatDoesNotRead();
 };
 
@@ -76,19 +83,18 @@ void TestSimUnits::frameSplitter_data() {
   QTest::addColumn<QByteArrayList>("texts");
   QTest::addColumn<int>("pending");
 
-  QTest::newRow("two in one read") << QByteArrayList{"Aabc|Sdef|"} << 100
-                                   << QByteArrayList{"Aabc", "Sdef"} << 0;
-  QTest::newRow("split over reads") << QByteArrayList{"Aab", "c|S", "def|"} << 100
-                                    << QByteArrayList{"Aabc", "Sdef"} << 0;
-  QTest::newRow("empty texts dropped") << QByteArrayList{"||Aabc||"} << 100
-                                       << QByteArrayList{"Aabc"} << 0;
+  QTest::newRow("two in one read")
+      << QByteArrayList{"Aabc|Sdef|"} << 100 << QByteArrayList{"Aabc", "Sdef"} << 0;
+  QTest::newRow("split over reads")
+      << QByteArrayList{"Aab", "c|S", "def|"} << 100 << QByteArrayList{"Aabc", "Sdef"} << 0;
+  QTest::newRow("empty texts dropped")
+      << QByteArrayList{"||Aabc||"} << 100 << QByteArrayList{"Aabc"} << 0;
   QTest::newRow("no bar waits") << QByteArrayList{"Aabc"} << 100 << QByteArrayList{} << 4;
-  QTest::newRow("at the limit kept") << QByteArrayList{"abcd|"} << 4 << QByteArrayList{"abcd"}
-                                     << 0;
-  QTest::newRow("oversize in one read") << QByteArrayList{"0123456789|W|"} << 8
-                                        << QByteArrayList{"W"} << 0;
-  QTest::newRow("oversize over reads") << QByteArrayList{"0123456789", "abc", "def|W|x"} << 8
-                                       << QByteArrayList{"W"} << 1;
+  QTest::newRow("at the limit kept") << QByteArrayList{"abcd|"} << 4 << QByteArrayList{"abcd"} << 0;
+  QTest::newRow("oversize in one read")
+      << QByteArrayList{"0123456789|W|"} << 8 << QByteArrayList{"W"} << 0;
+  QTest::newRow("oversize over reads")
+      << QByteArrayList{"0123456789", "abc", "def|W|x"} << 8 << QByteArrayList{"W"} << 1;
   QTest::newRow("oversize completed by its bar")
       << QByteArrayList{"012345", "6789|W|"} << 8 << QByteArrayList{"W"} << 0;
   QTest::newRow("any byte is text") << QByteArrayList{QByteArray("\0\x80\xff|", 4)} << 100
@@ -137,24 +143,24 @@ void TestSimUnits::consoleLine_data() {
   QTest::newRow("emit") << QByteArray("emit Aabc def") << int(K::Emit) << QByteArray("Aabc def")
                         << 0 << false;
   QTest::newRow("emit empty") << QByteArray("emit") << int(K::Emit) << QByteArray() << 0 << false;
-  QTest::newRow("emit keeps escapes") << QByteArray("emit a\\x41") << int(K::Emit)
-                                      << QByteArray("a\\x41") << 0 << false;
+  QTest::newRow("emit keeps escapes")
+      << QByteArray("emit a\\x41") << int(K::Emit) << QByteArray("a\\x41") << 0 << false;
   QTest::newRow("burst") << QByteArray("burst 3 P x") << int(K::Burst) << QByteArray("P x") << 3
                          << false;
-  QTest::newRow("burst no prefix") << QByteArray("burst 2") << int(K::Burst) << QByteArray() << 2
-                                   << false;
+  QTest::newRow("burst no prefix")
+      << QByteArray("burst 2") << int(K::Burst) << QByteArray() << 2 << false;
   QTest::newRow("burst bad count") << QByteArray("burst x P") << -1 << QByteArray() << 0 << true;
   QTest::newRow("burst negative") << QByteArray("burst -1 P") << -1 << QByteArray() << 0 << true;
-  QTest::newRow("burst too large") << QByteArray("burst 1000000 ") + QByteArray(100, 'P') << -1
-                                   << QByteArray() << 0 << true;
+  QTest::newRow("burst too large")
+      << QByteArray("burst 1000000 ") + QByteArray(100, 'P') << -1 << QByteArray() << 0 << true;
   QTest::newRow("raw decodes") << QByteArray("raw a\\x7Cb\\\\|") << int(K::Raw)
                                << QByteArray("a|b\\|") << 0 << false;
   QTest::newRow("close") << QByteArray("close") << int(K::Close) << QByteArray() << 0 << false;
   QTest::newRow("quit") << QByteArray("quit") << int(K::Quit) << QByteArray() << 0 << false;
   QTest::newRow("empty line") << QByteArray() << -1 << QByteArray() << 0 << false;
   QTest::newRow("unknown") << QByteArray("emitx") << -1 << QByteArray() << 0 << true;
-  QTest::newRow("silence gateway") << QByteArray("silence gateway") << int(K::Silence)
-                                   << QByteArray("gateway") << 0 << false;
+  QTest::newRow("silence gateway")
+      << QByteArray("silence gateway") << int(K::Silence) << QByteArray("gateway") << 0 << false;
   QTest::newRow("silence relay") << QByteArray("silence relay") << int(K::Silence)
                                  << QByteArray("relay") << 0 << false;
   QTest::newRow("silence whom") << QByteArray("silence monitors") << -1 << QByteArray() << 0
@@ -178,9 +184,7 @@ void checkParsed(ParsedLine (*parse)(QByteArrayView)) {
   QCOMPARE(p.action->count, count);
 }
 
-void TestSimUnits::consoleLine() {
-  checkParsed(parseConsoleLine);
-}
+void TestSimUnits::consoleLine() { checkParsed(parseConsoleLine); }
 
 void TestSimUnits::scriptLine_data() {
   QTest::addColumn<QByteArray>("line");
@@ -200,31 +204,27 @@ void TestSimUnits::scriptLine_data() {
                          << false;
   QTest::newRow("raw") << QByteArray("#raw x\\x7C") << int(K::Raw) << QByteArray("x|") << 0
                        << false;
-  QTest::newRow("wait") << QByteArray("#wait-monitor") << int(K::WaitMonitor) << QByteArray()
-                        << 0 << false;
+  QTest::newRow("wait") << QByteArray("#wait-monitor") << int(K::WaitMonitor) << QByteArray() << 0
+                        << false;
   QTest::newRow("close") << QByteArray("#close") << int(K::Close) << QByteArray() << 0 << false;
-  QTest::newRow("silence") << QByteArray("#silence relay") << int(K::Silence)
-                           << QByteArray("relay") << 0 << false;
+  QTest::newRow("silence") << QByteArray("#silence relay") << int(K::Silence) << QByteArray("relay")
+                           << 0 << false;
   QTest::newRow("silence nobody") << QByteArray("#silence") << -1 << QByteArray() << 0 << true;
-  QTest::newRow("resume") << QByteArray("#resume") << int(K::Resume) << QByteArray() << 0
-                          << false;
-  QTest::newRow("unknown directive") << QByteArray("#12 no type letter") << -1 << QByteArray()
-                                     << 0 << true;
+  QTest::newRow("resume") << QByteArray("#resume") << int(K::Resume) << QByteArray() << 0 << false;
+  QTest::newRow("unknown directive")
+      << QByteArray("#12 no type letter") << -1 << QByteArray() << 0 << true;
 }
 
-void TestSimUnits::scriptLine() {
-  checkParsed(parseScriptLine);
-}
+void TestSimUnits::scriptLine() { checkParsed(parseScriptLine); }
 
 void TestSimUnits::channelList_data() {
   QTest::addColumn<QByteArray>("list");
   QTest::addColumn<QList<int>>("busied");  // channels of span 1..3 that end up busied out
-  QTest::newRow("runs and singles") << QByteArray("101-103,105,210,")
-                                    << QList<int>{101, 102, 103, 105, 210};
+  QTest::newRow("runs and singles")
+      << QByteArray("101-103,105,210,") << QList<int>{101, 102, 103, 105, 210};
   QTest::newRow("single") << QByteArray("217,") << QList<int>{217};
   QTest::newRow("reversed run") << QByteArray("103-101,") << QList<int>{101, 102, 103};
-  QTest::newRow("run across spans") << QByteArray("130-202,")
-                                    << QList<int>{130, 131, 201, 202};
+  QTest::newRow("run across spans") << QByteArray("130-202,") << QList<int>{130, 131, 201, 202};
   QTest::newRow("junk skipped") << QByteArray("abc,101,-,5-x,,") << QList<int>{101};
   QTest::newRow("no such channels") << QByteArray("100,132,99999,-5,") << QList<int>{};
   QTest::newRow("huge range") << QByteArray("0-2000000000,") << QList<int>{};
@@ -327,42 +327,144 @@ void TestSimUnits::busyOutAndReturn() {
   const GatewayEvents back = gw.returnToService({{101, 102}}, &touched);
   QCOMPARE(gw.stateCode(101), 0);
   QCOMPARE(gw.stateCode(102), 0);
-  QCOMPARE(render(gw, back, false),
-           (QList<QByteArray>{"t101,0,0,0,0", "c101 in service", "t102,0,0,0,0",
-                              "c102 in service"}));
+  QCOMPARE(render(gw, back, false), (QList<QByteArray>{"t101,0,0,0,0", "c101 in service",
+                                                       "t102,0,0,0,0", "c102 in service"}));
 }
 
 void TestSimUnits::summaryRows_data() {
   QTest::addColumn<QByteArray>("peer");
   QTest::addColumn<int>("nowRow");
   QTest::addColumn<bool>("known");
-  QTest::newRow("address, midday") << QByteArray("10.1.2.3") << 24 << true;
+  // The simulated clock starts at 10:40 (row 21).
+  QTest::newRow("address, the clock's half hour") << QByteArray("10.1.2.3") << 21 << true;
   QTest::newRow("dial peer id, first half hour") << QByteArray("30170") << 0 << true;
   QTest::newRow("DS0 group, last half hour") << QByteArray(" 11 ") << 47 << true;
   QTest::newRow("unknown peer") << QByteArray("10.9.9.9") << 20 << false;
+  QTest::newRow("group of a span not there") << QByteArray("31") << 21 << false;
 }
 
 void TestSimUnits::summaryRows() {
   QFETCH(QByteArray, peer);
   QFETCH(int, nowRow);
   QFETCH(bool, known);
-  const Gateway gw(2, 9, 200);
+  Gateway gw(2, 9, 200);
+  QCOMPARE(gw.currentRow(), 21);
   const QList<QByteArray> rows = gw.summaryRows(peer, nowRow);
   QCOMPARE(rows.size(), 48);
   QVERIFY(rows[0].startsWith("0,"));
-  int withData = 0;
+  QList<double> callsPerHour(48, 0);
   for (int r = 0; r < 48; ++r) {
     const QList<QByteArray> f = rows[r].split(',');
     QCOMPARE(f.size(), 6);
     QCOMPARE(f[0].toInt(), r > nowRow ? -r : r);
-    const bool noData = f[1] == "-1";
-    for (int s = 1; s <= 5; ++s) QCOMPARE(f[s] == "-1", noData);
-    if (noData) continue;
-    ++withData;
-    QVERIFY(f[1].toDouble() > 0 && f[1].toDouble() <= 100);
+    if (f[5] == "-1") {
+      for (int s = 1; s <= 5; ++s) QCOMPARE(f[s], QByteArray("-1"));
+      continue;
+    }
+    const double completion = f[1].toDouble();
+    const double duration = f[2].toDouble();
+    const double minutes = f[4].toDouble();
+    const double calls = f[5].toDouble();
+    QVERIFY2(completion >= 0 && completion <= 100, rows[r].constData());
+    QVERIFY2(calls >= 2 && std::fmod(calls, 2.0) == 0, rows[r].constData());  // per half hour x 2
+    // The figures are one history: minutes = calls x completion x duration.
+    QVERIFY2(qAbs(minutes - calls * completion / 100 * duration / 60) <= 0.05 + minutes * 0.002,
+             rows[r].constData());
+    callsPerHour[r] = calls;
   }
-  QCOMPARE(withData > 24, known);
+  // Yesterday's busy hour is far busier than its small hours; half hours
+  // after the clock's are yesterday's (no call of today has begun there).
+  // 10:00 to 10:30, today or yesterday.
+  QCOMPARE(callsPerHour[20] > 5 * qMax(2.0, callsPerHour[6]), known);
+  if (nowRow == 47) QCOMPARE(callsPerHour[30], 0.0);  // 15:00 today is still to come
   QCOMPARE(gw.summaryRows(peer, nowRow), rows);
+}
+
+void TestSimUnits::erlangBlocking_data() {
+  QTest::addColumn<double>("erlangs");
+  QTest::addColumn<bool>("logNormal");
+  QTest::addColumn<int>("attempts");
+  QTest::newRow("10 Erlangs") << 10.0 << false << 60000;
+  QTest::newRow("20 Erlangs") << 20.0 << false << 150000;
+  QTest::newRow("30 Erlangs") << 30.0 << false << 60000;
+  // Erlang B does not depend on the holding time's distribution, only its mean.
+  QTest::newRow("30 Erlangs, log-normal holding") << 30.0 << true << 60000;
+}
+
+void TestSimUnits::erlangBlocking() {
+  QFETCH(double, erlangs);
+  QFETCH(bool, logNormal);
+  QFETCH(int, attempts);
+  TrafficOptions model;
+  model.erlangs = erlangs;
+  model.dayProfile = false;
+  model.holding =
+      logNormal ? TrafficOptions::Holding::LogNormal : TrafficOptions::Holding::Exponential;
+  model.meanHoldingS = 180;
+  model.spanEvents = false;  // a span losing its signal would block on its own
+  Gateway gw(1, 11, 1000, model);
+  gw.startInitialTraffic();
+  while (gw.attempts() < attempts) gw.tick(true);
+  const double measured = double(gw.blocked()) / double(gw.attempts());
+  // Erlang B for one E1 of 31 DS0s.
+  double expected = 1;
+  for (int k = 1; k <= Gateway::kDs0PerSpan; ++k)
+    expected = erlangs * expected / (k + erlangs * expected);
+  const double tolerance = 0.08 * expected + 0.0008;
+  QVERIFY2(qAbs(measured - expected) <= tolerance,
+           qPrintable(QStringLiteral("blocking %1, Erlang B %2").arg(measured).arg(expected)));
+}
+
+void TestSimUnits::reportsAgreeWithTheCalls_data() {
+  QTest::addColumn<bool>("t1");
+  QTest::newRow("E1") << false;
+  QTest::newRow("T1") << true;
+}
+
+void TestSimUnits::reportsAgreeWithTheCalls() {
+  QFETCH(bool, t1);
+  TrafficOptions model;
+  model.spanType = t1 ? TrafficOptions::SpanType::T1 : TrafficOptions::SpanType::E1;
+  model.speed = 5;
+  Gateway gw(3, 17, 200, model);
+  QCOMPARE(gw.channelNumbers().size(), 3 * (t1 ? 24 : 31));
+  QCOMPARE(gw.peerList().split(',').size(), 8 + 3 * (t1 ? 3 : 4));
+  gw.startInitialTraffic();
+  // Bandwidth on the wire of each codec named in a call text.
+  const QMap<QByteArray, qint64> rates{
+      {"G.711u", 87200}, {"G.711a", 87200}, {"G.729", 31200}, {"G.723.1", 21900}, {"T.38", 40000}};
+  std::map<int, QByteArray> addressOfPeer;
+  std::map<QByteArray, QByteArray> codecOfAddress;
+  int talking = 0;
+  for (int i = 0; i < 1500; ++i) {
+    gw.tick(true);
+    qint64 rate = 14000;
+    for (int ch : gw.channelNumbers()) {
+      if (!gw.inUse(ch)) continue;
+      const QList<int> f = fields(gw.statusPayload(ch, false));
+      const QList<QByteArray> words = gw.callText(ch).split(' ');
+      QVERIFY2(words.size() >= 6 && words[0].toInt() == ch && words[1] == "->",
+               gw.callText(ch).constData());
+      // One far end per dial peer, one codec per far end (a fax aside).
+      const auto [peer, newPeer] = addressOfPeer.try_emplace(f[1], words[2]);
+      QVERIFY2(peer->second == words[2], gw.callText(ch).constData());
+      if (words[3] != "T.38") {
+        const auto [codec, newCodec] = codecOfAddress.try_emplace(words[2], words[3]);
+        QVERIFY2(codec->second == words[3], gw.callText(ch).constData());
+      }
+      QVERIFY2(rates.contains(words[3]), gw.callText(ch).constData());
+      const int state = f[2];
+      if (state == 2 || state == 10 || state == 22 || state == 30) {
+        rate += rates[words[3]];
+        ++talking;
+        QVERIFY2(words.contains("connected"), gw.callText(ch).constData());
+      }
+    }
+    // Link load is the bandwidth of the calls talking.
+    QCOMPARE(gw.linkLoadPayload(1).split(',').value(4).toLongLong(), rate);
+  }
+  QVERIFY(talking > 0);
+  QCOMPARE(addressOfPeer.size(), size_t(8));
 }
 
 void TestSimUnits::serverDropsMonitorThatDoesNotRead() {
