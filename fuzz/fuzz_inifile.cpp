@@ -28,10 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   Settings again;
   ReadIniText(written, again);
   const QByteArray rewritten = IniFileText(again, IniWindowStateFrom(again));
-  if (rewritten != written) {
+  const bool same = withoutEntryNumbers(rewritten) == withoutEntryNumbers(written);
+  if (!same) {
     std::fprintf(stderr, "written:\n%s\nrewritten:\n%s\n", written.constData(),
                  rewritten.constData());
   }
-  FUZZ_CHECK(withoutEntryNumbers(rewritten) == withoutEntryNumbers(written));
+  FUZZ_CHECK(same);
   return 0;
 }
