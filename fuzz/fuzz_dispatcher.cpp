@@ -32,7 +32,9 @@ constexpr int kMaxTicks = 100000;
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  static QApplication app(*argc, *argv);
+  // Never destroyed: a static application would be torn down by exit
+  // handlers after parts of Qt it needs are gone.
+  new QApplication(*argc, *argv);
   return 0;
 }
 
