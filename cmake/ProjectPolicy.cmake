@@ -26,6 +26,10 @@ function(lookout_add_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 60)
   endif()
+  if(LOOKOUT_SANITIZE)
+    # The sanitizers make a test run about three times as long.
+    math(EXPR T_TIMEOUT "${T_TIMEOUT} * 3")
+  endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE lookout_policy Qt6::Test ${T_LIBS})
   # Helpers shared by several tests live in tests/common.
@@ -53,3 +57,24 @@ endfunction()
 
 file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/xdg-runtime)
 file(CHMOD ${PROJECT_BINARY_DIR}/xdg-runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+
+# Sanitizer builds. LOOKOUT_SANITIZE builds everything with AddressSanitizer,
+# LeakSanitizer and UndefinedBehaviorSanitizer (float-cast-overflow too, which
+# g++ leaves out of "undefined"); the first report ends the program.
+# LOOKOUT_FUZZ (clang only) adds libFuzzer's coverage to the same sanitizers
+# and builds the fuzz targets under fuzz/. Each wants its own build tree.
+option(LOOKOUT_SANITIZE "Build with ASan, LSan and UBSan" OFF)
+option(LOOKOUT_FUZZ "Build the libFuzzer targets (clang) with ASan and UBSan" OFF)
+if(LOOKOUT_SANITIZE OR LOOKOUT_FUZZ)
+  set(lookout_sanitizers -fsanitize=address,undefined,float-cast-overflow
+    -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_compile_options(${lookout_sanitizers})
+  add_link_options(${lookout_sanitizers})
+  add_compile_definitions(LOOKOUT_SANITIZE=1)
+endif()
+if(LOOKOUT_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "LOOKOUT_FUZZ needs clang (libFuzzer): configure with CXX=clang++-14")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
