@@ -26,6 +26,16 @@ constexpr int kWatchdogTo = 2;          // Timer3 every 20 ms; 100 ticks = 2 s
 constexpr int kWaitMs = 15000;          // generous: the machine may be busy
 const QStringList kHeartbeat = {QStringLiteral("--heartbeat"), QStringLiteral("20")};
 
+// A monitor on the simulator's TCP port.
+Settings relaySettings(quint16 port) {
+  Settings settings;
+  settings.RelayProtocol = 0;
+  settings.RelayIp = QStringLiteral("127.0.0.1");
+  settings.RelayTcpPort = static_cast<qint16>(port);
+  settings.ComputerName = QStringLiteral("DESK-7");
+  return settings;
+}
+
 }  // namespace
 
 class TestWatchdogWithSim : public QObject {
@@ -41,11 +51,7 @@ void TestWatchdogWithSim::outagesAndReturns() {
   QVERIFY(sim->start(kHeartbeat));
   const quint16 port = sim->tcpPort;
 
-  Settings settings;
-  settings.RelayProtocol = 0;
-  settings.RelayIp = QStringLiteral("127.0.0.1");
-  settings.RelayTcpPort = static_cast<qint16>(port);
-  settings.ComputerName = QStringLiteral("DESK-7");
+  Settings settings = relaySettings(port);
   settings.WatchdogTo = kWatchdogTo;
   ScriptedDialogs dialogs;
 
@@ -144,11 +150,7 @@ void TestWatchdogWithSim::startUpWaitsForTheLoad() {
   RelaySimProcess sim;
   QVERIFY(sim.start({QStringLiteral("--script"), script.fileName()}));
 
-  Settings settings;
-  settings.RelayProtocol = 0;
-  settings.RelayIp = QStringLiteral("127.0.0.1");
-  settings.RelayTcpPort = static_cast<qint16>(sim.tcpPort);
-  settings.ComputerName = QStringLiteral("DESK-7");
+  Settings settings = relaySettings(sim.tcpPort);
   ScriptedDialogs dialogs;
   MonitorMain w(settings, dialogs);
   w.EndProgram = [](int) {};
