@@ -18,21 +18,13 @@
 
 namespace {
 
-// Shows a line on one row: control characters (line breaks from the relay
-// among them) as blanks, and at most kShownChars characters, so that a huge
-// line costs no more to paint than a long one.
+// Shows a line on one row, as the banner does.
 class AlarmLineDelegate final : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
 
   QString displayText(const QVariant &value, const QLocale &) const override {
-    QString text = value.toString();
-    const bool cut = text.size() > AlarmList::kShownChars;
-    if (cut) text.truncate(AlarmList::kShownChars);
-    for (QChar &ch : text)
-      if (ch.unicode() < 0x20 || ch.unicode() == 0x7F) ch = QLatin1Char(' ');
-    if (cut) text += QChar(0x2026);
-    return text;
+    return alarmlist::ShownLine(value.toString());
   }
 };
 
@@ -96,13 +88,9 @@ void AlarmList::append(const QString &line) {
 }
 
 void AlarmList::setLastAlarm(const QString &line) {
-  // The banner has room for a line or two: a huge line is cut (the list
-  // keeps it whole), so that each paint of the banner stays cheap.
-  QString shown = line;
-  if (shown.size() > kShownChars) {
-    shown.truncate(kShownChars);
-    shown += QChar(0x2026);
-  }
+  // The banner shows the line as the list does: on one row, a huge line
+  // cut (the list keeps it whole), so that each paint stays cheap.
+  const QString shown = alarmlist::ShownLine(line);
   if (c_.LastAlarm->text() != shown) c_.LastAlarm->setText(shown);
 }
 

@@ -13,6 +13,8 @@
 #include <functional>
 #include <optional>
 
+#include "alarms/AlarmListRules.h"
+
 class Clock;
 class QLabel;
 class QLineEdit;
@@ -56,7 +58,7 @@ class AlarmList final : public QObject {
 
   // How many characters of a line the list and the banner show; the item
   // keeps the whole line (Copy takes it whole).
-  static constexpr int kShownChars = 500;
+  static constexpr int kShownChars = alarmlist::kShownChars;
 
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override;

@@ -6,6 +6,17 @@
 
 namespace alarmlist {
 
+QString ShownLine(const QString &line) {
+  const bool cut = line.size() > kShownChars;
+  QString shown = cut ? line.left(kShownChars) : line;
+  for (QChar &ch : shown) {
+    const char16_t u = ch.unicode();
+    if (u < 0x20 || (u >= 0x7F && u <= 0x9F)) ch = QLatin1Char(' ');
+  }
+  if (cut) shown += QChar(0x2026);
+  return shown;
+}
+
 double MaxListValue(const QString &maxListCount) { return vb::valNoBlanks(maxListCount); }
 
 int LinesToTrim(int lineCount, const QString &maxListCount) {

@@ -7,6 +7,16 @@
 
 namespace alarmlist {
 
+// How many characters of a line the list and the banner show.
+inline constexpr int kShownChars = 500;
+
+// What the list and the banner show of a line, on one row: control
+// characters (C0, DEL and C1, so line breaks from the relay among them) as
+// blanks, and at most kShownChars characters followed by an ellipsis when
+// the line is longer, so that a huge line costs no more to paint than a
+// long one.
+QString ShownLine(const QString &line);
+
 // The maximum as an alarm reads it: the leading number of the text with its
 // blanks removed ("2 50" is 250), 0 when it does not begin with a number.
 double MaxListValue(const QString &maxListCount);

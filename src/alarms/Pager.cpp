@@ -49,10 +49,21 @@ void Pager::SendPage(const QString &Text) {
   }
   ++depth_;
   olderAtEntry_ = static_cast<int>(pending_.size());
+  noServer_ = false;
   MailLogon();
-  MailSend(Text);
+  // With no mail server there is nowhere to send to: the sign-on's error
+  // line is the page's one line, and no recipient is waited for.
+  if (!noServer_) MailSend(Text);
   MailLogoff();
   --depth_;
+  // Said once in the run, after the page, so that an unattended monitor
+  // holds one box however many alarms come.
+  if (noServer_ && !noServerSaid_) {
+    noServerSaid_ = true;
+    dialogs_.message(
+        QStringLiteral("No mail server is set (MAIL_SMTP): pages cannot be sent. "
+                       "Each page is listed in the alarm list as an e-mail error."));
+  }
 }
 
 bool Pager::MailLogon() {
@@ -66,6 +77,7 @@ bool Pager::MailLogon() {
     return true;
   }
   errorLine(true, st.number, st.description);
+  if (st.number == Mailer::kNoServer) noServer_ = true;
   if (st.number == Mailer::kLogonFailed) dialogs_.message(QStringLiteral("Canceled Login"));
   return false;
 }

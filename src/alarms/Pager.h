@@ -3,7 +3,8 @@
 // sent once to each recipient of MailPagees, with the site title as subject
 // and the pending page texts, newest first, as body; after each recipient
 // the pager waits about 2.2 s while events run. Failures become e-mail error
-// lines in the alarm list.
+// lines in the alarm list. Without a mail server at all, each page is one
+// error line, and a message box says so once in the run.
 //
 // While a page is being sent, events run inside its waits, and an alarm or a
 // watchdog tick may ask for another page. That page does not sign on again
@@ -73,4 +74,6 @@ class Pager {
   int olderAtEntry_ = 0;  // texts that were pending when the page began
   bool MailSignedOn_ = false;
   int depth_ = 0;
+  bool noServer_ = false;      // the sign-on of this page found no mail server
+  bool noServerSaid_ = false;  // the operator was told so
 };

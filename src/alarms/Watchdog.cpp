@@ -61,6 +61,9 @@ void Watchdog::onTimer2() {
 }
 
 void Watchdog::startupTick() {
+  // Inside the load's waits: start-up would show the window early and
+  // reopen the link the load is waiting on.
+  if (loading_) return;
   const qint32 last = host_.lastChannelLoaded ? host_.lastChannelLoaded() : 1;
   // 1. The channel panel did not grow for a whole interval.
   if (last == LastChannelSeen_) {

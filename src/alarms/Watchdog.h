@@ -53,6 +53,10 @@ class Watchdog {
   // Tick of Timer2: the start-up phase until the channel panel is stable,
   // then the keep-alive phase.
   void onTimer2();
+  // The main window's load is running. Timer2 ticks from its start, and the
+  // load waits for the relay's replies while events run: start-up ticks do
+  // nothing until the load has returned.
+  void setLoading(bool loading) { loading_ = loading; }
   // Tick of Timer3.
   void onTimer3();
 
@@ -98,5 +102,6 @@ class Watchdog {
   qint32 LastChannelSeen_ = 0;
 
   bool inTimer2_ = false;  // a Timer2 tick is running (it may wait)
+  bool loading_ = false;   // the main window's load has not returned yet
   bool paging_ = false;    // a page is being sent (it may wait)
 };

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <cmath>
 
+#include "alarms/Watchdog.h"
 #include "main_window/FittingLabel.h"
 #include "main_window/MonitorSession.h"
 #include "main_window/MonitorWidgets.h"
@@ -406,6 +407,7 @@ void MonitorMain::Load(const std::function<void()> &unloadSplash) {
   // table start with their load values); Timer2 and Timer3 run from here
   // on, through the waits of the relay link below.
   gblCallDetCnt = 0;
+  session_->watchdog().setLoading(true);
   Timer2.start();
   Timer3.start();
 
@@ -433,6 +435,9 @@ void MonitorMain::Load(const std::function<void()> &unloadSplash) {
 
   // 8. Time-registry strips.
   LayOutTimeRegistry();
+
+  // The load has returned: Timer2's next tick may finish start-up.
+  session_->watchdog().setLoading(false);
 }
 
 void MonitorMain::LayOutTimeRegistry() {

@@ -22,6 +22,9 @@ class Mailer {
   // The number a sign-on reports when the server cannot be reached or does
   // not accept the sign-on.
   static constexpr int kLogonFailed = 32003;
+  // The number a sign-on reports when no mail server is set at all: there is
+  // nowhere to send to, and nothing an operator can answer.
+  static constexpr int kNoServer = -2;
 
   virtual ~Mailer() = default;
   virtual MailStatus signOn() = 0;

@@ -71,6 +71,13 @@ bool isLogonFailure(int code) {
   }
 }
 
+// An address libcurl will take as SMTP: the scheme smtp or smtps, in any
+// letter case.
+bool isMailAddress(const QString &url) {
+  return url.startsWith(QLatin1String("smtp://"), Qt::CaseInsensitive) ||
+         url.startsWith(QLatin1String("smtps://"), Qt::CaseInsensitive);
+}
+
 // Runs work on a worker thread and lets events run until it is done. The
 // worker holds what it uses, so it may outlive the caller.
 MailStatus runYielding(std::function<MailStatus()> work) {
@@ -103,7 +110,16 @@ MailStatus SmtpMailer::signOn() {
   signOnFailure_ = {};
   const QString url = active_.url.trimmed();
   if (url.isEmpty()) {
-    signOnFailure_ = {CURLE_URL_MALFORMAT, QStringLiteral("No mail server is set (MAIL_SMTP)")};
+    signOnFailure_ = {kNoServer, QStringLiteral("No mail server is set (MAIL_SMTP)")};
+    return signOnFailure_;
+  }
+  // Mail goes to a mail server only: any other scheme (file://, http://) or
+  // none at all, which libcurl would take as a web address, is refused. The
+  // address may hold credentials, so it is not repeated.
+  if (!isMailAddress(url)) {
+    signOnFailure_ = {CURLE_UNSUPPORTED_PROTOCOL,
+                      QStringLiteral("The mail server address (MAIL_SMTP) must begin with "
+                                     "smtp:// or smtps://")};
     return {kLogonFailed, signOnFailure_.description};
   }
 
@@ -114,6 +130,14 @@ MailStatus SmtpMailer::signOn() {
   const long timeoutMs = std::max(active_.timeoutMs, 100);
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, s->error);
   curl_easy_setopt(c, CURLOPT_URL, s->url.constData());
+  // libcurl itself speaks nothing but SMTP, redirects included.
+#if LIBCURL_VERSION_NUM >= 0x075500
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "smtp,smtps");
+#else
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_SMTP | CURLPROTO_SMTPS));
+  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS, static_cast<long>(CURLPROTO_SMTP | CURLPROTO_SMTPS));
+#endif
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
   curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, timeoutMs);

@@ -11,10 +11,14 @@
 // it is never stored or shown. With a user set over smtp://, STARTTLS is
 // required, so a password never travels in the clear.
 //
+// Only smtp:// and smtps:// addresses are used; libcurl is told to speak
+// nothing else, redirects included.
+//
 // Failures: a sign-on that cannot reach the server, gets no answer, or is
-// refused gives Mailer::kLogonFailed with libcurl's description; any other
-// failure gives libcurl's own code and description. A send without a
-// sign-on reports why the sign-on failed.
+// refused, and an address that is not smtp:// or smtps://, give
+// Mailer::kLogonFailed with a description; no address at all gives
+// Mailer::kNoServer; any other failure gives libcurl's own code and
+// description. A send without a sign-on reports why the sign-on failed.
 
 #include <QString>
 #include <functional>

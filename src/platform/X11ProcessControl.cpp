@@ -1,9 +1,9 @@
 #include "platform/X11ProcessControl.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSet>
 #include <QSysInfo>
-#include <QThread>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -14,6 +14,8 @@
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
 #include <xcb/xcb_icccm.h>
+
+#include "platform/Yield.h"
 
 namespace {
 
@@ -132,12 +134,16 @@ bool ended(pid_t pid) {
   return close >= 0 && text.size() > close + 2 && text.at(close + 2) == 'Z';
 }
 
+// Waits up to ms for the process to end, with events running, as the
+// window's other waits do.
 bool waitEnded(pid_t pid, int ms) {
   constexpr int kStepMs = 10;
-  for (int waited = 0;; waited += kStepMs) {
+  QElapsedTimer waited;
+  waited.start();
+  for (;;) {
     if (ended(pid)) return true;
-    if (waited >= ms) return false;
-    QThread::msleep(kStepMs);
+    if (waited.elapsed() >= ms) return false;
+    Yield(kStepMs);
   }
 }
 

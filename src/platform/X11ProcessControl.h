@@ -9,7 +9,8 @@
 // the window's WM_CLIENT_MACHINE is this computer.
 //
 // Only the process found is touched: it is asked to end (SIGTERM), and
-// killed (SIGKILL) when it is still there a second later. This program
+// killed (SIGKILL) when it is still there a second later; events keep
+// running while it is waited for. This program
 // itself and process 1 are never signalled. Several windows with the title
 // are fine when they all belong to one process; windows of different
 // processes make the title ambiguous and nothing is terminated.

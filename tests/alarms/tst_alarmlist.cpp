@@ -1,7 +1,7 @@
 // The alarm list on real widgets: the "A" handler in its seven steps (line,
 // event rule, melody through the filter, trim, append, LastAlarm, page),
 // Clear and Delete, Copy on the Ctrl key, the maximum-changed selection,
-// and what the list shows of hostile texts.
+// and what the list and the banner show of hostile texts.
 
 #include <QApplication>
 #include <QClipboard>
@@ -246,32 +246,45 @@ void TestAlarmList::maximumChangedSelectsOldest() {
 }
 
 void TestAlarmList::hostileTextsShowOnOneRow_data() {
+  // The line starts with the 21 characters of "01/01/01 12:07 AM ---"; 479
+  // more fill the 500 shown.
   QTest::addColumn<QByteArray>("payload");
-  QTest::newRow("100 KB") << QByteArray(100 * 1024, 'x');
-  QTest::newRow("CR LF") << QByteArray("#4 one\r\ntwo\rthree\nfour");
-  QTest::newRow("markup") << QByteArray("<b>bold</b> <img src=x> &amp;");
-  QTest::newRow("high bytes") << QByteArray("\xa6\xff\x01\x7f");
+  QTest::addColumn<QString>("shown");  // after the date and time
+  const QString cut = QString(QChar(0x2026));
+  QTest::newRow("100 KB") << QByteArray(100 * 1024, 'x') << QString(479, u'x') + cut;
+  QTest::newRow("exactly the limit") << QByteArray(479, 'y') << QString(479, u'y');
+  QTest::newRow("one past the limit") << QByteArray(480, 'y') << QString(479, u'y') + cut;
+  QTest::newRow("line break at the cut") << QByteArray(478, 'z') + "\r\n"
+                                         << QString(478, u'z') + QLatin1Char(' ') + cut;
+  QTest::newRow("CR LF") << QByteArray("#4 one\r\ntwo\rthree\nfour")
+                         << QStringLiteral("#4 one  two three four");
+  QTest::newRow("markup") << QByteArray("<b>bold</b> <img src=x> &amp;")
+                          << QStringLiteral("<b>bold</b> <img src=x> &amp;");
+  QTest::newRow("high bytes") << QByteArray("\xa6\xff\x01\x7f")
+                              << QString::fromLatin1("\xa6\xff  ");
+  // 0x85 is a line break of its own; a no-break blank is no control.
+  QTest::newRow("C1 controls") << QByteArray(
+                                      "a\x85"
+                                      "b\x9b[31mc\x80\x9f\xa0"
+                                      "d")
+                               << QString::fromLatin1(
+                                      "a b [31mc  \xa0"
+                                      "d");
 }
 
 void TestAlarmList::hostileTextsShowOnOneRow() {
   QFETCH(QByteArray, payload);
+  QFETCH(QString, shown);
   Rig r;
   r.alarms.AlarmMessage(payload);
-  const QString line = QStringLiteral("01/01/01 12:07 AM ---") + QString::fromLatin1(payload);
-  // The item keeps the whole line; the banner shows it, cut after
-  // kShownChars characters, as plain text.
-  QCOMPARE(r.list->item(0)->text(), line);
-  if (line.size() <= AlarmList::kShownChars) {
-    QCOMPARE(r.last->text(), line);
-  } else {
-    QCOMPARE(r.last->text(), line.left(AlarmList::kShownChars) + QChar(0x2026));
-  }
+  const QString stamp = QStringLiteral("01/01/01 12:07 AM ---");
+  // The item keeps the whole line; the list and the banner show the same
+  // one row of it, as plain text.
+  QCOMPARE(r.list->item(0)->text(), stamp + QString::fromLatin1(payload));
+  QCOMPARE(r.last->text(), stamp + shown);
   auto *delegate = qobject_cast<QStyledItemDelegate *>(r.list->itemDelegate());
   QVERIFY(delegate != nullptr);
-  const QString shown = delegate->displayText(line, QLocale());
-  QVERIFY(shown.size() <= AlarmList::kShownChars + 1);
-  for (const QChar c : shown) QVERIFY(c.unicode() >= 0x20 && c.unicode() != 0x7F);
-  QVERIFY(shown.startsWith(QLatin1String("01/01/01 12:07 AM ---")));
+  QCOMPARE(delegate->displayText(r.list->item(0)->text(), QLocale()), stamp + shown);
 }
 
 QTEST_MAIN(TestAlarmList)

@@ -69,6 +69,7 @@ class TestPager : public QObject {
   void maskedTextWithNothingPendingSendsNothing();
   void failures_data();
   void failures();
+  void noMailServerIsSaidOnce();
   void pageAskedDuringAWaitJoinsThePageInProgress();
   void pageAskedDuringTheSignOnGoesAboveTheText();
   void maskedTextAskedDuringAWaitAddsNothing();
@@ -162,6 +163,29 @@ void TestPager::failures() {
   QCOMPARE(r.pauses.size(), 11 * sends);
   QCOMPARE(r.dialogs.remaining(), 0);
   if (cancelledBox) QCOMPARE(r.dialogs.asked().first().text, QStringLiteral("Canceled Login"));
+  QVERIFY(r.pager.PendingPageText().isEmpty());
+  QVERIFY(!r.pager.MailSignedOn());
+}
+
+void TestPager::noMailServerIsSaidOnce() {
+  // An unattended monitor without MAIL_SMTP: one message box in the run, one
+  // error line per page, and no sends or waits for pages that cannot go.
+  Rig r;
+  r.mailer.setSignOnStatus(
+      {Mailer::kNoServer, QStringLiteral("No mail server is set (MAIL_SMTP)")});
+  r.dialogs.expectMessage();
+
+  for (int i = 0; i < 3; ++i) r.pager.SendPage(kLine + QStringLiteral("#5 page %1").arg(i));
+
+  QCOMPARE(r.errorLines,
+           QStringList(
+               3, QStringLiteral("03/03/01 E-mail Logon error -2 occurred, No mail server is set "
+                                 "(MAIL_SMTP)")));
+  QCOMPARE(r.dialogs.remaining(), 0);
+  QCOMPARE(r.dialogs.asked().size(), 1);
+  QVERIFY(r.dialogs.asked().first().text.contains(QLatin1String("MAIL_SMTP")));
+  QVERIFY(r.mailer.sent().isEmpty());
+  QVERIFY(r.pauses.isEmpty());
   QVERIFY(r.pager.PendingPageText().isEmpty());
   QVERIFY(!r.pager.MailSignedOn());
 }

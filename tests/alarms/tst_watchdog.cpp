@@ -119,6 +119,7 @@ class TestWatchdog : public QObject {
   void notFoundListedOncePerMinute();
   void startup();
   void startupWithoutCells();
+  void startupWaitsForTheLoad();
   void nestedTimer2TickIsLeftAlone();
   void resetFerryman_data();
   void resetFerryman();
@@ -391,6 +392,20 @@ void TestWatchdog::startupWithoutCells() {
   QVERIFY(f.state.StartupDone);
   QVERIFY(only(log, QStringLiteral("height")).isEmpty());
   QCOMPARE(only(log, QStringLiteral("refresh")).size(), 1);
+}
+
+void TestWatchdog::startupWaitsForTheLoad() {
+  // Ticks inside the load's waits do nothing at all, not even count as a
+  // look at the panel; start-up begins counting once the load has returned.
+  Fixture f;
+  f.dog->setLoading(true);
+  for (int i = 0; i < 3; ++i) QVERIFY(f.tick2().isEmpty());
+  QVERIFY(!f.state.StartupDone);
+  QCOMPARE(f.dog->LastChannelSeen(), 0);
+  f.dog->setLoading(false);
+  QVERIFY(f.tick2().isEmpty());
+  QCOMPARE(only(f.tick2(), QStringLiteral("refresh")).size(), 1);
+  QVERIFY(f.state.StartupDone);
 }
 
 void TestWatchdog::nestedTimer2TickIsLeftAlone() {

@@ -119,7 +119,7 @@ void TestBusyHourWithSim::busyHourReachesThePanel() {
   QCOMPARE(relay.size(), kChannels);
   auto panel = [&s] {
     QMap<int, QString> out;
-    for (const auto &[ch, cell] : s.table().cells()) out.insert(ch, cell.Sh_State.toolTip);
+    for (const auto &[ch, cell] : s.table().cells()) out.insert(ch, cell.Sh_State.toolTip());
     return out;
   };
   QTRY_COMPARE_WITH_TIMEOUT(panel(), relay, kWaitMs);

@@ -69,7 +69,7 @@ void TestDemoLog::demoModePlaysIt() {
   QTRY_COMPARE_WITH_TIMEOUT(w.session().table().cells().size(), size_t(kChannels), 20000);
   int busy = 0;
   for (const auto &[ch, cell] : w.session().table().cells()) {
-    busy += cell.Sh_State.toolTip.endsWith(QStringLiteral(" Idle")) ? 0 : 1;
+    busy += cell.Sh_State.toolTip().endsWith(QStringLiteral(" Idle")) ? 0 : 1;
   }
   QVERIFY2(busy > kChannels / 4 && busy < kChannels * 9 / 10, qPrintable(QString::number(busy)));
   QVERIFY(w.session().messageLog().playing());

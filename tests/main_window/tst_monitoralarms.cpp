@@ -85,6 +85,7 @@ class TestMonitorAlarms : public QObject {
   void initTestCase() { Twips::setDpi(kDpi); }
   void alarmBecomesLineToneAndMail();
   void closedMailPortListsErrors();
+  void noMailServerIsSaidOnce();
   void scheduledAlarms();
   void stormOfAlarms();
 };
@@ -177,6 +178,35 @@ void TestMonitorAlarms::closedMailPortListsErrors() {
   QCOMPARE(m.dialogs.asked().size(), 1);
   QCOMPARE(m.dialogs.asked().first().text, QStringLiteral("Canceled Login"));
   QVERIFY(ticks > 0);
+}
+
+void TestMonitorAlarms::noMailServerIsSaidOnce() {
+  // Paging on without MAIL_SMTP, nobody at the screen: one message box in
+  // the run, and each page listed as one error line after its alarm.
+  RelaySimProcess sim;
+  QVERIFY(sim.start());
+  Monitor m(sim, QString());
+  m.dialogs.setFailureHandler([](const QString &) {});
+  QTRY_VERIFY(sim.received().contains(QStringLiteral("SSSSS")));
+
+  sim.command("emit A#5 first");
+  QTRY_COMPARE(m.lines().size(), 3);
+  sim.command("emit A#6 second");
+  QTRY_COMPARE(m.lines().size(), 5);
+  QTRY_VERIFY(!m.w->session().alarms().pager().pageInProgress());
+  QTest::qWait(50);
+
+  const QStringList l = m.lines();
+  QCOMPARE(l.size(), 5);
+  QVERIFY(l[1].endsWith(QLatin1String("---#5 first")));
+  QVERIFY(l[3].endsWith(QLatin1String("---#6 second")));
+  for (int i : {2, 4})
+    QVERIFY2(l[i].contains(QRegularExpression(QStringLiteral(
+                 "^\\d\\d/\\d\\d/\\d\\d E-mail Logon error -2 occurred, .*MAIL_SMTP"))),
+             qPrintable(l[i]));
+  QCOMPARE(m.dialogs.asked().size(), 1);
+  QVERIFY(m.dialogs.asked().first().text.contains(QLatin1String("MAIL_SMTP")));
+  QCOMPARE(m.pauses, 0);
 }
 
 void TestMonitorAlarms::scheduledAlarms() {

@@ -2,6 +2,7 @@
 // the resize rules applied to the widgets, the load and the unload.
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -84,6 +85,7 @@ class TestMonitorMain : public QObject {
   void resizeKeepsShownTab();
   void channelPanelTakesPlaceholderPlace();
   void closingEndsProgram();
+  void altHSharedByHardSoftAndHelp();
 
  private:
   Settings settings_;
@@ -571,6 +573,26 @@ void TestMonitorMain::closingEndsProgram() {
   QVERIFY(!session.dispatcher().dataRecActive());
   QVERIFY(!session.ack().timer1Enabled());
   QCOMPARE(session.link().state(), LinkState::Closed);
+}
+
+void TestMonitorMain::altHSharedByHardSoftAndHelp() {
+  // "&Help" and "&Hard/Soft" both give Alt+H: the presses take turns, the
+  // first putting the focus on the check box without changing it, the
+  // second opening the Help menu.
+  w_->show();
+  w_->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(w_));
+  const Qt::CheckState before = w_->Truncate->checkState();
+
+  QTest::keyClick(w_, Qt::Key_H, Qt::AltModifier);
+  QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w_->Truncate));
+  QCOMPARE(w_->Truncate->checkState(), before);
+  QVERIFY(!w_->Help->isVisible());
+
+  QTest::keyClick(w_, Qt::Key_H, Qt::AltModifier);
+  QTRY_VERIFY(w_->Help->isVisible());
+  w_->Help->close();
+  QCOMPARE(w_->Truncate->checkState(), before);
 }
 
 QTEST_MAIN(TestMonitorMain)

@@ -2,10 +2,12 @@
 // the timeout is 2 s): the gateway falls silent and comes back, the whole
 // relay falls silent and comes back, and the relay process is killed and
 // started again on its port. The alarm lines and pages are recorded at the
-// watchdog's host.
+// watchdog's host. A relay that does not answer the load's requests keeps
+// the load waiting while Timer2 ticks; start-up waits for the load.
 
 #include <QAction>
 #include <QLabel>
+#include <QTemporaryFile>
 #include <QTest>
 
 #include "alarms/Watchdog.h"
@@ -24,6 +26,16 @@ constexpr int kWatchdogTo = 2;          // Timer3 every 20 ms; 100 ticks = 2 s
 constexpr int kWaitMs = 15000;          // generous: the machine may be busy
 const QStringList kHeartbeat = {QStringLiteral("--heartbeat"), QStringLiteral("20")};
 
+// A monitor on the simulator's TCP port.
+Settings relaySettings(quint16 port) {
+  Settings settings;
+  settings.RelayProtocol = 0;
+  settings.RelayIp = QStringLiteral("127.0.0.1");
+  settings.RelayTcpPort = static_cast<qint16>(port);
+  settings.ComputerName = QStringLiteral("DESK-7");
+  return settings;
+}
+
 }  // namespace
 
 class TestWatchdogWithSim : public QObject {
@@ -31,6 +43,7 @@ class TestWatchdogWithSim : public QObject {
 
  private slots:
   void outagesAndReturns();
+  void startUpWaitsForTheLoad();
 };
 
 void TestWatchdogWithSim::outagesAndReturns() {
@@ -38,11 +51,7 @@ void TestWatchdogWithSim::outagesAndReturns() {
   QVERIFY(sim->start(kHeartbeat));
   const quint16 port = sim->tcpPort;
 
-  Settings settings;
-  settings.RelayProtocol = 0;
-  settings.RelayIp = QStringLiteral("127.0.0.1");
-  settings.RelayTcpPort = static_cast<qint16>(port);
-  settings.ComputerName = QStringLiteral("DESK-7");
+  Settings settings = relaySettings(port);
   settings.WatchdogTo = kWatchdogTo;
   ScriptedDialogs dialogs;
 
@@ -128,6 +137,48 @@ void TestWatchdogWithSim::outagesAndReturns() {
   QTRY_COMPARE_WITH_TIMEOUT(pages.size(), alarms.size(), kWaitMs);
   QCOMPARE(pages, alarms);
 
+  w.close();
+}
+
+void TestWatchdogWithSim::startUpWaitsForTheLoad() {
+  // The relay takes the monitor's requests and answers none of them, so
+  // each reply wait of the load runs to its end.
+  QTemporaryFile script;
+  QVERIFY(script.open());
+  script.write("#silence relay\n");
+  script.close();
+  RelaySimProcess sim;
+  QVERIFY(sim.start({QStringLiteral("--script"), script.fileName()}));
+
+  Settings settings = relaySettings(sim.tcpPort);
+  ScriptedDialogs dialogs;
+  MonitorMain w(settings, dialogs);
+  w.EndProgram = [](int) {};
+  MonitorSession &s = w.session();
+  RelayLink::Timing timing;
+  timing.replyPasses = 10;
+  timing.replyPassMs = 20;
+  s.link().setTiming(timing);
+  w.Timer2.setInterval(20);  // many start-up ticks inside the load's waits
+  int ticks = 0;
+  connect(&w.Timer2, &QTimer::timeout, &w, [&ticks] { ++ticks; });
+
+  int ticksInLoad = 0;
+  bool doneInLoad = true;
+  bool shownInLoad = true;
+  w.Load([&] {
+    ticksInLoad = ticks;
+    doneInLoad = s.state().StartupDone;
+    shownInLoad = w.isVisible();
+  });
+  QVERIFY2(ticksInLoad >= 2, qPrintable(QString::number(ticksInLoad)));
+  QVERIFY(!doneInLoad);
+  QVERIFY(!shownInLoad);
+  QTRY_VERIFY_WITH_TIMEOUT(sim.received().contains(QStringLiteral("SSSSS")), kWaitMs);
+
+  // Once the load has returned, start-up completes on the ticks after it.
+  QTRY_VERIFY_WITH_TIMEOUT(s.state().StartupDone, kWaitMs);
+  QVERIFY(w.isVisible());
   w.close();
 }
 

@@ -1,13 +1,17 @@
 // The SMTP transport against real servers on loopback: the aiosmtpd sink
 // receives what a session sends; a closed port, a server that accepts and
-// never answers, an empty server address and a user without TLS fail the
-// sign-on with the numbers the pager lists, within the timeout, while
-// events keep running.
+// never answers, an empty server address, an address that is not smtp:// or
+// smtps:// and a user without TLS fail the sign-on with the numbers the
+// pager lists, within the timeout, while events keep running.
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include "common/SmtpSinkProcess.h"
 #include "platform/SmtpMailer.h"
@@ -65,23 +69,46 @@ void TestSmtpMailer::badAddressesAreRefusedBeforeSending() {
 }
 
 void TestSmtpMailer::signOnFailures_data() {
-  QTest::addColumn<QString>("server");  // "closed", "silent", "empty", "user"
+  // "closed", "silent", "empty", "user", or an address other than smtp://
+  // and smtps:// ("file", "sink host:port", "web host:port", "web http").
+  QTest::addColumn<QString>("server");
   QTest::addColumn<int>("number");
   QTest::addColumn<int>("sendNumber");
-  QTest::newRow("closed port") << "closed" << 32003 << 7;
-  QTest::newRow("accepts and never answers") << "silent" << 32003 << 28;
-  QTest::newRow("MAIL_SMTP empty") << "empty" << 32003 << 3;
+  QTest::addColumn<bool>("namesSetting");  // the description names MAIL_SMTP
+  QTest::newRow("closed port") << "closed" << 32003 << 7 << false;
+  QTest::newRow("accepts and never answers") << "silent" << 32003 << 28 << false;
+  // Said apart from a failed sign-on: there is nowhere to send to.
+  QTest::newRow("MAIL_SMTP empty")
+      << "empty" << int(Mailer::kNoServer) << int(Mailer::kNoServer) << true;
   // A password is never sent without TLS.
-  QTest::newRow("user without TLS") << "user" << 64 << 64;
+  QTest::newRow("user without TLS") << "user" << 64 << 64 << false;
+  // Only mail protocols are spoken: no file is written, no web server is
+  // sent the page.
+  QTest::newRow("file URL") << "file" << 32003 << 1 << true;
+  QTest::newRow("mail server without a scheme") << "sink host:port" << 32003 << 1 << true;
+  QTest::newRow("web server without a scheme") << "web host:port" << 32003 << 1 << true;
+  QTest::newRow("web server over http://") << "web http" << 32003 << 1 << true;
 }
 
 void TestSmtpMailer::signOnFailures() {
   QFETCH(QString, server);
   QFETCH(int, number);
   QFETCH(int, sendNumber);
+  QFETCH(bool, namesSetting);
 
   QTcpServer silent;  // listens, never answers
+  QTcpServer web;     // answers every request as a web server would
+  connect(&web, &QTcpServer::newConnection, &web, [&web] {
+    while (QTcpSocket *peer = web.nextPendingConnection()) {
+      connect(peer, &QTcpSocket::readyRead, peer, [peer] {
+        peer->readAll();
+        peer->write("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
+      });
+    }
+  });
   SmtpSinkProcess sink;
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("page"));
   QString url;
   QString user;
   if (server == QLatin1String("closed")) {
@@ -96,6 +123,18 @@ void TestSmtpMailer::signOnFailures() {
     url = sink.url();
     user = QStringLiteral("lookout");
     qputenv(SmtpMailer::kPasswordVariable, "not-for-clear-text");
+  } else if (server == QLatin1String("file")) {
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write("kept") == 4);
+    f.close();
+    url = QUrl::fromLocalFile(file).toString();
+  } else if (server == QLatin1String("sink host:port")) {
+    QVERIFY(sink.start());
+    url = QStringLiteral("localhost:%1").arg(sink.port);
+  } else if (server.startsWith(QLatin1String("web"))) {
+    QVERIFY(web.listen(QHostAddress::LocalHost));
+    url = QStringLiteral("localhost:%1").arg(web.serverPort());
+    if (server.endsWith(QLatin1String("http"))) url.prepend(QStringLiteral("http://"));
   }
   SmtpMailer mailer([&] { return SmtpConfig{url, QStringLiteral("l@s"), user, 1000}; });
 
@@ -116,9 +155,23 @@ void TestSmtpMailer::signOnFailures() {
   QVERIFY2(ms < 4000, qPrintable(QString::number(ms)));
   if (server == QLatin1String("silent")) QVERIFY2(ticks >= 20, qPrintable(QString::number(ticks)));
   // A send without a sign-on reports why the sign-on failed.
-  QCOMPARE(mailer.send({QStringLiteral("T"), QStringLiteral("x"), QStringLiteral("a@b")}).number,
-           sendNumber);
+  const MailStatus sent =
+      mailer.send({QStringLiteral("T"), QStringLiteral("x"), QStringLiteral("a@b")});
+  QCOMPARE(sent.number, sendNumber);
   mailer.signOff();
+  if (namesSetting) {
+    QVERIFY2(st.description.contains(QLatin1String("MAIL_SMTP")), qPrintable(st.description));
+    QCOMPARE(sent.description, st.description);
+  }
+  if (server == QLatin1String("file")) {
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("kept"));
+  }
+  if (server == QLatin1String("sink host:port")) {
+    QTest::qWait(200);
+    QCOMPARE(sink.mails().size(), 0);
+  }
 }
 
 QTEST_GUILESS_MAIN(TestSmtpMailer)

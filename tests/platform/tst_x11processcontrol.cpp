@@ -1,6 +1,7 @@
 // Process control by window title against a real X server: xmessage windows
 // whose titles the test chooses (xmessage sets no _NET_WM_PID, and bare Xvfb
-// has no window manager), and a window of this test itself.
+// has no window manager), and a window of this test itself. Ending a process
+// that ignores SIGTERM waits out its grace with events running.
 
 #include <QProcess>
 #include <QWidget>
@@ -13,6 +14,10 @@
 namespace {
 
 using Result = ProcessControl::Result;
+
+// The process has ended, whether it was reaped while the termination let
+// events run or is reaped now.
+bool finished(QProcess &p) { return p.state() == QProcess::NotRunning || p.waitForFinished(3000); }
 
 // A title no other test run shares.
 QString unique(const QString &title) {
@@ -30,6 +35,7 @@ class TestX11ProcessControl : public QObject {
   void terminateByTitle_data();
   void terminateByTitle();
   void neverItself();
+  void eventsRunWhileWaiting();
 
  private:
   // Starts xmessage titled title and waits until its window is there.
@@ -106,7 +112,7 @@ void TestX11ProcessControl::terminateByTitle() {
     if (survive) {
       QVERIFY(!p->waitForFinished(200));
     } else {
-      QVERIFY(p->waitForFinished(3000));
+      QVERIFY(finished(*p));
       QCOMPARE(p->exitStatus(), QProcess::CrashExit);  // ended by a signal
     }
   }
@@ -127,6 +133,32 @@ void TestX11ProcessControl::neverItself() {
   QVERIFY(!X11ProcessControl::terminateProcess(0));
   QVERIFY(!X11ProcessControl::terminateProcess(-1));
   QVERIFY(!X11ProcessControl::terminateProcess(QCoreApplication::applicationPid()));
+}
+
+void TestX11ProcessControl::eventsRunWhileWaiting() {
+  // A process that ignores SIGTERM: the grace runs out, then SIGKILL. The
+  // window's timers keep ticking all the while.
+  QProcess child;
+  child.start(
+      QStringLiteral("/usr/bin/python3"),
+      {QStringLiteral("-c"), QStringLiteral("import signal, time\n"
+                                            "signal.signal(signal.SIGTERM, signal.SIG_IGN)\n"
+                                            "print('ready', flush=True)\n"
+                                            "time.sleep(60)\n")});
+  QVERIFY(child.waitForStarted(5000));
+  QVERIFY(child.waitForReadyRead(5000));
+  QCOMPARE(child.readLine().trimmed(), QByteArray("ready"));
+
+  int ticks = 0;
+  QTimer tick;
+  connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
+  tick.start(10);
+  QVERIFY(X11ProcessControl::terminateProcess(child.processId(), 300));
+  tick.stop();
+
+  QVERIFY2(ticks > 0, "no event ran while the process was being ended");
+  QVERIFY(finished(child));
+  QCOMPARE(child.exitStatus(), QProcess::CrashExit);
 }
 
 QTEST_MAIN(TestX11ProcessControl)
