@@ -2,7 +2,12 @@
 // 240 values as 32-bit floats, the tolerant reader, the path rule and the
 // save preset.
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -21,6 +26,7 @@ class TestGraphFile : public QObject {
   void pathRule_data();
   void pathRule();
   void savePreset();
+  void readFileOfWhatIsNoRegularFile();
 };
 
 void TestGraphFile::numberText_data() {
@@ -105,6 +111,17 @@ void TestGraphFile::reader_data() {
   QByteArray huge = oneLine;
   huge.replace("1 2 3", "1 2E99 3");
   QTest::newRow("beyond the float range") << huge << false << 0.0 << 0.f;
+  // An empty field would shift every later value into the wrong series.
+  QByteArray twoCommas = commas;
+  twoCommas.replace("0,1,2,3,4,0,", "0,,1,2,3,4,0,");
+  QTest::newRow("empty field between commas") << twoCommas << false << 0.0 << 0.f;
+  QTest::newRow("empty field in a written line")
+      << QByteArray(" 0 ,, 120 , 850 , 33.2 , 0 , 7 \r\n").repeated(48) << false << 0.0 << 0.f;
+  QTest::newRow("empty field across a line end")
+      << QByteArray("0,1,2,3,4,5,\r\n,").repeated(48) << false << 0.0 << 0.f;
+  QTest::newRow("empty first field") << ',' + oneLine << false << 0.0 << 0.f;
+  QTest::newRow("a comma between blanks and line ends is one separator")
+      << QByteArray("0 , 1 ,2, 3,\r\n 4\r\n, 5\r\n").repeated(48) << true << 0.0 << 5.f;
 }
 
 void TestGraphFile::reader() {
@@ -146,6 +163,23 @@ void TestGraphFile::savePreset() {
            QStringLiteral("/tmp/a.b/day.gph"));
   QCOMPARE(graphfile::WithDefaultExtension(QStringLiteral("/tmp/day.txt")),
            QStringLiteral("/tmp/day.txt"));
+}
+
+// A FIFO chosen in an open dialog is refused at once: reading it would wait
+// for a writer, or for more than its writer sends.
+void TestGraphFile::readFileOfWhatIsNoRegularFile() {
+  QTemporaryDir dir;
+  const QString fifo = dir.filePath(u"day.gph"_s);
+  QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const int writer = ::open(QFile::encodeName(fifo).constData(), O_RDWR | O_NONBLOCK);
+  QVERIFY(writer >= 0);
+  std::array<SummaryData::Series, 5> values{};
+  const QByteArray text = graphfile::Write(values);
+  QCOMPARE(::write(writer, text.constData(), size_t(text.size())), ssize_t(text.size()));
+  const bool read = graphfile::ReadFile(fifo).has_value();
+  ::close(writer);
+  QVERIFY(!read);
+  QVERIFY(!graphfile::ReadFile(dir.path()));
 }
 
 QTEST_APPLESS_MAIN(TestGraphFile)
