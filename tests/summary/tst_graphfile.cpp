@@ -145,6 +145,7 @@ void TestGraphFile::pathRule_data() {
   QTest::newRow("empty") << u""_s << false;
   QTest::newRow("ab.gph") << u"ab.gph"_s << true;
   QTest::newRow("full path") << u"/tmp/Peer 10.1.2.3 on 12-15-2026.gph"_s << true;
+  QTest::newRow("no dot at all") << u"/home/op/day"_s << true;
 }
 
 void TestGraphFile::pathRule() {
