@@ -5,11 +5,11 @@
 // window, the refused path, comparisons with their legend, failures.
 
 #include <QAction>
-#include <cmath>
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 
 #include "platform/ScriptedDialogs.h"
 #include "platform/Twips.h"
@@ -79,13 +79,13 @@ void TestActivitySummary::drawnGraphs() {
   QCOMPARE(g->height(), Twips::toPx(1380));
   QCOMPARE(g->scale().S, 22.f);  // maximum 10: top value 20
   const double B = 20;
-  QCOMPARE(at(g, 4, B / 4), QRgb(0x000000));         // value axis
-  QCOMPARE(at(g, 4 + 20, 2.3), QRgb(0x000000));      // the newest half hour
-  QCOMPARE(at(g, 40.5, B), QRgb(0x000000));          // hour axis
-  QCOMPARE(at(g, 4 + 10.5, B - 10), QRgb(0x00CC00));  // curve, call count green
-  QCOMPARE(at(g, 4 + 47.5, B - 10), QRgb(0x00CC00));  // closing the day to x = 52
+  QCOMPARE(at(g, 4, B / 4), QRgb(0x000000));           // value axis
+  QCOMPARE(at(g, 4 + 20, 2.3), QRgb(0x000000));        // the newest half hour
+  QCOMPARE(at(g, 40.5, B), QRgb(0x000000));            // hour axis
+  QCOMPARE(at(g, 4 + 10.5, B - 10), QRgb(0x00CC00));   // curve, call count green
+  QCOMPARE(at(g, 4 + 47.5, B - 10), QRgb(0x00CC00));   // closing the day to x = 52
   QVERIFY(at(g, 4 + 20.5, B - 10) != QRgb(0x00CC00));  // broken after NowRow
-  QCOMPARE(at(g, 4 + 25.5, 1.5), QRgb(0xFFFFFF));     // white background
+  QCOMPARE(at(g, 4 + 25.5, 1.5), QRgb(0xFFFFFF));      // white background
   QCOMPARE(w.Graph[4]->Overall->text(), u"in 24 h: 240 Attempts"_s);
 
   const SummaryGraph *g0 = w.Graph[0];
@@ -192,8 +192,7 @@ void TestActivitySummary::refusedAndFailing() {
   w.data.values[2].fill(7);
 
   // Refused paths and a cancelled dialog: no message, no change.
-  for (const QString &path : {u"a.gph"_s, u".gph"_s})
-    dialogs.answerOpenFile(path);
+  for (const QString &path : {u"a.gph"_s, u".gph"_s}) dialogs.answerOpenFile(path);
   dialogs.answerOpenFile(std::nullopt);
   for (int i = 0; i < 3; ++i) w.OpenInThisWin->trigger();
   dialogs.answerSaveFile(u"a.gph"_s);

@@ -2,12 +2,13 @@
 // 240 values as 32-bit floats, the tolerant reader, the path rule and the
 // save preset.
 
-#include <QFile>
-#include <QTemporaryDir>
-#include <QTest>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 
@@ -65,8 +66,12 @@ void TestGraphFile::printZones() {
   QVERIFY(lines.last().isEmpty());
   // Zones start at columns 1, 15, 29, 43, ...: a 14-character text ending at
   // column 42 is followed directly by the next field at 43.
-  QCOMPARE(lines[0], QByteArray(" 0             97.5          1.234568E+07 -1             .5            240 \r"));
-  QCOMPARE(lines[47], QByteArray(" 47            0             0             0             0             0 \r"));
+  QCOMPARE(
+      lines[0],
+      QByteArray(" 0             97.5          1.234568E+07 -1             .5            240 \r"));
+  QCOMPARE(
+      lines[47],
+      QByteArray(" 47            0             0             0             0             0 \r"));
 }
 
 void TestGraphFile::roundTrip() {
@@ -93,7 +98,8 @@ void TestGraphFile::reader_data() {
   QTest::addColumn<float>("lastValue");
 
   QByteArray oneLine;
-  for (int r = 0; r < 48; ++r) oneLine += QByteArray::number(r) + " 1 2 3 4 " + QByteArray::number(r) + ' ';
+  for (int r = 0; r < 48; ++r)
+    oneLine += QByteArray::number(r) + " 1 2 3 4 " + QByteArray::number(r) + ' ';
   QTest::newRow("288 numbers on one line") << oneLine << true << 0.0 << 47.f;
   QByteArray commas = oneLine;
   commas.replace(' ', ',');
@@ -155,8 +161,9 @@ void TestGraphFile::pathRule() {
 }
 
 void TestGraphFile::savePreset() {
-  QCOMPARE(graphfile::SavePreset(QStringLiteral("Activity Summary for Peer 10.1.2.3 on 12-15-2026")),
-           QStringLiteral("Peer 10.1.2.3 on 12-15-2026.gph"));
+  QCOMPARE(
+      graphfile::SavePreset(QStringLiteral("Activity Summary for Peer 10.1.2.3 on 12-15-2026")),
+      QStringLiteral("Peer 10.1.2.3 on 12-15-2026.gph"));
   // A peer name from the relay never turns the preset into a path.
   QCOMPARE(graphfile::SavePreset(QStringLiteral("Activity Summary for Peer ../../x on 1")),
            QStringLiteral("Peer .._.._x on 1.gph"));

@@ -112,15 +112,12 @@ void TestGraphScale::scaleOfLargeValues() {
 void TestGraphScale::valueLabels_data() {
   QTest::addColumn<float>("S");
   QTest::addColumn<QStringList>("labels");
-  QTest::newRow("S 2.2") << 2.2f
-                         << QStringList{u".2"_s, u".4"_s, u".6"_s, u".8"_s, u"1."_s, u"1.2"_s, u"1.4"_s, u"1.6"_s, u"1.8"_s,
-                                        u"2."_s};
-  QTest::newRow("S 22") << 22.f
-                        << QStringList{u"2."_s, u"4."_s, u"6."_s, u"8."_s, u"10."_s, u"12."_s, u"14."_s, u"16."_s, u"18."_s,
-                                       u"20."_s};
-  QTest::newRow("S 5.5") << 5.5f
-                         << QStringList{u".5"_s, u"1."_s, u"1.5"_s, u"2."_s, u"2.5"_s, u"3."_s, u"3.5"_s, u"4."_s, u"4.5"_s,
-                                        u"5."_s};
+  QTest::newRow("S 2.2") << 2.2f << QStringList{u".2"_s,  u".4"_s,  u".6"_s,  u".8"_s,  u"1."_s,
+                                                u"1.2"_s, u"1.4"_s, u"1.6"_s, u"1.8"_s, u"2."_s};
+  QTest::newRow("S 22") << 22.f << QStringList{u"2."_s,  u"4."_s,  u"6."_s,  u"8."_s,  u"10."_s,
+                                               u"12."_s, u"14."_s, u"16."_s, u"18."_s, u"20."_s};
+  QTest::newRow("S 5.5") << 5.5f << QStringList{u".5"_s, u"1."_s,  u"1.5"_s, u"2."_s,  u"2.5"_s,
+                                                u"3."_s, u"3.5"_s, u"4."_s,  u"4.5"_s, u"5."_s};
 }
 
 void TestGraphScale::valueLabels() {

@@ -3,15 +3,16 @@
 // through the menu items against a real file, with the timers ticked by the
 // test.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QAction>
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "app/RunState.h"
 #include "app/Settings.h"
@@ -32,7 +33,7 @@ bool writeFile(const QString &path, const QByteArray &bytes) {
 }
 
 QList<Record> readAllRecords(const QByteArray &bytes, int *skipped = nullptr,
-                            qsizetype maxRecordBytes = messagelog::kMaxRecordBytes) {
+                             qsizetype maxRecordBytes = messagelog::kMaxRecordBytes) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("x.log"));
   if (!writeFile(path, bytes)) return {};
@@ -41,6 +42,16 @@ QList<Record> readAllRecords(const QByteArray &bytes, int *skipped = nullptr,
   if (!reader.open(path)) return out;
   while (const auto r = reader.next()) out << *r;
   if (skipped) *skipped = reader.skipped();
+  return out;
+}
+
+// The offsets and the messages of records, apart.
+std::pair<QList<qint32>, QList<QByteArray>> columns(const QList<Record> &records) {
+  std::pair<QList<qint32>, QList<QByteArray>> out;
+  for (const Record &r : records) {
+    out.first << r.offsetMs;
+    out.second << r.message;
+  }
   return out;
 }
 
@@ -68,10 +79,9 @@ struct Fixture {
   MessageLogControl control;
 
   explicit Fixture(const QString &logPath)
-      : control(
-            {&LogMsgs, &PlayLog, &Recording, &BlinkTimer, &LogPlayTimer},
-            (settings.LogFilePath = logPath, settings), state, ring, dialogs, clock,
-            {[this] { ++closes; }, [this] { ++connects; }}) {
+      : control({&LogMsgs, &PlayLog, &Recording, &BlinkTimer, &LogPlayTimer},
+                (settings.LogFilePath = logPath, settings), state, ring, dialogs, clock,
+                {[this] { ++closes; }, [this] { ++connects; }}) {
     LogMsgs.setCheckable(true);
     PlayLog.setCheckable(true);
     Recording.hide();
@@ -115,8 +125,7 @@ void TestMessageLog::recordBytes() {
   QCOMPARE(messagelog::record(0, ""), QByteArray("0,\"\"\r\n"));
   // A quote before a line end inside the message: the line after it starts
   // with a quote, which no record line does.
-  QCOMPARE(messagelog::record(1, "!x\"\r\n2,\"Afake"),
-           QByteArray("1,\"!x\"\r\n\"2,\"Afake\"\r\n"));
+  QCOMPARE(messagelog::record(1, "!x\"\r\n2,\"Afake"), QByteArray("1,\"!x\"\r\n\"2,\"Afake\"\r\n"));
   QCOMPARE(messagelog::record(1, "a\"\nb"), QByteArray("1,\"a\"\n\"b\"\r\n"));
 }
 
@@ -133,22 +142,33 @@ void TestMessageLog::readBack_data() {
                                << QList<qint32>{5, 6}
                                << QList<QByteArray>{"Ahe said \"hi\", then", "\"\""} << 0;
   QTest::newRow("LF line ends and no last line end")
-      << QByteArray("1,\"a\"\n2,\"b\"") << QList<qint32>{1, 2} << QList<QByteArray>{"a", "b"}
-      << 0;
+      << QByteArray("1,\"a\"\n2,\"b\"") << QList<qint32>{1, 2} << QList<QByteArray>{"a", "b"} << 0;
   QTest::newRow("bare CR and LF inside a message")
-      << QByteArray("1,\"a\rb\nc\"\r\n") << QList<qint32>{1} << QList<QByteArray>{"a\rb\nc"}
-      << 0;
-  QTest::newRow("negative offset") << QByteArray("-2147483648,\"x\"\r\n")
-                                   << QList<qint32>{std::numeric_limits<qint32>::min()}
-                                   << QList<QByteArray>{"x"} << 0;
+      << QByteArray("1,\"a\rb\nc\"\r\n") << QList<qint32>{1} << QList<QByteArray>{"a\rb\nc"} << 0;
+  QTest::newRow("negative offset")
+      << QByteArray("-2147483648,\"x\"\r\n") << QList<qint32>{std::numeric_limits<qint32>::min()}
+      << QList<QByteArray>{"x"} << 0;
   QTest::newRow("damaged lines skipped")
-      << QByteArray("junk\r\n\r\n2147483648,\"big\"\r\nabc,\"x\"\r\n7,\"ok\"\r\n8,noquote\r\n"
-                    "9,\"cut short")
+      << QByteArray(
+             "junk\r\n\r\n2147483648,\"big\"\r\nabc,\"x\"\r\n7,\"ok\"\r\n8,noquote\r\n"
+             "9,\"cut short")
       << QList<qint32>{7} << QList<QByteArray>{"ok"} << 6;
   QTest::newRow("empty file") << QByteArray() << QList<qint32>{} << QList<QByteArray>{} << 0;
   QTest::newRow("quote before CR, quote at the end")
-      << QByteArray("1,\"a\"\rb\"\r\n2,\"x\"\"\r\n3,\"y\"\r\"\r\n")
-      << QList<qint32>{1, 2, 3} << QList<QByteArray>{"a\"\rb", "x\"", "y\"\r"} << 0;
+      << QByteArray("1,\"a\"\rb\"\r\n2,\"x\"\"\r\n3,\"y\"\r\"\r\n") << QList<qint32>{1, 2, 3}
+      << QList<QByteArray>{"a\"\rb", "x\"", "y\"\r"} << 0;
+}
+
+void TestMessageLog::readBack() {
+  QFETCH(QByteArray, file);
+  QFETCH(QList<qint32>, offsets);
+  QFETCH(QList<QByteArray>, messages);
+  QFETCH(int, skipped);
+  int gotSkipped = -1;
+  const auto [gotOffsets, gotMessages] = columns(readAllRecords(file, &gotSkipped));
+  QCOMPARE(gotOffsets, offsets);
+  QCOMPARE(gotMessages, messages);
+  QCOMPARE(gotSkipped, skipped);
 }
 
 // What was recorded is what plays back: one record per message, whatever
@@ -162,45 +182,22 @@ void TestMessageLog::roundTrip_data() {
       << QList<QByteArray>{"a\"\r\n\"b", "\"\r\n\"", "\"\r\n\"\r\n\"\r\n"};
   QTest::newRow("ends with a quote and a line end") << QList<QByteArray>{"x\"\r\n", "y\"\n"};
   QTest::newRow("quotes only") << QList<QByteArray>{"\"", "\"\"", ""};
-  QTest::newRow("line ends without a quote")
-      << QList<QByteArray>{"a\r\n5,\"b", "\r\n", "\n\"x"};
+  QTest::newRow("line ends without a quote") << QList<QByteArray>{"a\r\n5,\"b", "\r\n", "\n\"x"};
 }
 
 void TestMessageLog::roundTrip() {
   QFETCH(QList<QByteArray>, messages);
   QByteArray file;
-  for (qsizetype i = 0; i < messages.size(); ++i) file += messagelog::record(qint32(i), messages[i]);
-  int skipped = -1;
-  const QList<Record> got = readAllRecords(file, &skipped);
-  QList<QByteArray> gotMessages;
-  QList<qint32> gotOffsets;
-  for (const Record &r : got) {
-    gotMessages << r.message;
-    gotOffsets << r.offsetMs;
-  }
-  QCOMPARE(gotMessages, messages);
   QList<qint32> offsets;
-  for (qsizetype i = 0; i < messages.size(); ++i) offsets << qint32(i);
+  for (qsizetype i = 0; i < messages.size(); ++i) {
+    offsets << qint32(i * 10);
+    file += messagelog::record(offsets.last(), messages[i]);
+  }
+  int skipped = -1;
+  const auto [gotOffsets, gotMessages] = columns(readAllRecords(file, &skipped));
+  QCOMPARE(gotMessages, messages);
   QCOMPARE(gotOffsets, offsets);
   QCOMPARE(skipped, 0);
-}
-
-void TestMessageLog::readBack() {
-  QFETCH(QByteArray, file);
-  QFETCH(QList<qint32>, offsets);
-  QFETCH(QList<QByteArray>, messages);
-  QFETCH(int, skipped);
-  int gotSkipped = -1;
-  const QList<Record> got = readAllRecords(file, &gotSkipped);
-  QList<qint32> gotOffsets;
-  QList<QByteArray> gotMessages;
-  for (const Record &r : got) {
-    gotOffsets << r.offsetMs;
-    gotMessages << r.message;
-  }
-  QCOMPARE(gotOffsets, offsets);
-  QCOMPARE(gotMessages, messages);
-  QCOMPARE(gotSkipped, skipped);
 }
 
 void TestMessageLog::longFileReadInChunks() {
@@ -250,9 +247,7 @@ void TestMessageLog::overlongRecord() {
   QFETCH(QList<QByteArray>, messages);
   QFETCH(int, skipped);
   int gotSkipped = -1;
-  QList<QByteArray> got;
-  for (const Record &r : readAllRecords(file, &gotSkipped, 20)) got << r.message;
-  QCOMPARE(got, messages);
+  QCOMPARE(columns(readAllRecords(file, &gotSkipped, 20)).second, messages);
   QCOMPARE(gotSkipped, skipped);
 }
 
@@ -389,8 +384,7 @@ void TestMessageLog::playbackPace() {
   f.dialogs.expectMessage();
   f.control.LogPlayTimerTick();
   QCOMPARE(drain(f.ring), QList<QByteArray>{"d"});
-  QCOMPARE(f.dialogs.asked().last().text,
-           QStringLiteral("End Of Play Back of Log File ") + path);
+  QCOMPARE(f.dialogs.asked().last().text, QStringLiteral("End Of Play Back of Log File ") + path);
   QVERIFY(!f.control.playing());
   QVERIFY(!f.LogPlayTimer.isActive());
   QVERIFY(f.LogMsgs.isEnabled());
@@ -458,8 +452,7 @@ void TestMessageLog::playbackOfWhatIsNoRegularFile() {
     QVERIFY(::fcntl(writer, F_SETPIPE_SZ, 1 << 20) >= 0);
     QByteArray records;
     for (int i = 0; i < 40000; ++i) records += "1,\"W\"\r\n";
-    QCOMPARE(::write(writer, records.constData(), size_t(records.size())),
-             ssize_t(records.size()));
+    QCOMPARE(::write(writer, records.constData(), size_t(records.size())), ssize_t(records.size()));
   } else if (kind == QLatin1String("folder")) {
     path = dir.path();
   }
