@@ -75,7 +75,8 @@ ActivitySummary::ActivitySummary(QWidget *mainWindow, Dialogs &dialogs)
     const auto i = size_t(c);
     Line1[i] = new LineSample(ComparisonStyle(c), Graph[0]);
     Line1[i]->setObjectName(QStringLiteral("Line1(%1)").arg(c));
-    Line1[i]->setGeometry(Twips::toPx(QRect(kLineLeft, kLineY[i] - 30, kLineEnd[i] - kLineLeft, 60)));
+    Line1[i]->setGeometry(
+        Twips::toPx(QRect(kLineLeft, kLineY[i] - 30, kLineEnd[i] - kLineLeft, 60)));
     Line1[i]->hide();
     auto *legend = new QLabel(Graph[0]);
     legend->setObjectName(QStringLiteral("Legend(%1)").arg(c));
@@ -189,15 +190,13 @@ void ActivitySummary::placeAtMainWindow() {
 
 std::optional<QString> ActivitySummary::askOpenPath() {
   const std::optional<QString> chosen = dialogs_.openFile(QStringLiteral("Open"), kGraphFilter);
-  if (!chosen) return std::nullopt;
-  const QString path = graphfile::WithDefaultExtension(*chosen);
-  if (!graphfile::PathAccepted(path)) return std::nullopt;
-  return path;
+  if (!chosen || !graphfile::PathAccepted(*chosen)) return std::nullopt;
+  return *chosen;
 }
 
 void ActivitySummary::SaveGraphClicked() {
-  const std::optional<QString> chosen = dialogs_.saveFile(
-      QStringLiteral("Save As"), kGraphFilter, graphfile::SavePreset(caption_));
+  const std::optional<QString> chosen =
+      dialogs_.saveFile(QStringLiteral("Save As"), kGraphFilter, graphfile::SavePreset(caption_));
   if (!chosen) return;
   const QString path = graphfile::WithDefaultExtension(*chosen);
   if (!graphfile::PathAccepted(path)) return;
@@ -253,8 +252,8 @@ void ActivitySummary::OpenCompareClicked() {
   legend->show();
   Line1[size_t(c)]->show();
   for (int g = 0; g < SummaryData::kSeries; ++g)
-    Graph[size_t(g)]->DrawComparison(data.values[size_t(g)], data.NowRow,
-                                     GraphColors[size_t(g)], c);
+    Graph[size_t(g)]->DrawComparison(data.values[size_t(g)], data.NowRow, GraphColors[size_t(g)],
+                                     c);
   ++CompareCount;
 }
 

@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <cmath>
 
+#include "platform/RegularFile.h"
+
 namespace graphfile {
 namespace {
 
@@ -64,14 +66,22 @@ std::optional<std::vector<Group>> Read(QByteArrayView text) {
   Group group;
   int field = 0;
   qsizetype i = 0;
+  // A comma ends the field before it; one with no number since the previous
+  // comma (or the start) ends an empty field, which is no number either.
+  bool numberSinceComma = false;
   while (groups.size() < SummaryData::kRows) {
-    while (i < text.size() && isSeparator(text[i])) ++i;
+    for (; i < text.size() && isSeparator(text[i]); ++i) {
+      if (text[i] != ',') continue;
+      if (!numberSinceComma) return std::nullopt;
+      numberSinceComma = false;
+    }
     if (i >= text.size()) return std::nullopt;
     qsizetype end = i;
     while (end < text.size() && !isSeparator(text[end])) ++end;
     const auto v = numberOf(text.sliced(i, end - i));
     if (!v) return std::nullopt;
     i = end;
+    numberSinceComma = true;
     if (field == 0)
       group.row = *v;
     else
@@ -85,16 +95,17 @@ std::optional<std::vector<Group>> Read(QByteArrayView text) {
 }
 
 std::optional<std::vector<Group>> ReadFile(const QString &path) {
-  // Only a regular file: opening a FIFO would wait for a writer forever.
-  if (!QFileInfo(path).isFile()) return std::nullopt;
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  QFile file;
+  if (!openRegularFile(file, path)) return std::nullopt;
   const QByteArray text = file.read(kMaxFileBytes);
   file.close();
   return Read(text);
 }
 
-bool PathAccepted(const QString &path) { return path.indexOf(QLatin1Char('.')) >= 2; }
+bool PathAccepted(const QString &path) {
+  const qsizetype dot = path.indexOf(QLatin1Char('.'));
+  return !path.isEmpty() && (dot < 0 || dot >= 2);
+}
 
 QString WithDefaultExtension(const QString &path) {
   if (path.isEmpty()) return path;

@@ -4,8 +4,10 @@
 // of row r. Each number is written with a blank (or "-") before it and a
 // blank after it, in print zones of 14 characters.
 //
-// The reader takes groups of six numbers separated by any run of blanks,
-// commas and line ends, so a group may span lines.
+// The reader takes groups of six numbers separated by any run of blanks and
+// line ends, or by a comma (with blanks and line ends around it), so a group
+// may span lines. Two commas with nothing but blanks and line ends between
+// them hold an empty field, which makes the file unreadable.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -38,15 +40,16 @@ struct Group {
 // or a field before the 288th number is not a number.
 std::optional<std::vector<Group>> Read(QByteArrayView text);
 
-// The file at path read as above; nothing when it is not a regular file or
-// cannot be opened or read.
+// The file at path read as above; nothing when it cannot be opened or read,
+// or is no regular file.
 std::optional<std::vector<Group>> ReadFile(const QString &path);
 
-// A path chosen in a file dialog is used only when its first "." is at least
-// its third character.
+// A path chosen in a file dialog is used only when it is not empty and its
+// first "." (if it has one) is at least its third character.
 bool PathAccepted(const QString &path);
 
-// A chosen path without an extension in its file name gets ".gph".
+// A path chosen for saving without an extension in its file name gets
+// ".gph". A path chosen for opening is read as it is.
 QString WithDefaultExtension(const QString &path);
 
 // The save dialog's preset name for a window caption: the caption from its

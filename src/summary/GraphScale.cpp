@@ -2,24 +2,29 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "platform/VbText.h"
 
+double GraphScale::B() const {
+  if (wide) return std::nearbyint(S * 10.0 / 11.0);
+  return static_cast<float>(S * (1.0 - 1.0 / 11.0));
+}
+
 QString GraphScale::ValueLabel(int j) const {
-  const float value = (S / 11.0f) * static_cast<float>(j - 1);
+  if (wide) return vb::formatOneDecimal(S / 11.0 * (j - 1));
+  const float value = (static_cast<float>(S) / 11.0f) * static_cast<float>(j - 1);
   return vb::formatOneDecimal(value);
 }
 
 std::optional<GraphScale> ScaleFor(const SummaryData::Series &D) {
-  // 1. Maximum: values of 0 or below never raise it.
+  // 1. Maximum: values of 0 or below never raise it. Rounded in double
+  // precision, which holds every float whole.
   double M = 0;
   for (const float v : D) {
-    if (v > M) {
-      const auto whole = vb::toInt32(v);
-      if (!whole) return std::nullopt;
-      M = *whole;
-    }
+    if (v > M) M = std::nearbyint(static_cast<double>(v));  // halves to even
   }
+  if (!std::isfinite(M)) return std::nullopt;
   if (M == 0) M = 1;
 
   // 2. Vertical scale, in double precision.
@@ -35,16 +40,16 @@ std::optional<GraphScale> ScaleFor(const SummaryData::Series &D) {
   } else {
     S = 0.2 * S;
   }
-  scale.S = static_cast<float>(S);
+  scale.wide = M > std::numeric_limits<qint32>::max();
+  scale.S = scale.wide ? S : static_cast<float>(S);
   return scale;
 }
 
-std::vector<CurvePoint> CurvePoints(const SummaryData::Series &D, float B, int NowRow,
-                                    bool gaps) {
+std::vector<CurvePoint> CurvePoints(const SummaryData::Series &D, double B, int NowRow, bool gaps) {
   std::vector<CurvePoint> points;
   bool previous = true;
   for (int i = 0; i <= SummaryData::kRows; ++i) {
-    const float v = D[static_cast<size_t>(i % SummaryData::kRows)];
+    const double v = D[static_cast<size_t>(i % SummaryData::kRows)];
     if (gaps && v < 0) {
       previous = false;
       continue;
@@ -71,7 +76,7 @@ float DayFigure(int k, const SummaryData::Series &D) {
 
 QString OverallCaption(int k, float figure) {
   static const std::array<const char16_t *, 5> units = {u"%", u" s", u" ms", u" mins",
-                                                         u" Attempts"};
+                                                        u" Attempts"};
   if (k < 0 || k >= 5) return {};
   const bool oneDecimal = k == 0 || k == 3;
   return QStringLiteral("in 24 h: ") +

@@ -18,17 +18,22 @@ struct GraphScale {
   static constexpr double kMargin = 4;  // x of the value axis
   double M = 0;                         // the maximum, a whole number, at least 1
   int e = 0;                            // the power of ten above M
-  float S = 0;                          // the bottom edge
+  // The bottom edge, a 32-bit float value. A maximum beyond the 32-bit whole
+  // numbers gives a wide scale, kept in double precision with its baseline
+  // and labels: a float no longer holds its round values (nor, near the
+  // float range's end, S itself).
+  double S = 0;
+  bool wide = false;
 
   // The baseline: the highest value inside the graph, 1, 2, 3 or 5 times a
   // power of ten.
-  float B() const { return static_cast<float>(S * (1.0 - 1.0 / 11.0)); }
+  double B() const;
   // The text of the value label j = 2..11 ("#.#" of (S / 11) x (j - 1)).
   QString ValueLabel(int j) const;
 };
 
-// The scale for a series; nothing when its maximum does not fit a whole
-// number (the graph is not drawn then).
+// The scale for a series; nothing when its maximum is not a finite number
+// (the graph is not drawn then).
 std::optional<GraphScale> ScaleFor(const SummaryData::Series &D);
 
 // One point of a curve: x = 4 + i, at height y. A point drawn alone is a
@@ -36,7 +41,7 @@ std::optional<GraphScale> ScaleFor(const SummaryData::Series &D);
 // previous point.
 struct CurvePoint {
   int i = 0;
-  float y = 0;
+  double y = 0;
   bool alone = false;
   bool operator==(const CurvePoint &) const = default;
 };
@@ -45,8 +50,7 @@ struct CurvePoint {
 // the right edge). With gaps, negative values are left out and break the
 // curve; without (an overlaid comparison), they are drawn below the
 // baseline. The curve always breaks between NowRow and the row after it.
-std::vector<CurvePoint> CurvePoints(const SummaryData::Series &D, float B, int NowRow,
-                                    bool gaps);
+std::vector<CurvePoint> CurvePoints(const SummaryData::Series &D, double B, int NowRow, bool gaps);
 
 // The figure for the day: for series 0..2 the average of the values above 0
 // (0 when there is none); for 3 and 4 the sum of v / 2 over all 48 rows.

@@ -3,12 +3,16 @@
 #include <QTimer>
 #include <limits>
 
+#include "platform/RegularFile.h"
+
 namespace messagelog {
 
 namespace {
 constexpr qsizetype kReadChunk = 256 * 1024;
 constexpr int kPaceModulo = 60000;
 constexpr int kFirstGapMs = 1000;
+
+using Phase = ParseState::Phase;
 
 // A whole decimal number within 32 bits, with an optional minus sign.
 std::optional<qint32> offsetOf(QByteArrayView text) {
@@ -20,11 +24,54 @@ std::optional<qint32> offsetOf(QByteArrayView text) {
   return static_cast<qint32>(v);
 }
 
-// End of the line that starts at from: the position after its LF, or the
-// size of data when it has none.
-qsizetype afterLine(const QByteArray &data, qsizetype from) {
-  const qsizetype lf = data.indexOf('\n', from);
-  return lf < 0 ? data.size() : lf + 1;
+// The end of the line end (LF or CR LF) right after the quote at q in
+// [q, size), or -1 when none follows it there.
+qsizetype afterLineEnd(QByteArrayView d, qsizetype q) {
+  qsizetype i = q + 1;
+  if (i < d.size() && d[i] == '\r') ++i;
+  return i < d.size() && d[i] == '\n' ? i + 1 : -1;
+}
+
+enum class AtQuote { Inside, Ends, GoesOn, NeedMore };
+
+// What the quote at q of a message means. It ends the record when a line end
+// follows it (or the data ends after it or after its CR) and the next line
+// does not start with a quote; a quote there continues the message, and
+// after is set past it. after is also set past the record's line end.
+AtQuote atQuote(const QByteArray &data, qsizetype q, bool final, qsizetype &after) {
+  const qsizetype size = data.size();
+  qsizetype i = q + 1;
+  if (i < size && data[i] == '\r') ++i;
+  if (i == size) {
+    after = size;
+    return final ? AtQuote::Ends : AtQuote::NeedMore;
+  }
+  if (data[i] != '\n') return AtQuote::Inside;
+  ++i;
+  if (i == size) {
+    after = size;
+    return final ? AtQuote::Ends : AtQuote::NeedMore;
+  }
+  after = data[i] == '"' ? i + 1 : i;
+  return data[i] == '"' ? AtQuote::GoesOn : AtQuote::Ends;
+}
+
+// The message between its quotes, [from, to), with the quote that starts
+// each continued line dropped.
+QByteArray messageOf(const QByteArray &data, qsizetype from, qsizetype to) {
+  const QByteArrayView body = QByteArrayView(data).sliced(from, to - from);
+  QByteArray out;
+  out.reserve(body.size());
+  qsizetype i = 0;
+  for (qsizetype q = body.indexOf('"'); q >= 0; q = body.indexOf('"', q + 1)) {
+    const qsizetype next = afterLineEnd(body, q);
+    if (next < 0 || next >= body.size() || body[next] != '"') continue;
+    out += body.sliced(i, next - i);
+    i = next + 1;
+    q = next;
+  }
+  out += body.sliced(i);
+  return out;
 }
 }  // namespace
 
@@ -32,77 +79,120 @@ QByteArray record(qint32 offsetMs, const QByteArrayView message) {
   QByteArray r = QByteArray::number(offsetMs);
   r.reserve(r.size() + message.size() + 5);
   r += ",\"";
-  r += message;
+  qsizetype i = 0;
+  for (qsizetype q = message.indexOf('"'); q >= 0; q = message.indexOf('"', q + 1)) {
+    const qsizetype next = afterLineEnd(message, q);
+    if (next < 0) continue;
+    r += message.sliced(i, next - i);
+    r += '"';  // the message goes on
+    i = next;
+    q = next - 1;
+  }
+  r += message.sliced(i);
   r += "\"\r\n";
   return r;
 }
 
-std::optional<Record> parse(const QByteArray &data, qsizetype &pos, bool final, bool &needMore) {
+std::optional<Record> parse(const QByteArray &data, qsizetype &pos, bool final, bool &needMore,
+                            ParseState &st) {
   needMore = false;
-  const qsizetype start = pos;
-  const qsizetype comma = data.indexOf(',', start);
-  const qsizetype lineEnd = data.indexOf('\n', start);
-  const bool looksLikeRecord = comma >= 0 && (lineEnd < 0 || comma < lineEnd) &&
-                               comma + 1 < data.size() && data.at(comma + 1) == '"';
-  if (!looksLikeRecord) {
-    if (lineEnd < 0 && !final) {
-      needMore = true;
-      return std::nullopt;
+  const qsizetype size = data.size();
+  auto skipTo = [&](qsizetype next) {
+    pos = next;
+    st.restart();
+    return std::nullopt;
+  };
+  auto waitForMore = [&](qsizetype scannedTo) {
+    st.scanned = scannedTo - pos;
+    if (st.phase == Phase::Message && st.scanned > st.maxRecordBytes) st.phase = Phase::PassRecord;
+    if (st.phase == Phase::PassLine || st.phase == Phase::PassRecord) {
+      // Nothing before scannedTo is kept of a record passed over.
+      pos = scannedTo;
+      st.scanned = 0;
     }
-    pos = afterLine(data, start);
+    needMore = true;
+    return std::nullopt;
+  };
+
+  if (st.idle() && pos >= size) {
+    needMore = !final;
     return std::nullopt;
   }
-
-  // The closing quote is the first one followed by the line end.
-  const qsizetype open = comma + 1;
-  qsizetype close = -1;
-  qsizetype next = -1;
-  for (qsizetype q = data.indexOf('"', open + 1); q >= 0; q = data.indexOf('"', q + 1)) {
-    if (q + 1 == data.size()) {
-      if (!final) break;
-      close = q;
-      next = data.size();
-      break;
-    }
-    const char after = data.at(q + 1);
-    if (after == '\n') {
-      close = q;
-      next = q + 2;
-      break;
-    }
-    if (after == '\r') {
-      if (q + 2 == data.size()) {
-        if (!final) break;
-        close = q;
-        next = data.size();
-        break;
+  for (;;) {
+    switch (st.phase) {
+      case Phase::Offset: {
+        qsizetype i = pos + st.scanned;
+        while (i < size && data[i] != ',' && data[i] != '\n') ++i;
+        if (i == size || (data[i] == ',' && i + 1 == size)) {
+          if (final) return skipTo(size);  // a line cut short
+          if (i - pos > st.maxRecordBytes) st.phase = Phase::PassLine;
+          return waitForMore(i);
+        }
+        if (data[i] == '\n') return skipTo(i + 1);
+        if (data[i + 1] != '"') {
+          st.phase = Phase::PassLine;
+          st.scanned = i + 1 - pos;
+          continue;
+        }
+        st.phase = Phase::Message;
+        st.open = i + 1 - pos;
+        st.scanned = i + 2 - pos;
+        continue;
       }
-      if (data.at(q + 2) == '\n') {
-        close = q;
-        next = q + 3;
-        break;
+      case Phase::PassLine: {
+        const qsizetype lf = data.indexOf('\n', pos + st.scanned);
+        if (lf >= 0) return skipTo(lf + 1);
+        if (final) return skipTo(size);
+        return waitForMore(size);
+      }
+      case Phase::Message:
+      case Phase::PassRecord: {
+        qsizetype q = pos + st.scanned;
+        for (;;) {
+          q = data.indexOf('"', q);
+          if (q < 0) {
+            if (final) return skipTo(size);  // a record cut short
+            return waitForMore(size);
+          }
+          qsizetype after = q + 1;
+          switch (atQuote(data, q, final, after)) {
+            case AtQuote::Inside:
+              ++q;
+              continue;
+            case AtQuote::GoesOn:
+              q = after;
+              continue;
+            case AtQuote::NeedMore:
+              return waitForMore(q);
+            case AtQuote::Ends:
+              break;
+          }
+          if (st.phase == Phase::PassRecord || after - pos > st.maxRecordBytes)
+            return skipTo(after);
+          const qsizetype open = pos + st.open;
+          const auto offset = offsetOf(QByteArrayView(data).sliced(pos, open - 1 - pos));
+          if (!offset) return skipTo(after);
+          Record r{*offset, messageOf(data, open + 1, q)};
+          skipTo(after);
+          return r;
+        }
       }
     }
   }
-  if (close < 0) {
-    if (!final) {
-      needMore = true;
-      return std::nullopt;
-    }
-    // A record cut short (the program ended while writing it): no record.
-    pos = data.size();
-    return std::nullopt;
-  }
+}
 
-  pos = next;
-  const auto offset = offsetOf(QByteArrayView(data).sliced(start, comma - start));
-  if (!offset) return std::nullopt;
-  return Record{*offset, data.sliced(open + 1, close - open - 1)};
+std::optional<Record> parse(const QByteArray &data, qsizetype &pos, bool final, bool &needMore) {
+  ParseState st;
+  qsizetype at = pos;
+  auto r = parse(data, at, final, needMore, st);
+  if (!needMore) pos = at;
+  return r;
 }
 
 int PlaybackPace::nextInterval(qint32 nextOffset) {
-  if (nextOffset < PrevLogOffset || PrevLogOffset == 0)
+  if (!paced || nextOffset < PrevLogOffset)
     PrevLogOffset = static_cast<qint32>(static_cast<qint64>(nextOffset) - kFirstGapMs);
+  paced = true;
   const qint64 gap = (static_cast<qint64>(nextOffset) - PrevLogOffset) % kPaceModulo;
   PrevLogOffset = nextOffset;
   return gap < 0 ? 0 : static_cast<int>(gap);
@@ -151,10 +241,11 @@ void Writer::close() {
 
 // --- Reader ---------------------------------------------------------------------
 
+Reader::Reader(qsizetype maxRecordBytes) { state_.maxRecordBytes = maxRecordBytes; }
+
 bool Reader::open(const QString &path) {
   close();
-  file_.setFileName(path);
-  if (!file_.open(QIODevice::ReadOnly)) return false;
+  if (!openRegularFile(file_, path)) return false;
   eof_ = false;
   return true;
 }
@@ -165,12 +256,18 @@ void Reader::close() {
   pos_ = 0;
   eof_ = true;
   skipped_ = 0;
+  state_.restart();
 }
 
 bool Reader::fill() {
   if (eof_) return false;
-  data_.remove(0, pos_);
-  pos_ = 0;
+  // Dropping what was used costs a copy of the rest: done only once the
+  // used part is the larger one, so that each byte is copied a few times at
+  // most.
+  if (pos_ > 0 && pos_ * 2 >= data_.size()) {
+    data_.remove(0, pos_);
+    pos_ = 0;
+  }
   const QByteArray more = file_.read(kReadChunk);
   if (more.isEmpty()) {
     eof_ = true;
@@ -182,19 +279,18 @@ bool Reader::fill() {
 
 std::optional<Record> Reader::next() {
   for (;;) {
-    if (pos_ >= data_.size() && !fill()) return std::nullopt;
+    if (state_.idle() && pos_ >= data_.size() && !fill()) return std::nullopt;
     bool needMore = false;
-    const qsizetype before = pos_;
-    auto r = parse(data_, pos_, eof_, needMore);
+    auto r = parse(data_, pos_, eof_, needMore, state_);
+    if (r) return r;
     if (needMore) {
-      if (!fill()) eof_ = true;  // parse again with the data as final
+      fill();  // at the end of the file, parse again with the data as final
       continue;
     }
-    if (r) return r;
-    if (pos_ != before) ++skipped_;
+    ++skipped_;
   }
 }
 
-bool Reader::atEnd() const { return eof_ && pos_ >= data_.size(); }
+bool Reader::atEnd() const { return eof_ && state_.idle() && pos_ >= data_.size(); }
 
 }  // namespace messagelog

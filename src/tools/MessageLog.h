@@ -3,8 +3,14 @@
 // recording, played back later through the same ring at the recorded pace.
 //
 // A record is the offset in milliseconds since recording began (signed 32-bit
-// decimal), a comma, the message in double quotes written unchanged, and
-// CR LF:   15,"W"\r\n
+// decimal), a comma, the message in double quotes, and CR LF:   15,"W"\r\n
+//
+// The message is written as it is, with one exception: a quote followed by a
+// line end (LF or CR LF) inside the message would read as the record's end,
+// so the line after it is written with a quote in front, which tells the
+// reader that the message goes on (a record line always starts with its
+// offset). Any other message, and so every record of a file written before
+// this rule, reads exactly as it was written.
 
 #include <QByteArray>
 #include <QFile>
@@ -15,6 +21,10 @@
 
 namespace messagelog {
 
+// The longest record read back: twice the longest text the relay link takes
+// as one message. A longer one is passed over as damaged.
+inline constexpr qsizetype kMaxRecordBytes = 32 * 1024 * 1024;
+
 // The bytes of one record.
 QByteArray record(qint32 offsetMs, const QByteArrayView message);
 
@@ -23,17 +33,45 @@ struct Record {
   QByteArray message;
 };
 
-// Reads one record from the front of data, starting at pos; advances pos past
-// it. The message runs from the first quote after the comma to the last quote
-// before the record's line end, so quotes and commas inside a message come
-// back as they were written; its line end is the first quote followed by
-// CR LF (or LF, or the end of the data). A line that is no record (offset not
-// a whole number within 32 bits, no quoted message) gives nothing and is
-// skipped; pos then stands after that line.
+// How far parse got in a record whose end was not in the data yet. Handed
+// back with more data appended, it lets the search go on where it stopped,
+// so each byte is looked at once however many reads a record takes.
+struct ParseState {
+  enum class Phase { Offset, Message, PassLine, PassRecord };
+  Phase phase = Phase::Offset;
+  qsizetype scanned = 0;  // bytes from pos already looked at
+  qsizetype open = 0;     // the message's opening quote, from pos
+  qsizetype maxRecordBytes = kMaxRecordBytes;
+
+  bool idle() const { return phase == Phase::Offset && scanned == 0; }
+  void restart() {
+    phase = Phase::Offset;
+    scanned = 0;
+    open = 0;
+  }
+};
+
+// Reads one record from data, starting at pos; advances pos past it. The
+// message runs from the quote after the comma to the quote that ends the
+// record: the first one followed by CR LF (or LF, or the end of the data)
+// where the next line does not start with a quote. Quotes and commas inside a
+// message come back as they were written.
+//
+// A line that is no record (offset not a whole number within 32 bits, no
+// quoted message) and a record longer than state.maxRecordBytes give nothing
+// and are skipped; pos then stands after them.
 //
 // final tells that data ends where the file ends. When it does not and the
-// record's end is not in data yet, parse gives nothing and leaves pos alone:
-// more data is needed (needMore is set).
+// record's end is not in data yet, parse gives nothing and sets needMore;
+// call again with more data appended and the same state. While it passes over
+// a record too long to keep, parse moves pos on: the bytes before pos are no
+// longer needed.
+std::optional<Record> parse(const QByteArray &data, qsizetype &pos, bool final, bool &needMore,
+                            ParseState &state);
+
+// The same from a fresh state, for data that holds the whole file (final) or
+// a caller that parses again from pos when more data has come (pos stays
+// where it was when more data is needed).
 std::optional<Record> parse(const QByteArray &data, qsizetype &pos, bool final, bool &needMore);
 
 // Wait of LogPlayTimer before the next record: the difference of the
@@ -44,7 +82,10 @@ class PlaybackPace {
   // Interval in ms before the message with offset nextOffset is fed in; 0
   // for messages recorded in the same millisecond as the one before.
   int nextInterval(qint32 nextOffset);
-  qint32 PrevLogOffset = 0;  // kept between playbacks of one run
+  // Offset of the record paced last, once a gap has been paced in this run
+  // (kept between playbacks).
+  qint32 PrevLogOffset = 0;
+  bool paced = false;
 };
 
 // Appends records to the log file. The file is emptied when recording
@@ -77,15 +118,19 @@ class Writer {
   std::function<void()> onFailure_;
 };
 
-// Reads a log file record by record, skipping what is no record.
+// Reads a log file record by record, skipping what is no record. Only a
+// regular file is opened: a FIFO or a device could block or never end.
+// Reading takes time in proportion to the file's size, and memory in
+// proportion to the longest record kept.
 class Reader {
  public:
+  explicit Reader(qsizetype maxRecordBytes = kMaxRecordBytes);
   bool open(const QString &path);
   void close();
   // The next readable record; nothing at the end of the file.
   std::optional<Record> next();
   bool atEnd() const;
-  // Lines skipped because they were no record.
+  // Lines and records skipped because they were no record or too long.
   int skipped() const { return skipped_; }
 
  private:
@@ -96,6 +141,7 @@ class Reader {
   qsizetype pos_ = 0;
   bool eof_ = true;
   int skipped_ = 0;
+  ParseState state_;
 };
 
 }  // namespace messagelog

@@ -5,11 +5,11 @@
 // window, the refused path, comparisons with their legend, failures.
 
 #include <QAction>
-#include <cmath>
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 
 #include "platform/ScriptedDialogs.h"
 #include "platform/Twips.h"
@@ -57,10 +57,13 @@ class TestActivitySummary : public QObject {
  private slots:
   void initTestCase() { Twips::setDpi(96); }
   void drawnGraphs();
+  void valuesBeyond32Bits();
   void resizeRule();
   void saveAndOpen();
   void refusedAndFailing();
   void comparisons();
+  void openReadsTheChosenFile_data();
+  void openReadsTheChosenFile();
 };
 
 void TestActivitySummary::drawnGraphs() {
@@ -76,13 +79,13 @@ void TestActivitySummary::drawnGraphs() {
   QCOMPARE(g->height(), Twips::toPx(1380));
   QCOMPARE(g->scale().S, 22.f);  // maximum 10: top value 20
   const double B = 20;
-  QCOMPARE(at(g, 4, B / 4), QRgb(0x000000));         // value axis
-  QCOMPARE(at(g, 4 + 20, 2.3), QRgb(0x000000));      // the newest half hour
-  QCOMPARE(at(g, 40.5, B), QRgb(0x000000));          // hour axis
-  QCOMPARE(at(g, 4 + 10.5, B - 10), QRgb(0x00CC00));  // curve, call count green
-  QCOMPARE(at(g, 4 + 47.5, B - 10), QRgb(0x00CC00));  // closing the day to x = 52
+  QCOMPARE(at(g, 4, B / 4), QRgb(0x000000));           // value axis
+  QCOMPARE(at(g, 4 + 20, 2.3), QRgb(0x000000));        // the newest half hour
+  QCOMPARE(at(g, 40.5, B), QRgb(0x000000));            // hour axis
+  QCOMPARE(at(g, 4 + 10.5, B - 10), QRgb(0x00CC00));   // curve, call count green
+  QCOMPARE(at(g, 4 + 47.5, B - 10), QRgb(0x00CC00));   // closing the day to x = 52
   QVERIFY(at(g, 4 + 20.5, B - 10) != QRgb(0x00CC00));  // broken after NowRow
-  QCOMPARE(at(g, 4 + 25.5, 1.5), QRgb(0xFFFFFF));     // white background
+  QCOMPARE(at(g, 4 + 25.5, 1.5), QRgb(0xFFFFFF));      // white background
   QCOMPARE(w.Graph[4]->Overall->text(), u"in 24 h: 240 Attempts"_s);
 
   const SummaryGraph *g0 = w.Graph[0];
@@ -96,6 +99,23 @@ void TestActivitySummary::drawnGraphs() {
   const QImage shown = w.Graph[4]->grab().toImage();
   const QPoint p = g->toPixel(4 + 10.5, B - 10).toPoint();
   QCOMPARE(shown.pixel(p) & 0xFFFFFF, QRgb(0x00CC00));
+}
+
+void TestActivitySummary::valuesBeyond32Bits() {
+  ScriptedDialogs dialogs;
+  ActivitySummary w(nullptr, dialogs);
+  w.data.values[4].fill(10);
+  w.ResizeRule(kOuter);
+  QCOMPARE(w.Graph[4]->Overall->text(), u"in 24 h: 240 Attempts"_s);
+
+  // 2^32 calls an hour: scale 5.5 * 10^9, top value 5 * 10^9.
+  w.data.values[4].fill(4294967296.f);
+  w.ResizeRule(kOuter);
+  const SummaryGraph *g = w.Graph[4];
+  QCOMPARE(g->scale().S, 5.5e9);
+  QCOMPARE(at(g, 4 + 10.5, 5e9 - 4294967296.0), QRgb(0x00CC00));
+  QCOMPARE(at(g, 4, 2.5e9), QRgb(0x000000));
+  QCOMPARE(g->Overall->text(), u"in 24 h: 103079215104 Attempts"_s);
 }
 
 void TestActivitySummary::resizeRule() {
@@ -172,8 +192,7 @@ void TestActivitySummary::refusedAndFailing() {
   w.data.values[2].fill(7);
 
   // Refused paths and a cancelled dialog: no message, no change.
-  for (const QString &path : {u"a.gph"_s, u".gph"_s})
-    dialogs.answerOpenFile(path);
+  for (const QString &path : {u"a.gph"_s, u".gph"_s}) dialogs.answerOpenFile(path);
   dialogs.answerOpenFile(std::nullopt);
   for (int i = 0; i < 3; ++i) w.OpenInThisWin->trigger();
   dialogs.answerSaveFile(u"a.gph"_s);
@@ -250,6 +269,48 @@ void TestActivitySummary::comparisons() {
   QVERIFY(!w.Legend[0]->isVisible());
   QCOMPARE(w.CompareCount, qint16(5));
   QCOMPARE(dialogs.remaining(), 0);
+}
+
+void TestActivitySummary::openReadsTheChosenFile_data() {
+  QTest::addColumn<QString>("action");
+  QTest::newRow("open in this window") << u"this"_s;
+  QTest::newRow("compare") << u"compare"_s;
+  QTest::newRow("open in a new window") << u"new"_s;
+}
+
+// A chosen file without an extension is read as it is, not with ".gph"
+// added; the default extension is for saving.
+void TestActivitySummary::openReadsTheChosenFile() {
+  QFETCH(QString, action);
+  QTemporaryDir dir;
+  const QString day = dir.filePath(u"day"_s);
+  writeFile(day, fileOf(1));
+  writeFile(day + u".gph"_s, fileOf(100));
+  ScriptedDialogs dialogs;
+  ActivitySummary w(nullptr, dialogs);
+  QStringList inNewWindow;
+  connect(&w, &ActivitySummary::openInNewWindow, this,
+          [&](const QString &path) { inNewWindow << path; });
+  dialogs.answerOpenFile(day);
+  if (action == u"this"_s) {
+    w.OpenInThisWin->trigger();
+    QCOMPARE(w.Caption(), u"Activity Summary for "_s + day);
+    QCOMPARE(w.data.values[0][0], 1.f);
+  } else if (action == u"compare"_s) {
+    w.OpenCompare->trigger();
+    QCOMPARE(w.Legend[0]->text(), day);
+    QCOMPARE(w.data.values[0][0], 1.f);
+  } else {
+    w.OpenNewWin->trigger();
+    QCOMPARE(inNewWindow, QStringList{day});
+  }
+  QCOMPARE(dialogs.remaining(), 0);
+
+  // Saving still adds it.
+  dialogs.answerSaveFile(dir.filePath(u"saved"_s));
+  w.SaveGraph->setEnabled(true);
+  w.SaveGraph->trigger();
+  QVERIFY(QFile::exists(dir.filePath(u"saved.gph"_s)));
 }
 
 QTEST_MAIN(TestActivitySummary)

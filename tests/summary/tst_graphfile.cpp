@@ -2,6 +2,12 @@
 // 240 values as 32-bit floats, the tolerant reader, the path rule and the
 // save preset.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -21,6 +27,7 @@ class TestGraphFile : public QObject {
   void pathRule_data();
   void pathRule();
   void savePreset();
+  void readFileOfWhatIsNoRegularFile();
 };
 
 void TestGraphFile::numberText_data() {
@@ -59,8 +66,12 @@ void TestGraphFile::printZones() {
   QVERIFY(lines.last().isEmpty());
   // Zones start at columns 1, 15, 29, 43, ...: a 14-character text ending at
   // column 42 is followed directly by the next field at 43.
-  QCOMPARE(lines[0], QByteArray(" 0             97.5          1.234568E+07 -1             .5            240 \r"));
-  QCOMPARE(lines[47], QByteArray(" 47            0             0             0             0             0 \r"));
+  QCOMPARE(
+      lines[0],
+      QByteArray(" 0             97.5          1.234568E+07 -1             .5            240 \r"));
+  QCOMPARE(
+      lines[47],
+      QByteArray(" 47            0             0             0             0             0 \r"));
 }
 
 void TestGraphFile::roundTrip() {
@@ -87,7 +98,8 @@ void TestGraphFile::reader_data() {
   QTest::addColumn<float>("lastValue");
 
   QByteArray oneLine;
-  for (int r = 0; r < 48; ++r) oneLine += QByteArray::number(r) + " 1 2 3 4 " + QByteArray::number(r) + ' ';
+  for (int r = 0; r < 48; ++r)
+    oneLine += QByteArray::number(r) + " 1 2 3 4 " + QByteArray::number(r) + ' ';
   QTest::newRow("288 numbers on one line") << oneLine << true << 0.0 << 47.f;
   QByteArray commas = oneLine;
   commas.replace(' ', ',');
@@ -105,6 +117,17 @@ void TestGraphFile::reader_data() {
   QByteArray huge = oneLine;
   huge.replace("1 2 3", "1 2E99 3");
   QTest::newRow("beyond the float range") << huge << false << 0.0 << 0.f;
+  // An empty field would shift every later value into the wrong series.
+  QByteArray twoCommas = commas;
+  twoCommas.replace("0,1,2,3,4,0,", "0,,1,2,3,4,0,");
+  QTest::newRow("empty field between commas") << twoCommas << false << 0.0 << 0.f;
+  QTest::newRow("empty field in a written line")
+      << QByteArray(" 0 ,, 120 , 850 , 33.2 , 0 , 7 \r\n").repeated(48) << false << 0.0 << 0.f;
+  QTest::newRow("empty field across a line end")
+      << QByteArray("0,1,2,3,4,5,\r\n,").repeated(48) << false << 0.0 << 0.f;
+  QTest::newRow("empty first field") << ',' + oneLine << false << 0.0 << 0.f;
+  QTest::newRow("a comma between blanks and line ends is one separator")
+      << QByteArray("0 , 1 ,2, 3,\r\n 4\r\n, 5\r\n").repeated(48) << true << 0.0 << 5.f;
 }
 
 void TestGraphFile::reader() {
@@ -128,6 +151,7 @@ void TestGraphFile::pathRule_data() {
   QTest::newRow("empty") << u""_s << false;
   QTest::newRow("ab.gph") << u"ab.gph"_s << true;
   QTest::newRow("full path") << u"/tmp/Peer 10.1.2.3 on 12-15-2026.gph"_s << true;
+  QTest::newRow("no dot at all") << u"/home/op/day"_s << true;
 }
 
 void TestGraphFile::pathRule() {
@@ -137,8 +161,9 @@ void TestGraphFile::pathRule() {
 }
 
 void TestGraphFile::savePreset() {
-  QCOMPARE(graphfile::SavePreset(QStringLiteral("Activity Summary for Peer 10.1.2.3 on 12-15-2026")),
-           QStringLiteral("Peer 10.1.2.3 on 12-15-2026.gph"));
+  QCOMPARE(
+      graphfile::SavePreset(QStringLiteral("Activity Summary for Peer 10.1.2.3 on 12-15-2026")),
+      QStringLiteral("Peer 10.1.2.3 on 12-15-2026.gph"));
   // A peer name from the relay never turns the preset into a path.
   QCOMPARE(graphfile::SavePreset(QStringLiteral("Activity Summary for Peer ../../x on 1")),
            QStringLiteral("Peer .._.._x on 1.gph"));
@@ -146,6 +171,23 @@ void TestGraphFile::savePreset() {
            QStringLiteral("/tmp/a.b/day.gph"));
   QCOMPARE(graphfile::WithDefaultExtension(QStringLiteral("/tmp/day.txt")),
            QStringLiteral("/tmp/day.txt"));
+}
+
+// A FIFO chosen in an open dialog is refused at once: reading it would wait
+// for a writer, or for more than its writer sends.
+void TestGraphFile::readFileOfWhatIsNoRegularFile() {
+  QTemporaryDir dir;
+  const QString fifo = dir.filePath(u"day.gph"_s);
+  QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const int writer = ::open(QFile::encodeName(fifo).constData(), O_RDWR | O_NONBLOCK);
+  QVERIFY(writer >= 0);
+  std::array<SummaryData::Series, 5> values{};
+  const QByteArray text = graphfile::Write(values);
+  QCOMPARE(::write(writer, text.constData(), size_t(text.size())), ssize_t(text.size()));
+  const bool read = graphfile::ReadFile(fifo).has_value();
+  ::close(writer);
+  QVERIFY(!read);
+  QVERIFY(!graphfile::ReadFile(dir.path()));
 }
 
 QTEST_APPLESS_MAIN(TestGraphFile)

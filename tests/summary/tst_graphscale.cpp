@@ -2,7 +2,9 @@
 // the maximum, the value labels, the curve's points and breaks, and the
 // figure for the day with its caption.
 
+#include <QRegularExpression>
 #include <QTest>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -24,6 +26,8 @@ class TestGraphScale : public QObject {
  private slots:
   void scale_data();
   void scale();
+  void scaleOfLargeValues_data();
+  void scaleOfLargeValues();
   void valueLabels_data();
   void valueLabels();
   void curve();
@@ -68,18 +72,52 @@ void TestGraphScale::scale() {
   QCOMPARE(scale->B(), B);
 }
 
+// Values a graph file can hold beyond 32-bit whole numbers still get a
+// scale, and the grid its labels: whole numbers of the right size.
+void TestGraphScale::scaleOfLargeValues_data() {
+  QTest::addColumn<float>("max");
+  QTest::addColumn<int>("e");
+  QTest::addColumn<double>("S");
+  QTest::addColumn<double>("B");
+  QTest::addColumn<QString>("topLabel");  // a lone "." for one too long to state here
+  QTest::addColumn<int>("topLabelDigits");
+  QTest::newRow("2^31 - 128") << 2147483520.f << 10 << 2.2e9 << 2e9 << u"2000000000."_s << 10;
+  QTest::newRow("2^31") << 2147483648.f << 10 << 2.2e9 << 2e9 << u"2000000000."_s << 10;
+  QTest::newRow("2^32") << 4294967296.f << 10 << 5.5e9 << 5e9 << u"5000000000."_s << 10;
+  QTest::newRow("10^20") << 1e20f << 21 << 2.2e20 << 2e20 << u"."_s << 21;
+  QTest::newRow("largest float: S beyond the float range")
+      << std::numeric_limits<float>::max() << 39 << 5.5e38 << 5e38 << u"."_s << 39;
+}
+
+void TestGraphScale::scaleOfLargeValues() {
+  QFETCH(float, max);
+  QFETCH(int, e);
+  QFETCH(double, S);
+  QFETCH(double, B);
+  QFETCH(QString, topLabel);
+  QFETCH(int, topLabelDigits);
+  SummaryData::Series D = filled(1);
+  D[40] = max;
+  const auto scale = ScaleFor(D);
+  QVERIFY(scale);
+  QCOMPARE(scale->e, e);
+  QCOMPARE(scale->S, S);
+  QCOMPARE(scale->B(), B);
+  const QString label = scale->ValueLabel(11);
+  if (topLabel != u"."_s) QCOMPARE(label, topLabel);
+  QVERIFY2(QRegularExpression(u"^[1-9][0-9]*\\.$"_s).match(label).hasMatch(), qPrintable(label));
+  QCOMPARE(label.size(), topLabelDigits + 1);
+}
+
 void TestGraphScale::valueLabels_data() {
   QTest::addColumn<float>("S");
   QTest::addColumn<QStringList>("labels");
-  QTest::newRow("S 2.2") << 2.2f
-                         << QStringList{u".2"_s, u".4"_s, u".6"_s, u".8"_s, u"1."_s, u"1.2"_s, u"1.4"_s, u"1.6"_s, u"1.8"_s,
-                                        u"2."_s};
-  QTest::newRow("S 22") << 22.f
-                        << QStringList{u"2."_s, u"4."_s, u"6."_s, u"8."_s, u"10."_s, u"12."_s, u"14."_s, u"16."_s, u"18."_s,
-                                       u"20."_s};
-  QTest::newRow("S 5.5") << 5.5f
-                         << QStringList{u".5"_s, u"1."_s, u"1.5"_s, u"2."_s, u"2.5"_s, u"3."_s, u"3.5"_s, u"4."_s, u"4.5"_s,
-                                        u"5."_s};
+  QTest::newRow("S 2.2") << 2.2f << QStringList{u".2"_s,  u".4"_s,  u".6"_s,  u".8"_s,  u"1."_s,
+                                                u"1.2"_s, u"1.4"_s, u"1.6"_s, u"1.8"_s, u"2."_s};
+  QTest::newRow("S 22") << 22.f << QStringList{u"2."_s,  u"4."_s,  u"6."_s,  u"8."_s,  u"10."_s,
+                                               u"12."_s, u"14."_s, u"16."_s, u"18."_s, u"20."_s};
+  QTest::newRow("S 5.5") << 5.5f << QStringList{u".5"_s, u"1."_s,  u"1.5"_s, u"2."_s,  u"2.5"_s,
+                                                u"3."_s, u"3.5"_s, u"4."_s,  u"4.5"_s, u"5."_s};
 }
 
 void TestGraphScale::valueLabels() {
