@@ -77,6 +77,7 @@
 #include "gateway_view/CallDetailWindows.h"
 #include "gateway_view/ChannelPanel.h"
 #include "gateway_view/ChannelTable.h"
+#include "main_window/FittingLabel.h"
 #include "main_window/MainWindowView.h"
 #include "main_window/MonitorMain.h"
 #include "main_window/MonitorSession.h"
