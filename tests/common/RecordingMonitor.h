@@ -104,6 +104,13 @@ class RecordingMonitor {
   }
 };
 
+// `count` messages a relay sends: prefix + 0, prefix + 1, ...
+inline QList<QByteArray> Numbered(const QByteArray &prefix, int count) {
+  QList<QByteArray> out;
+  for (int i = 0; i < count; ++i) out << prefix + QByteArray::number(i);
+  return out;
+}
+
 // The messages of `log` that start with `prefix`, in order.
 inline QList<QByteArray> WithPrefix(const QList<QByteArray> &log, const QByteArray &prefix) {
   QList<QByteArray> out;

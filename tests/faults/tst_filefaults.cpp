@@ -28,12 +28,6 @@ namespace {
 
 constexpr int kWaitMs = RecordingMonitor::kWaitMs;
 
-QList<QByteArray> Numbered(const QByteArray &prefix, int count) {
-  QList<QByteArray> out;
-  for (int i = 0; i < count; ++i) out << prefix + QByteArray::number(i);
-  return out;
-}
-
 QByteArray ReadAll(const QString &path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");

@@ -16,12 +16,6 @@ namespace {
 
 constexpr int kWaitMs = RecordingMonitor::kWaitMs;
 
-QList<QByteArray> Numbered(const QByteArray &prefix, int count) {
-  QList<QByteArray> out;
-  for (int i = 0; i < count; ++i) out << prefix + QByteArray::number(i);
-  return out;
-}
-
 }  // namespace
 
 class TestRelayFaults : public QObject {
