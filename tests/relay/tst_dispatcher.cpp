@@ -3,6 +3,8 @@
 
 #include <QRandomGenerator>
 #include <QtTest>
+#include <functional>
+#include <utility>
 
 #include "FakeMonitorView.h"
 #include "app/Settings.h"
@@ -49,11 +51,14 @@ QStringList L(std::initializer_list<const char *> items) {
 }
 
 // A window whose alarm handler waits with events running, as the pager's
-// pauses do: "A" + the wait in ms. Its start and end are recorded.
+// pauses do: "A" + the wait in ms. Its start and end are recorded; the
+// first wait to begin runs firstWaitBegins before it waits.
 class WaitingView : public FakeMonitorView {
  public:
+  std::function<void()> firstWaitBegins;
   void alarm(const QByteArray &payload) override {
     calls << QStringLiteral("wait %1 begins").arg(QString::fromLatin1(payload));
+    if (firstWaitBegins) std::exchange(firstWaitBegins, nullptr)();
     Yield(payload.toInt());
     calls << QStringLiteral("wait %1 ends").arg(QString::fromLatin1(payload));
   }
@@ -182,7 +187,7 @@ void TestDispatcher::burstThroughTheEventLoop() {
 
 void TestDispatcher::waitInsideAHandler_data() {
   QTest::addColumn<QByteArrayList>("before");  // pending when DataRec starts
-  QTest::addColumn<QByteArrayList>("during");  // arriving 5 ms into the first wait
+  QTest::addColumn<QByteArrayList>("during");  // arriving as the first wait begins
   QTest::addColumn<QStringList>("calls");
 
   QTest::newRow("later messages taken inside the wait")
@@ -214,9 +219,11 @@ void TestDispatcher::waitInsideAHandler() {
   FakeClock clock;
   Dispatcher dispatcher(ring, ack, view, settings, clock);
   for (const QByteArray &m : before) ring.store(m);
-  QTimer::singleShot(5, [&] {
+  // Stored from inside the first wait, ahead of its end however busy the
+  // machine is.
+  view.firstWaitBegins = [&] {
     for (const QByteArray &m : during) ring.store(m);
-  });
+  };
 
   const auto handled = [&] {
     QStringList out = view.calls;
