@@ -12,6 +12,7 @@
 #include "platform/ProcessLauncher.h"
 #include "platform/QtDialogs.h"
 #include "platform/Twips.h"
+#include "preferences/Preferences.h"
 #include "tools/EndProgram.h"
 
 int main(int argc, char *argv[]) {
@@ -41,6 +42,7 @@ int main(int argc, char *argv[]) {
                      EndProgramNow,
                      {},
                      &launcher,
+                     Preferences::defaultPath(),
                      {},
                      {}};
   if (const auto status = StartUp(QApplication::arguments(), ctx)) return *status;

@@ -20,6 +20,7 @@
 #include "platform/HostInfo.h"
 #include "platform/Twips.h"
 #include "platform/VbText.h"
+#include "preferences/Preferences.h"
 #include "tools/EndProgram.h"
 
 namespace {
@@ -121,6 +122,7 @@ MonitorMain::MonitorMain(Settings &settings, Dialogs &dialogs, QWidget *parent)
     : QMainWindow(parent), EndProgram(EndProgramNow), layout_(DesignedMainLayout()) {
   setObjectName(QStringLiteral("MonitorMain"));
   setWindowTitle(QStringLiteral("Monitor "));
+  preferences_ = new Preferences(this);
   client_ = new MainClient(this);
   setCentralWidget(client_);
   BuildTopStrip();

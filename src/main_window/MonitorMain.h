@@ -18,6 +18,7 @@ class FittingLabel;
 class Dialogs;
 class MainClient;
 class MonitorSession;
+class Preferences;
 class QAction;
 class QCheckBox;
 class QLabel;
@@ -43,6 +44,10 @@ class MonitorMain : public QMainWindow {
 
   // The subsystems wired to this window.
   MonitorSession &session() { return *session_; }
+
+  // The operator's choices for features beyond the classic console. Kept
+  // in memory (all off) until start-up points them at lookout.conf.
+  Preferences &preferences() { return *preferences_; }
 
   // The window's load: state, version label, first alarm line, span panel,
   // relay link or playback, end of the splash, time-registry strips; Timer2
@@ -190,5 +195,6 @@ class MonitorMain : public QMainWindow {
 
   MainClient *client_ = nullptr;
   MainLayoutItems layout_;
+  Preferences *preferences_ = nullptr;  // a child of the window
   std::unique_ptr<MonitorSession> session_;
 };

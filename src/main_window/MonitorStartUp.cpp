@@ -10,6 +10,7 @@
 #include "app/StartUp.h"
 #include "gateway_view/GroupColorMenu.h"
 #include "main_window/MonitorMain.h"
+#include "preferences/Preferences.h"
 #include "main_window/MonitorSession.h"
 #include "platform/Caption.h"
 #include "platform/Dialogs.h"
@@ -82,6 +83,7 @@ std::optional<int> StartUp(const QStringList &arguments, StartUpContext &ctx) {
   ctx.main = std::make_unique<MonitorMain>(s, ctx.dialogs);
   if (ctx.endProgram) ctx.main->EndProgram = ctx.endProgram;
   ctx.main->session().setLauncher(ctx.launcher);
+  if (!ctx.preferencesPath.isEmpty()) ctx.main->preferences().useFile(ctx.preferencesPath);
   if (ctx.beforeLoad) ctx.beforeLoad(*ctx.main);
   QObject::connect(
       ctx.main->MakeIniFile, &QAction::triggered, ctx.main.get(),

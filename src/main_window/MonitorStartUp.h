@@ -30,6 +30,9 @@ struct StartUpContext {
   // Starts the text editor on the configuration file written by the
   // Options menu's MakeIniFile. Without one the file is still written.
   Launcher *launcher = nullptr;
+  // The file of the operator's choices beyond the classic console
+  // (lookout.conf); empty: none read, every such feature off.
+  QString preferencesPath;
 
   // Windows created by the start; they live for the run.
   std::unique_ptr<frmSplash> splash;

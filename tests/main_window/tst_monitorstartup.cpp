@@ -62,6 +62,7 @@ class TestMonitorStartUp : public QObject {
                        shortRelayWaits,
                        &launcher,
                        {},
+                       {},
                        {}};
   };
 };
