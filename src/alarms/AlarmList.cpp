@@ -53,8 +53,15 @@ void AlarmList::AlarmMessage(const QByteArray &payload) {
 
   // 3. The melody, unless the filter masks the line (a line it cannot judge
   // is not masked).
-  const std::optional<bool> masked = hooks_.alarmMasked ? hooks_.alarmMasked(line) : std::nullopt;
-  if (!masked.value_or(false)) sound_.PlaySounds(tones::kAlarmMelody);
+  const bool masked =
+      (hooks_.alarmMasked ? hooks_.alarmMasked(line) : std::nullopt).value_or(false);
+  const Treatment treatment = treat_ ? treat_(text, line, masked) : Treatment{};
+  if (!masked && !treatment.merged && !treatment.silent)
+    sound_.PlaySounds(tones::kAlarmMelody);
+  if (treatment.merged) {
+    setLastAlarm(line);
+    return;
+  }
 
   // 4. At most one line leaves when the list is over its maximum.
   if (alarmlist::LinesToTrim(c_.AlarmsList->count(), c_.MaxListCount->text()) > 0)
@@ -65,7 +72,8 @@ void AlarmList::AlarmMessage(const QByteArray &payload) {
   setLastAlarm(line);
 
   // 7. The page.
-  if (hooks_.enablePager && hooks_.enablePager() && hooks_.sendPage) hooks_.sendPage(line);
+  if (hooks_.enablePager && hooks_.enablePager() && hooks_.sendPage && !treatment.silent)
+    hooks_.sendPage(line + treatment.pageNote);
 }
 
 void AlarmList::AddLine(const QString &line) {

@@ -40,6 +40,15 @@ class AlarmList final : public QObject {
     std::function<std::optional<bool>(const QString &)> alarmMasked;
     std::function<void(const QString &)> sendPage;
   };
+  // What the alarm handling beyond the classic console makes of one alarm,
+  // asked once its line is built and judged by the filter.
+  struct Treatment {
+    bool merged = false;  // it repeats a line: no sound, no new line, no page
+    bool silent = false;  // under maintenance: no sound, no page
+    QString pageNote;     // follows the line in its page
+  };
+  using Treat =
+      std::function<Treatment(const QString &text, const QString &line, bool masked)>;
 
   AlarmList(const Controls &controls, Sound &sound, const Clock &clock, Hooks hooks,
             QObject *parent = nullptr);
@@ -55,6 +64,8 @@ class AlarmList final : public QObject {
   void Copy();
   // MaxListCount lost the focus.
   void MaxChanged();
+  // Empty (the default): every alarm takes the classic steps.
+  void setTreat(Treat treat) { treat_ = std::move(treat); }
 
   // How many characters of a line the list and the banner show; the item
   // keeps the whole line (Copy takes it whole).
@@ -70,5 +81,6 @@ class AlarmList final : public QObject {
   Sound &sound_;
   const Clock &clock_;
   Hooks hooks_;
+  Treat treat_;
   bool scrollPending_ = false;
 };

@@ -6,11 +6,13 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <limits>
 #include <optional>
 
 #include "alarms/AlarmLine.h"
+#include "alarm_handling/AlarmHandling.h"
 #include "alarms/AlarmSubsystem.h"
 #include "alarms/Sound.h"
 #include "app/Settings.h"
@@ -77,6 +79,7 @@ MonitorSession::MonitorSession(MonitorMain &window, Settings &settings, Dialogs 
   wireOperatorTools();
   wireAlarms();
   wireWatchdog();
+  wireAlarmHandling();
   wireLinkLoad();
   wireStats();
   wireSummaries();
@@ -149,7 +152,10 @@ int checkValue(const QCheckBox *box) {
 
 void MonitorSession::wireChannelActions() {
   actions_ = std::make_unique<ChannelActions>(table_, state_.NoRouteWanted);
-  actions_->setSend([this](const QByteArray &command) { link_->SendCommand(command); });
+  actions_->setSend([this](const QByteArray &command) {
+    link_->SendCommand(command);
+    if (alarmHandling_) alarmHandling_->commandSent(command);
+  });
   actions_->setBeep([this](int hz, int ms) {
     if (Beep) Beep(hz, ms);
   });
@@ -314,6 +320,31 @@ void MonitorSession::wireAlarms() {
   // Every tone of the monitor goes to the alarm subsystem's device.
   PlaySound = [this](int hz, int ms) { alarms_->PlaySound(hz, ms); };
   Beep = [this](int hz, int ms) { alarms_->sound().PlayAlways({hz, ms}); };
+}
+
+void MonitorSession::wireAlarmHandling() {
+  AlarmHandling::Parts parts;
+  parts.list = &alarms_->list();
+  parts.AlarmsList = w_.AlarmsList;
+  parts.window = &w_;
+  parts.tabs = w_.SSTab1->tabBar();
+  parts.alarmsTab = MonitorMain::kAlarmsTab;
+  AlarmHandling::Hooks hooks;
+  hooks.playMelody = [this] { alarms_->sound().PlaySounds(tones::kAlarmMelody); };
+  hooks.siteTitle = [this] { return settings_.WindowTitle; };
+  hooks.windowActive = [this] { return w_.isActiveWindow(); };
+  hooks.raiseWindow = [this] {
+    w_.showNormal();
+    w_.raise();
+    w_.activateWindow();
+  };
+  hooks.debugPrint = [this](const QString &text) { view_->DebugPrint(text); };
+  alarmHandling_ = std::make_unique<AlarmHandling>(parts, w_.preferences(), clock_,
+                                                   settings_.ComputerName, hooks);
+  w_.Options->insertMenu(w_.DisableChat, alarmHandling_->menu());
+  connect(link_.get(), &RelayLink::stateChanged, this, [this](LinkState state) {
+    alarmHandling_->setRelayUp(state == LinkState::Connected || state == LinkState::Open);
+  });
 }
 
 void MonitorSession::wireWatchdog() {

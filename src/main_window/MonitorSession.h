@@ -24,6 +24,7 @@
 class CallDetailWindows;
 class ChannelActions;
 class AlarmSubsystem;
+class AlarmHandling;
 class ChannelLegend;
 class ChannelPanel;
 class Dialogs;
@@ -87,6 +88,9 @@ class MonitorSession final : public QObject {
   // Alarm list, sounds, page filter and pager.
   AlarmSubsystem &alarms() { return *alarms_; }
   Watchdog &watchdog() { return *watchdog_; }
+  // Acknowledgements, repeats, notifications, the tray and collapsing: the
+  // "Alarm handling" submenu of Options, all off until chosen.
+  AlarmHandling &alarmHandling() { return *alarmHandling_; }
 
   // The five activity summary windows and the live summary request.
   SummaryWindows &summaries() { return *summaries_; }
@@ -110,6 +114,7 @@ class MonitorSession final : public QObject {
   // the alarm list, pager and tones (no-ops until those exist); its timers,
   // the heartbeat and acknowledgement resets and "&Reset Ferryman".
   void wireWatchdog();
+  void wireAlarmHandling();
   void wireLinkLoad();
   void wireStats();
   void wireSummaries();
@@ -144,5 +149,6 @@ class MonitorSession final : public QObject {
   std::unique_ptr<AlarmSubsystem> alarms_;
   std::unique_ptr<ProcessControl> processControl_;
   std::unique_ptr<Watchdog> watchdog_;
+  std::unique_ptr<AlarmHandling> alarmHandling_;
   SummaryWindows *summaries_ = nullptr;  // owned by the window
 };

@@ -1,0 +1,82 @@
+#include "alarm_handling/AlarmBook.h"
+
+#include <QRegularExpression>
+
+#include "alarm_handling/TickSpan.h"
+
+namespace {
+bool waiting(const AlarmEntry &e) { return e.alarm && !e.acknowledged; }
+}  // namespace
+
+bool AlarmBook::isAlarmLine(const QString &line) {
+  static const QRegularExpression form(
+      QStringLiteral("^\\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d [AP]M ---"));
+  return form.match(line).hasMatch();
+}
+
+void AlarmBook::insert(int row, const AlarmEntry &entry) {
+  if (row < 0 || row > size()) return;
+  entries_.insert(row, entry);
+  if (waiting(entry)) ++unacknowledged_;
+}
+
+void AlarmBook::remove(int first, int count) {
+  if (first < 0 || count <= 0 || first >= size()) return;
+  count = std::min(count, size() - first);
+  for (int row = first; row < first + count; ++row)
+    if (waiting(entries_.at(row))) --unacknowledged_;
+  entries_.remove(first, count);
+}
+
+void AlarmBook::clear() {
+  entries_.clear();
+  unacknowledged_ = 0;
+}
+
+bool AlarmBook::acknowledge(int row, const QDateTime &when, const QString &who) {
+  if (row < 0 || row >= size() || !waiting(entries_.at(row))) return false;
+  AlarmEntry &e = entries_[row];
+  e.acknowledged = true;
+  e.acknowledgedAt = when;
+  e.acknowledgedBy = who;
+  --unacknowledged_;
+  return true;
+}
+
+QList<int> AlarmBook::acknowledgeAll(const QDateTime &when, const QString &who) {
+  QList<int> rows;
+  for (int row = 0; row < size() && unacknowledged_ > 0; ++row)
+    if (acknowledge(row, when, who)) rows << row;
+  return rows;
+}
+
+bool AlarmBook::audibleUnacknowledged() const {
+  for (auto it = entries_.crbegin(); it != entries_.crend(); ++it)
+    if (waiting(*it) && !it->masked && !it->maintenance) return true;
+  return false;
+}
+
+std::optional<int> AlarmBook::openWindow(const QString &text, qint32 tick, qint32 windowMs) const {
+  // Lines are added in time order: walk back until the windows are closed.
+  for (int row = size() - 1; row >= 0; --row) {
+    const AlarmEntry &e = entries_.at(row);
+    if (!e.alarm) continue;
+    const qint32 age = alarm_handling::ticksSince(tick, e.windowStartTick);
+    if (age < 0 || age >= windowMs) return std::nullopt;
+    if (e.text == text) return row;
+  }
+  return std::nullopt;
+}
+
+void AlarmBook::repeat(int row, const QDateTime &when) {
+  if (row < 0 || row >= size()) return;
+  AlarmEntry &e = entries_[row];
+  ++e.count;
+  e.last = when;
+  if (e.alarm && e.acknowledged) {
+    e.acknowledged = false;
+    e.acknowledgedAt = {};
+    e.acknowledgedBy.clear();
+    ++unacknowledged_;
+  }
+}

@@ -1,0 +1,70 @@
+#pragma once
+// What the alarm handling knows about each line of the alarm list, row for
+// row in the list's order: whether the line is an alarm waiting to be
+// acknowledged, who acknowledged it and when, whether it was masked or
+// silenced by maintenance, and how often its text repeated in its collapse
+// window. The list's insertions, removals and clears are mirrored here, so
+// the count of unacknowledged alarms follows Clear, Delete and the trim.
+//
+// Acknowledgement is this monitor's own: no relay command carries it.
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <optional>
+
+struct AlarmEntry {
+  bool alarm = false;  // an alarm line (time-stamped): it can be acknowledged
+  bool acknowledged = false;
+  QDateTime acknowledgedAt;
+  QString acknowledgedBy;  // the workstation
+  bool masked = false;
+  bool maintenance = false;  // names a DS0 this monitor busied out
+  // The alarm's text without its time stamp; what repeats are matched on.
+  QString text;
+  qint32 windowStartTick = 0;  // tick count of the first occurrence
+  int count = 1;               // occurrences in the window
+  QDateTime last;              // time of the latest occurrence
+};
+
+class AlarmBook {
+ public:
+  // A line of the time-stamped form "mm/dd/yy hh:mm AMPM ---...": alarms
+  // and the watchdog's reports, as opposed to the start, clear and e-mail
+  // error lines.
+  static bool isAlarmLine(const QString &line);
+
+  int size() const { return static_cast<int>(entries_.size()); }
+  const AlarmEntry &at(int row) const { return entries_.at(row); }
+
+  // The list gained a line at row / lost count lines from first / was
+  // emptied. Rows out of range are ignored.
+  void insert(int row, const AlarmEntry &entry);
+  void remove(int first, int count);
+  void clear();
+
+  // True when the line changed (an alarm not yet acknowledged).
+  bool acknowledge(int row, const QDateTime &when, const QString &who);
+  // The rows that changed.
+  QList<int> acknowledgeAll(const QDateTime &when, const QString &who);
+  int unacknowledged() const { return unacknowledged_; }
+  // An unacknowledged alarm that sounded (not masked, not maintenance).
+  bool audibleUnacknowledged() const;
+
+  // The row of the newest line with this text whose window, opened at
+  // windowStartTick, is still open at tick (less than windowMs ago).
+  std::optional<int> openWindow(const QString &text, qint32 tick, qint32 windowMs) const;
+  // The text came again inside the row's window: one more occurrence at
+  // when; an acknowledged line waits for acknowledgement again.
+  void repeat(int row, const QDateTime &when);
+
+  // Repeats held back from paging, per text, until the next page of it.
+  void holdBack(const QString &text) { ++heldBack_[text]; }
+  int takeHeldBack(const QString &text) { return heldBack_.take(text); }
+
+ private:
+  QList<AlarmEntry> entries_;
+  QHash<QString, int> heldBack_;
+  int unacknowledged_ = 0;
+};

@@ -1,0 +1,385 @@
+#include "alarm_handling/AlarmHandling.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QFont>
+#include <QListWidget>
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QTabBar>
+#include <QWidget>
+
+#include "alarm_handling/AlarmMarkIcons.h"
+#include "alarm_handling/DesktopNotifier.h"
+#include "platform/Clock.h"
+#include "preferences/Preferences.h"
+
+using alarm_handling::TrayState;
+
+namespace {
+
+// The line as the list added it, before any mark was put after it.
+constexpr int kLineRole = Qt::UserRole + 1;
+constexpr int kTickMs = 1000;
+const QString kMaintenanceMark = QStringLiteral("  [maintenance]");
+
+template <typename T>
+void setIfDifferent(QListWidgetItem *item, int role, const T &value) {
+  const QVariant v = QVariant::fromValue(value);
+  if (item->data(role) != v) item->setData(role, v);
+}
+
+void clearRole(QListWidgetItem *item, int role) {
+  if (item->data(role).isValid()) item->setData(role, QVariant());
+}
+
+}  // namespace
+
+AlarmHandling::AlarmHandling(const Parts &parts, Preferences &preferences, const Clock &clock,
+                             const QString &workstation, Hooks hooks, QObject *parent)
+    : QObject(parent),
+      p_(parts),
+      preferences_(preferences),
+      clock_(clock),
+      workstation_(workstation),
+      hooks_(std::move(hooks)) {
+  menu_ = new QMenu(QStringLiteral("Alarm &handling"), p_.window);
+  menu_->setObjectName(QStringLiteral("AlarmHandling"));
+  auto choice = [this](const QString &caption, const QString &key) {
+    QAction *a = menu_->addAction(caption);
+    a->setCheckable(true);
+    connect(a, &QAction::triggered, this,
+            [this, key](bool checked) { preferences_.setValue(key, checked); });
+    return a;
+  };
+  using C = AlarmHandlingChoices;
+  track_ = choice(QStringLiteral("&Track acknowledgements"), C::kAcknowledge);
+  acknowledge_ = menu_->addAction(QStringLiteral("Ac&knowledge selected alarms"));
+  acknowledge_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+  acknowledgeAll_ = menu_->addAction(QStringLiteral("Acknowledge &all alarms"));
+  menu_->addSeparator();
+  repeat_ = choice(QStringLiteral("&Repeat the melody until acknowledged"), C::kRepeat);
+  mute_ = menu_->addAction(QStringLiteral("&Mute for 15 minutes"));
+  menu_->addSeparator();
+  notify_ = choice(QStringLiteral("Desktop &notifications"), C::kNotify);
+  trayAction_ = choice(QStringLiteral("Tray &icon"), C::kTray);
+  menu_->addSeparator();
+  collapse_ = choice(QStringLiteral("&Collapse repeated alarms"), C::kCollapse);
+  busyOut_ = choice(QStringLiteral("&Silence busied-out channels"), C::kBusyOutSilence);
+  connect(acknowledge_, &QAction::triggered, this, &AlarmHandling::acknowledgeSelected);
+  connect(acknowledgeAll_, &QAction::triggered, this, &AlarmHandling::acknowledgeAll);
+  connect(mute_, &QAction::triggered, this, &AlarmHandling::muteForAWhile);
+
+  if (p_.tabs) baseTab_ = p_.tabs->tabText(p_.alarmsTab);
+  if (p_.window) {
+    baseTitle_ = p_.window->windowTitle();
+    p_.window->installEventFilter(this);
+  }
+  if (QAbstractItemModel *model = p_.AlarmsList ? p_.AlarmsList->model() : nullptr) {
+    // Mirrors every line the list has, whatever the choices.
+    for (int row = 0; row < p_.AlarmsList->count(); ++row) rowsInserted({}, row, row);
+    connect(model, &QAbstractItemModel::rowsInserted, this, &AlarmHandling::rowsInserted);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &AlarmHandling::rowsRemoved);
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+      book_.clear();
+      showCounts();
+    });
+  }
+  if (p_.list)
+    p_.list->setTreat([this](const QString &text, const QString &line, bool masked) {
+      return treat(text, line, masked);
+    });
+
+  ticker_.setInterval(kTickMs);
+  connect(&ticker_, &QTimer::timeout, this, &AlarmHandling::tick);
+  connect(&preferences_, &Preferences::changed, this, [this](const QString &key) {
+    if (key.isEmpty() || key.startsWith(QLatin1String("alarms/"))) readChoices();
+  });
+  readChoices();
+}
+
+AlarmHandling::~AlarmHandling() {
+  if (p_.list) p_.list->setTreat({});
+}
+
+void AlarmHandling::readChoices() {
+  const bool wasTracking = choices_.acknowledge;
+  choices_ = AlarmHandlingChoices::of(preferences_);
+  const AlarmHandlingChoices &c = choices_;
+  for (auto [action, on] : {std::pair{track_, c.acknowledge}, {repeat_, c.repeat},
+                            {notify_, c.notify}, {trayAction_, c.tray}, {collapse_, c.collapse},
+                            {busyOut_, c.busyOutSilence}})
+    action->setChecked(on);
+  acknowledge_->setEnabled(c.acknowledge);
+  acknowledgeAll_->setEnabled(c.acknowledge);
+  // Nothing can be acknowledged without tracking, so nothing repeats.
+  repeat_->setEnabled(c.acknowledge);
+  mute_->setEnabled(c.acknowledge && c.repeat);
+  reminder_.setIntervalMs(c.repeatSeconds * 1000);
+
+  if ((c.acknowledge && c.repeat) || c.notify) {
+    if (!ticker_.isActive()) ticker_.start();
+  } else {
+    ticker_.stop();
+  }
+
+  if (p_.AlarmsList && c.acknowledge != wasTracking) {
+    if (c.acknowledge) {
+      p_.AlarmsList->addAction(acknowledge_);
+      p_.AlarmsList->addAction(acknowledgeAll_);
+      p_.AlarmsList->setContextMenuPolicy(Qt::ActionsContextMenu);
+    } else {
+      p_.AlarmsList->removeAction(acknowledge_);
+      p_.AlarmsList->removeAction(acknowledgeAll_);
+      p_.AlarmsList->setContextMenuPolicy(Qt::DefaultContextMenu);
+    }
+    decorateAll();
+  }
+  showCounts();
+}
+
+AlarmList::Treatment AlarmHandling::treat(const QString &text, const QString &line, bool masked) {
+  AlarmList::Treatment t;
+  const qint32 tick = clock_.tickMs();
+  if (choices_.collapse) {
+    const auto row = book_.openWindow(text, tick, choices_.collapseSeconds * 1000);
+    if (row) {
+      book_.repeat(*row, clock_.now());
+      book_.holdBack(text);
+      decorate(*row);
+      showCounts();
+      t.merged = true;
+      return t;
+    }
+    t.pageNote = alarm_handling::heldBackNote(book_.takeHeldBack(text));
+  }
+  const bool maintenance = choices_.busyOutSilence && maintenance_.silences(text);
+  t.silent = maintenance;
+  pending_ = Pending{line, text, masked, maintenance};
+  if (!masked && !maintenance) {
+    reminder_.alarmSounded(tick);
+    notify(line);
+  }
+  return t;
+}
+
+void AlarmHandling::rowsInserted(const QModelIndex &, int first, int last) {
+  for (int row = first; row <= last; ++row) {
+    const QString line = p_.AlarmsList->item(row)->text();
+    AlarmEntry e;
+    e.alarm = AlarmBook::isAlarmLine(line);
+    e.windowStartTick = clock_.tickMs();
+    e.last = clock_.now();
+    if (pending_ && pending_->line == line) {
+      e.text = pending_->text;
+      e.masked = pending_->masked;
+      e.maintenance = pending_->maintenance;
+      pending_.reset();
+    } else {
+      // A watchdog line: its text after the time stamp.
+      e.text = line.mid(line.indexOf(QLatin1String("---")) + 3);
+    }
+    book_.insert(row, e);
+    decorate(row);
+  }
+  showCounts();
+}
+
+void AlarmHandling::rowsRemoved(const QModelIndex &, int first, int last) {
+  book_.remove(first, last - first + 1);
+  showCounts();
+}
+
+void AlarmHandling::decorate(int row) {
+  if (!p_.AlarmsList || row < 0 || row >= book_.size() || row >= p_.AlarmsList->count()) return;
+  const AlarmEntry &e = book_.at(row);
+  if (!e.alarm) return;
+  QListWidgetItem *item = p_.AlarmsList->item(row);
+  QVariant line = item->data(kLineRole);
+  if (!line.isValid()) line = item->text();
+
+  QString shown = line.toString();
+  if (e.maintenance) shown += kMaintenanceMark;
+  if (e.count > 1) shown += alarm_handling::collapsedMark(e.count, e.last);
+  if (shown != item->text()) {
+    item->setData(kLineRole, line);
+    item->setText(shown);
+  }
+
+  using alarm_icons::LineMark;
+  const bool acknowledged = choices_.acknowledge && e.acknowledged;
+  std::optional<LineMark> mark;
+  if (e.maintenance) mark = LineMark::Maintenance;
+  if (choices_.acknowledge) mark = acknowledged ? LineMark::Acknowledged : mark.value_or(LineMark::Waiting);
+  static const QIcon waiting = alarm_icons::lineMark(LineMark::Waiting);
+  static const QIcon done = alarm_icons::lineMark(LineMark::Acknowledged);
+  static const QIcon maintenance = alarm_icons::lineMark(LineMark::Maintenance);
+  if (!mark) {
+    clearRole(item, Qt::DecorationRole);
+  } else {
+    const QIcon &icon = *mark == LineMark::Waiting        ? waiting
+                        : *mark == LineMark::Acknowledged ? done
+                                                          : maintenance;
+    if (item->icon().cacheKey() != icon.cacheKey()) item->setIcon(icon);
+  }
+
+  if (acknowledged) {
+    QFont italic = p_.AlarmsList->font();
+    italic.setItalic(true);
+    setIfDifferent(item, Qt::FontRole, italic);
+    setIfDifferent(item, Qt::ForegroundRole, QBrush(QColor(0x60, 0x60, 0x60)));
+    setIfDifferent(item, Qt::ToolTipRole,
+                   alarm_handling::acknowledgedTip(e.acknowledgedAt, e.acknowledgedBy));
+  } else {
+    clearRole(item, Qt::FontRole);
+    clearRole(item, Qt::ForegroundRole);
+    clearRole(item, Qt::ToolTipRole);
+  }
+}
+
+void AlarmHandling::decorateAll() {
+  for (int row = 0; row < book_.size(); ++row) decorate(row);
+}
+
+void AlarmHandling::showCounts() {
+  const int n = book_.unacknowledged();
+  if (p_.tabs) {
+    const QString want = choices_.acknowledge ? alarm_handling::countedTab(n, baseTab_) : baseTab_;
+    if (p_.tabs->tabText(p_.alarmsTab) != want) {
+      p_.tabs->setTabText(p_.alarmsTab, want);
+      p_.tabs->resize(p_.tabs->sizeHint());
+    }
+  }
+  if (p_.window) {
+    const QString want =
+        choices_.acknowledge ? alarm_handling::countedTitle(n, baseTitle_) : baseTitle_;
+    if (p_.window->windowTitle() != want) {
+      settingTitle_ = true;
+      p_.window->setWindowTitle(want);
+      settingTitle_ = false;
+    }
+  }
+  showTray();
+}
+
+TrayState AlarmHandling::trayState() const {
+  if (!relayUp_) return TrayState::RelayDown;
+  if (choices_.acknowledge && book_.unacknowledged() > 0) return TrayState::Unacknowledged;
+  return TrayState::Quiet;
+}
+
+void AlarmHandling::showTray() {
+  if (!choices_.tray) {
+    delete tray_;
+    tray_ = nullptr;
+    return;
+  }
+  if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+    sayOnce(saidNoTray_, QStringLiteral("No system tray: the alarm tray icon is not shown"));
+    return;
+  }
+  if (!tray_) {
+    tray_ = new QSystemTrayIcon(this);
+    auto *trayMenu = new QMenu(p_.window);
+    connect(this, &QObject::destroyed, trayMenu, &QObject::deleteLater);
+    QAction *show = trayMenu->addAction(QStringLiteral("&Show the monitor"));
+    connect(show, &QAction::triggered, this, [this] {
+      if (hooks_.raiseWindow) hooks_.raiseWindow();
+    });
+    trayMenu->addAction(acknowledgeAll_);
+    trayMenu->addAction(mute_);
+    tray_->setContextMenu(trayMenu);
+    connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
+      if (r == QSystemTrayIcon::Trigger && hooks_.raiseWindow) hooks_.raiseWindow();
+    });
+  }
+  const TrayState state = trayState();
+  const QString title = hooks_.siteTitle ? hooks_.siteTitle() : QString();
+  const QString tip = alarm_handling::trayTip(state, book_.unacknowledged(), title);
+  if (tray_->toolTip() != tip) tray_->setToolTip(tip);
+  const int code = static_cast<int>(state);
+  if (tray_->property("state").toInt() != code || tray_->icon().isNull()) {
+    tray_->setIcon(alarm_icons::tray(state));
+    tray_->setProperty("state", code);
+  }
+  if (!tray_->isVisible()) tray_->show();
+}
+
+void AlarmHandling::notify(const QString &body) {
+  if (!choices_.notify) return;
+  if (hooks_.windowActive && hooks_.windowActive()) return;
+  if (const auto shown = pacer_.offer(clock_.tickMs(), body)) {
+    const QString title = hooks_.siteTitle ? hooks_.siteTitle() : QString();
+    notifier().notify(title.trimmed().isEmpty() ? QStringLiteral("Lookout") : title, *shown);
+  }
+}
+
+void AlarmHandling::tick() {
+  const qint32 t = clock_.tickMs();
+  if (choices_.acknowledge && choices_.repeat &&
+      reminder_.due(t, book_.audibleUnacknowledged()) && hooks_.playMelody)
+    hooks_.playMelody();
+  if (choices_.notify) {
+    if (const auto summary = pacer_.tick(t)) {
+      const QString title = hooks_.siteTitle ? hooks_.siteTitle() : QString();
+      notifier().notify(title.trimmed().isEmpty() ? QStringLiteral("Lookout") : title, *summary);
+    }
+  }
+}
+
+void AlarmHandling::acknowledgeSelected() {
+  if (!choices_.acknowledge || !p_.AlarmsList) return;
+  const QDateTime now = clock_.now();
+  for (int row = 0; row < p_.AlarmsList->count() && row < book_.size(); ++row)
+    if (p_.AlarmsList->item(row)->isSelected() && book_.acknowledge(row, now, workstation_))
+      decorate(row);
+  showCounts();
+}
+
+void AlarmHandling::acknowledgeAll() {
+  if (!choices_.acknowledge) return;
+  for (const int row : book_.acknowledgeAll(clock_.now(), workstation_)) decorate(row);
+  showCounts();
+}
+
+void AlarmHandling::muteForAWhile() { reminder_.mute(clock_.tickMs()); }
+
+void AlarmHandling::commandSent(const QByteArray &command) { maintenance_.commandSent(command); }
+
+void AlarmHandling::setRelayUp(bool up) {
+  if (relayUp_ == up) return;
+  relayUp_ = up;
+  showTray();
+}
+
+void AlarmHandling::setNotifier(DesktopNotifier *notifier) {
+  notifier_ = notifier;
+  connect(notifier_, &DesktopNotifier::activated, this, [this] {
+    if (hooks_.raiseWindow) hooks_.raiseWindow();
+  });
+  connect(notifier_, &DesktopNotifier::unavailable, this, [this](const QString &why) {
+    sayOnce(saidNoNotifications_, QStringLiteral("Desktop notifications are not available: ") + why);
+  });
+}
+
+DesktopNotifier &AlarmHandling::notifier() {
+  if (!notifier_) {
+    ownNotifier_ = std::make_unique<DesktopNotifier>();
+    setNotifier(ownNotifier_.get());
+  }
+  return *notifier_;
+}
+
+void AlarmHandling::sayOnce(bool &said, const QString &text) {
+  if (said) return;
+  said = true;
+  if (hooks_.debugPrint) hooks_.debugPrint(text);
+}
+
+bool AlarmHandling::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == p_.window && event->type() == QEvent::WindowTitleChange && !settingTitle_) {
+    baseTitle_ = p_.window->windowTitle();
+    showCounts();
+  }
+  return QObject::eventFilter(watched, event);
+}

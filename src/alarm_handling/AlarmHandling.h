@@ -1,0 +1,145 @@
+#pragma once
+// Alarm handling for an unattended room, wired to the alarm list: tracking
+// acknowledgements, repeating the melody until acknowledged, desktop
+// notifications and a tray icon, collapsing repeats, and silencing alarms
+// of busied-out channels. Each is switched on in the "Alarm handling"
+// submenu and kept in the preferences; with all of them off the list
+// behaves as the classic console's.
+//
+// The book mirrors the list row for row through the list's model, so
+// Clear, Delete and the trim keep the count of unacknowledged alarms right
+// whoever removes the lines.
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "alarm_handling/AlarmBook.h"
+#include "alarm_handling/AlarmHandlingChoices.h"
+#include "alarm_handling/AlarmHandlingTexts.h"
+#include "alarm_handling/MaintenanceChannels.h"
+#include "alarm_handling/NotificationPacer.h"
+#include "alarm_handling/RepeatReminder.h"
+#include "alarms/AlarmList.h"
+
+class Clock;
+class DesktopNotifier;
+class Preferences;
+class QAction;
+class QListWidget;
+class QMenu;
+class QModelIndex;
+class QSystemTrayIcon;
+class QTabBar;
+
+class AlarmHandling final : public QObject {
+  Q_OBJECT
+
+ public:
+  struct Parts {
+    AlarmList *list = nullptr;
+    QListWidget *AlarmsList = nullptr;
+    QWidget *window = nullptr;  // its title carries the count; raised on a click
+    QTabBar *tabs = nullptr;    // the Alarms tab's caption carries the count
+    int alarmsTab = 1;
+  };
+  struct Hooks {
+    std::function<void()> playMelody;  // through PlaySound: silent unless sounds are allowed
+    std::function<QString()> siteTitle;
+    std::function<bool()> windowActive;
+    std::function<void()> raiseWindow;
+    std::function<void(const QString &)> debugPrint;
+  };
+
+  AlarmHandling(const Parts &parts, Preferences &preferences, const Clock &clock,
+                const QString &workstation, Hooks hooks, QObject *parent = nullptr);
+  ~AlarmHandling() override;
+
+  // The "Alarm handling" submenu (owned by this object until a menu takes it).
+  QMenu *menu() const { return menu_; }
+  QAction *trackAction() const { return track_; }
+  QAction *acknowledgeAction() const { return acknowledge_; }
+  QAction *acknowledgeAllAction() const { return acknowledgeAll_; }
+  QAction *muteAction() const { return mute_; }
+
+  // A command this monitor sent to the relay (busyouts and unbusies).
+  void commandSent(const QByteArray &command);
+  // The relay link is up (connected, or the UDP socket bound) or not.
+  void setRelayUp(bool up);
+
+  void acknowledgeSelected();
+  void acknowledgeAll();
+  void muteForAWhile();
+  // One tick of the one-second timer: the repeated melody and the summary
+  // of notifications held back. Tests call it with a manual clock.
+  void tick();
+
+  const AlarmBook &book() const { return book_; }
+  const AlarmHandlingChoices &choices() const { return choices_; }
+  // Where notifications go; the session bus's service until set.
+  void setNotifier(DesktopNotifier *notifier);
+  QSystemTrayIcon *trayIcon() const { return tray_; }
+  alarm_handling::TrayState trayState() const;
+
+ protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+ private:
+  void readChoices();
+  AlarmList::Treatment treat(const QString &text, const QString &line, bool masked);
+  void rowsInserted(const QModelIndex &parent, int first, int last);
+  void rowsRemoved(const QModelIndex &parent, int first, int last);
+  void decorate(int row);
+  void decorateAll();
+  void showCounts();
+  void showTray();
+  void notify(const QString &body);
+  void sayOnce(bool &said, const QString &text);
+  DesktopNotifier &notifier();
+
+  Parts p_;
+  Preferences &preferences_;
+  const Clock &clock_;
+  QString workstation_;
+  Hooks hooks_;
+  AlarmHandlingChoices choices_;
+
+  AlarmBook book_;
+  RepeatReminder reminder_;
+  NotificationPacer pacer_;
+  MaintenanceChannels maintenance_;
+  // What treat() learned of the alarm whose line is being added.
+  struct Pending {
+    QString line;
+    QString text;
+    bool masked = false;
+    bool maintenance = false;
+  };
+  std::optional<Pending> pending_;
+
+  QTimer ticker_;
+  QMenu *menu_ = nullptr;
+  QAction *track_ = nullptr;
+  QAction *acknowledge_ = nullptr;
+  QAction *acknowledgeAll_ = nullptr;
+  QAction *repeat_ = nullptr;
+  QAction *mute_ = nullptr;
+  QAction *notify_ = nullptr;
+  QAction *trayAction_ = nullptr;
+  QAction *collapse_ = nullptr;
+  QAction *busyOut_ = nullptr;
+
+  DesktopNotifier *notifier_ = nullptr;
+  std::unique_ptr<DesktopNotifier> ownNotifier_;
+  QSystemTrayIcon *tray_ = nullptr;
+  bool relayUp_ = false;
+  bool saidNoTray_ = false;
+  bool saidNoNotifications_ = false;
+
+  QString baseTitle_;
+  QString baseTab_;
+  bool settingTitle_ = false;
+};
