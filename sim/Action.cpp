@@ -6,8 +6,8 @@ namespace sim {
 
 namespace {
 
-// "N PREFIX" (PREFIX may be empty or hold blanks).
-ParsedLine parseBurst(QByteArrayView args) {
+// "N PREFIX" (PREFIX may be empty or hold blanks), for burst and repeat.
+ParsedLine parseBurst(QByteArrayView args, Action::Kind kind = Action::Kind::Burst) {
   const qsizetype blank = args.indexOf(' ');
   const QByteArrayView number = blank < 0 ? args : args.first(blank);
   const QByteArrayView prefix = blank < 0 ? QByteArrayView() : args.sliced(blank + 1);
@@ -20,7 +20,7 @@ ParsedLine parseBurst(QByteArrayView args) {
   if (static_cast<qint64>(n) * (prefix.size() + 8) > kMaxBurstBytes) {
     return {std::nullopt, QStringLiteral("burst too large")};
   }
-  return {Action{Action::Kind::Burst, prefix.toByteArray(), n}, {}};
+  return {Action{kind, prefix.toByteArray(), n}, {}};
 }
 
 // Splits "word rest" at its first blank.
@@ -69,6 +69,7 @@ ParsedLine parseConsoleLine(QByteArrayView line) {
   if (word == "emit") return {Action{Action::Kind::Emit, rest.toByteArray(), 0}, {}};
   if (word == "raw") return {Action{Action::Kind::Raw, unescapeBytes(rest), 0}, {}};
   if (word == "burst") return parseBurst(rest);
+  if (word == "repeat") return parseBurst(rest, Action::Kind::Repeat);
   if (line == "close") return {Action{Action::Kind::Close, {}, 0}, {}};
   if (line == "quit") return {Action{Action::Kind::Quit, {}, 0}, {}};
   if (word == "silence") return parseSilence(rest);
@@ -90,6 +91,7 @@ ParsedLine parseScriptLine(QByteArrayView line) {
     return {Action{Action::Kind::Sleep, {}, ms}, {}};
   }
   if (word == "#burst") return parseBurst(rest);
+  if (word == "#repeat") return parseBurst(rest, Action::Kind::Repeat);
   if (word == "#raw") return {Action{Action::Kind::Raw, unescapeBytes(rest), 0}, {}};
   if (line == "#wait-monitor") return {Action{Action::Kind::WaitMonitor, {}, 0}, {}};
   if (line == "#close") return {Action{Action::Kind::Close, {}, 0}, {}};

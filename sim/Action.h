@@ -4,6 +4,7 @@
 // Console (stdin)          Script line        Action
 //   emit TEXT                TEXT               send TEXT as one message to every monitor
 //   burst N PREFIX           #burst N PREFIX    PREFIX0..PREFIX(N-1), one write per TCP monitor
+//   repeat N TEXT            #repeat N TEXT     TEXT N times over, one write per TCP monitor
 //   raw TEXT                 #raw TEXT          TEXT with \xHH and \\ decoded, to TCP monitors
 //   as-is close                    #close             close every TCP connection quit #quit end the
 //   program silence gateway          #silence gateway   the gateway falls silent: no heartbeat,
@@ -36,6 +37,7 @@ struct Action {
   enum class Kind {
     Emit,
     Burst,
+    Repeat,
     Raw,
     Close,
     Quit,
@@ -47,10 +49,10 @@ struct Action {
     Span
   };
   Kind kind = Kind::Emit;
-  // Emit: message; Burst: prefix; Raw: decoded bytes; Silence: "gateway" or
+  // Emit: message; Burst: prefix; Repeat: message; Raw: decoded bytes; Silence: "gateway" or
   // "relay"; Span: "down" or "up"
   QByteArray text;
-  int count = 0;  // Burst: number of messages; Sleep, Restart: milliseconds; Span: span
+  int count = 0;  // Burst, Repeat: number of messages; Sleep, Restart: milliseconds; Span: span
 };
 
 struct ParsedLine {

@@ -36,6 +36,10 @@ Options:
   --alarm-interval MS     a gateway alarm "A" to every monitor at this pace, from
                           a round with and without "#n" and with "Event"
                           (default 0, off)
+  --flap-interval MS      a flapping alarm: the same "A" to every monitor at
+                          this pace (default 0, off)
+  --flap-text TEXT        the flapping alarm's text (default
+                          "#31 Span 2 frame slip")
   --seed N                seed of the simulated traffic (default: random); one
                           seed and one set of options give one stream of
                           messages
@@ -92,6 +96,8 @@ Console (stdin, one command a line):
   emit TEXT          send TEXT as one message to every monitor
   burst N PREFIX     send PREFIX0 .. PREFIX(N-1): one single write to each TCP
                      monitor, N datagrams to each UDP monitor
+  repeat N TEXT      send TEXT N times over, written as burst is (a flood of
+                     one alarm: repeat 20 A#31 Span 2 frame slip)
   raw TEXT           write TEXT, with \xHH and \\ decoded, to every TCP
                      monitor as it is, without adding "|"
   close              close every TCP connection
@@ -111,6 +117,7 @@ Script file (one action a line):
   TEXT               a message sent to every monitor
   #sleep MS          pause the script
   #burst N PREFIX    as the console's burst
+  #repeat N TEXT     as the console's repeat
   #raw TEXT          as the console's raw
   #wait-monitor      pause until a monitor has registered with "$"
   #close, #quit      as the console's close and quit
@@ -251,6 +258,8 @@ ParseResult parseOptions(const QStringList &arguments) {
                                           QStringLiteral("--heartbeat"),
                                           QStringLiteral("--status-interval"),
                                           QStringLiteral("--alarm-interval"),
+                                          QStringLiteral("--flap-interval"),
+                                          QStringLiteral("--flap-text"),
                                           QStringLiteral("--seed"),
                                           QStringLiteral("--clock-every"),
                                           QStringLiteral("--span-type"),
@@ -298,14 +307,20 @@ ParseResult parseOptions(const QStringList &arguments) {
     } else if (option == QLatin1String("--load-interval") ||
                option == QLatin1String("--heartbeat") ||
                option == QLatin1String("--status-interval") ||
-               option == QLatin1String("--alarm-interval")) {
+               option == QLatin1String("--alarm-interval") ||
+               option == QLatin1String("--flap-interval")) {
       const auto ms = intValue(value, 0, 3600000);
       if (!ms || (*ms > 0 && *ms < 10)) return fail(bad);
       int &target = option == QLatin1String("--heartbeat")        ? r.options.heartbeatMs
                     : option == QLatin1String("--load-interval")  ? r.options.loadIntervalMs
                     : option == QLatin1String("--alarm-interval") ? r.options.alarmIntervalMs
+                    : option == QLatin1String("--flap-interval")  ? r.options.flapIntervalMs
                                                                   : r.options.statusIntervalMs;
       target = *ms;
+    } else if (option == QLatin1String("--flap-text")) {
+      // One message: no delimiter, no line break.
+      if (value.contains(QLatin1Char('|')) || value.contains(QLatin1Char('\n'))) return fail(bad);
+      r.options.flapText = value.toLatin1();
     } else if (option == QLatin1String("--clock-every")) {
       const auto n = intValue(value, 0, 1000000);
       if (!n) return fail(bad);

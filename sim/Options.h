@@ -27,6 +27,8 @@ struct Options {
   int loadIntervalMs = 5000;  // 0: no link load reports (only with traffic)
   int statusIntervalMs = 0;   // 0: "S" only as the answer to "SSSSS"
   int alarmIntervalMs = 0;    // 0: no scheduled alarms
+  int flapIntervalMs = 0;     // 0: no flapping alarm
+  QByteArray flapText = "#31 Span 2 frame slip";  // the flapping alarm's payload
   std::optional<quint64> seed;
   TrafficOptions model;  // the traffic offered with --traffic
 };

@@ -190,12 +190,12 @@ void RelayServer::sendAll(const QByteArray &message) {
   for (int id : monitorIds()) send(id, message);
 }
 
-void RelayServer::burstAll(int n, const QByteArray &prefix) {
+void RelayServer::burstAll(int n, const QByteArray &prefix, bool numbered) {
   QByteArray joined;
   joined.reserve(static_cast<qsizetype>(n) * (prefix.size() + 8));
   for (int i = 0; i < n; ++i) {
     joined += prefix;
-    joined += QByteArray::number(i);
+    if (numbered) joined += QByteArray::number(i);
     joined += kDelimiter;
   }
   for (int id : monitorIds()) {
@@ -207,7 +207,8 @@ void RelayServer::burstAll(int n, const QByteArray &prefix) {
     }
     const QHostAddress address = it->second.info.address;
     const quint16 port = it->second.info.port;
-    for (int i = 0; i < n; ++i) udp_->writeDatagram(prefix + QByteArray::number(i), address, port);
+    for (int i = 0; i < n; ++i)
+      udp_->writeDatagram(numbered ? prefix + QByteArray::number(i) : prefix, address, port);
   }
 }
 

@@ -69,8 +69,10 @@ class RelayServer : public QObject {
   // monitor (output limit), so callers look monitors up again afterwards.
   void send(int id, const QByteArray &message);
   void sendAll(const QByteArray &message);
-  // PREFIX0..PREFIX(n-1): one write per TCP monitor, n datagrams per UDP monitor.
-  void burstAll(int n, const QByteArray &prefix);
+  // PREFIX0..PREFIX(n-1): one write per TCP monitor, n datagrams per UDP
+  // monitor; with numbered false, PREFIX alone n times over (a burst of
+  // one text).
+  void burstAll(int n, const QByteArray &prefix, bool numbered = true);
   // Bytes written as they are to every TCP monitor (UDP monitors get nothing).
   void rawAll(const QByteArray &bytes);
   // Closes every TCP connection after its pending output.

@@ -57,6 +57,9 @@ Simulator::Simulator(const Options &options, QObject *parent)
   connect(&alarms_, &QTimer::timeout, this, [this] {
     if (silence_ == Silence::None) server_.sendAll("A" + alarmCycle_.next());
   });
+  connect(&flap_, &QTimer::timeout, this, [this] {
+    if (silence_ == Silence::None) server_.sendAll("A" + options_.flapText);
+  });
 }
 
 Simulator::~Simulator() = default;
@@ -89,6 +92,7 @@ bool Simulator::start(QString *error) {
   if (options_.traffic && options_.loadIntervalMs > 0) load_.start(options_.loadIntervalMs);
   if (options_.statusIntervalMs > 0) status_.start(options_.statusIntervalMs);
   if (options_.alarmIntervalMs > 0) alarms_.start(options_.alarmIntervalMs);
+  if (options_.flapIntervalMs > 0) flap_.start(options_.flapIntervalMs);
   console_.startInput();
   if (script_) script_->start();
   return true;
@@ -101,6 +105,9 @@ void Simulator::run(const Action &action) {
       break;
     case Action::Kind::Burst:
       server_.burstAll(action.count, action.text);
+      break;
+    case Action::Kind::Repeat:
+      server_.burstAll(action.count, action.text, false);
       break;
     case Action::Kind::Raw:
       server_.rawAll(action.text);

@@ -54,6 +54,7 @@ class Simulator : public QObject {
   QTimer load_;
   QTimer status_;
   QTimer alarms_;
+  QTimer flap_;
   AlarmCycle alarmCycle_;
   int heartbeats_ = 0;
   // Who has fallen silent: nobody, the gateway (the relay still answers),

@@ -4,10 +4,12 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QVariantMap>
+#include <utility>
 
 namespace {
 const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
-constexpr int kCapabilitiesTimeoutMs = 1000;
+constexpr int kCallTimeoutMs = 5000;
+constexpr qsizetype kMostWaiting = 20;  // offered before the service answered
 constexpr int kMostRemembered = 1000;  // ids of ours kept for clicks
 }  // namespace
 
@@ -22,47 +24,57 @@ QString DesktopNotifier::bodyFor(const QString &text, bool serviceReadsMarkup) {
   return serviceReadsMarkup ? text.toHtmlEscaped() : text;
 }
 
-bool DesktopNotifier::readsMarkup() {
-  if (!markup_) {
-    QDBusMessage ask =
-        QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetCapabilities"));
-    const QDBusMessage reply = bus_.call(ask, QDBus::Block, kCapabilitiesTimeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage) {
-      failed(reply.errorMessage());
-      return true;  // asked again next time; escaped meanwhile
-    }
-    markup_ = !reply.arguments().isEmpty() &&
-              reply.arguments().front().toStringList().contains(QStringLiteral("body-markup"));
-  }
-  return *markup_;
-}
-
 void DesktopNotifier::notify(const QString &summary, const QString &body) {
   if (!bus_.isConnected()) {
     failed(QStringLiteral("no session bus"));
     return;
   }
-  const bool markup = readsMarkup();
-  if (!markup_) return;  // no service
+  if (markup_) {
+    send(summary, body);
+    return;
+  }
+  waiting_.append({summary, body});
+  if (waiting_.size() > kMostWaiting) waiting_.removeFirst();
+  if (asking_) return;
+  asking_ = true;
+  const QDBusMessage ask =
+      QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetCapabilities"));
+  auto *watcher = new QDBusPendingCallWatcher(bus_.asyncCall(ask, kCallTimeoutMs), this);
+  connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
+    w->deleteLater();
+    asking_ = false;
+    const QDBusPendingReply<QStringList> reply = *w;
+    if (reply.isError()) {
+      waiting_.clear();
+      failed(reply.error().message());
+      return;
+    }
+    markup_ = reply.value().contains(QStringLiteral("body-markup"));
+    const auto waiting = std::exchange(waiting_, {});
+    for (const auto &[title, text] : waiting) send(title, text);
+  });
+}
+
+void DesktopNotifier::send(const QString &summary, const QString &body) {
   QDBusMessage call =
       QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
   QVariantMap hints;
   hints.insert(QStringLiteral("urgency"), QVariant::fromValue<uchar>(2));
   hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("org.lookout.Lookout"));
   call << QStringLiteral("Lookout") << uint(0) << QStringLiteral("lookout") << summary
-       << bodyFor(body, markup) << QStringList{QStringLiteral("default"), QStringLiteral("Show")}
-       << hints << int(-1);
-  auto *watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
+       << bodyFor(body, markup_.value_or(true))
+       << QStringList{QStringLiteral("default"), QStringLiteral("Show")} << hints << int(-1);
+  auto *watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, kCallTimeoutMs), this);
   connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
+    w->deleteLater();
     const QDBusPendingReply<uint> reply = *w;
     if (reply.isError()) {
       markup_.reset();  // the service went away: ask again next time
       failed(reply.error().message());
-    } else {
-      if (ours_.size() >= kMostRemembered) ours_.clear();
-      ours_.insert(reply.value());
+      return;
     }
-    w->deleteLater();
+    if (ours_.size() >= kMostRemembered) ours_.clear();
+    ours_.insert(reply.value());
   });
 }
 

@@ -3,11 +3,15 @@
 // (org.freedesktop.Notifications on the session bus). The summary and body
 // are shown as plain text: where the service reads markup in the body, the
 // text is escaped. Clicking a notification of ours emits activated().
+// Nothing blocks: the service's capabilities are asked once, and the
+// notifications offered meanwhile wait for the answer.
 // Without a session bus or a service nothing fails: unavailable() is
 // emitted once, and later notifications are dropped quietly until the
 // service answers again.
 
 #include <QDBusConnection>
+#include <QList>
+#include <QPair>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -38,10 +42,12 @@ class DesktopNotifier final : public QObject {
 
  private:
   void failed(const QString &why);
-  bool readsMarkup();
+  void send(const QString &summary, const QString &body);
 
   QDBusConnection bus_;
   std::optional<bool> markup_;  // asked once
+  bool asking_ = false;
+  QList<QPair<QString, QString>> waiting_;  // summary and body
   QSet<uint> ours_;
   bool toldUnavailable_ = false;
 };

@@ -200,6 +200,7 @@ class TestRelaySim : public QObject {
   void silenceAndResume_data();
   void silenceAndResume();
   void unsolicitedStatus();
+  void flappingAlarm();
   void restartOnTheSamePorts();
   void spanDownAndUp();
   void failedCallReports();
@@ -244,6 +245,10 @@ void TestRelaySim::commandLine_data() {
   QTest::newRow("clock past midnight") << args({"--clock", "24:10"}) << 2 << QByteArray("--clock");
   QTest::newRow("holding law") << args({"--holding", "gamma"}) << 2 << QByteArray("--holding");
   QTest::newRow("speed zero") << args({"--speed", "0"}) << 2 << QByteArray("--speed");
+  QTest::newRow("flap too fast") << args({"--flap-interval", "5"}) << 2
+                                 << QByteArray("--flap-interval");
+  QTest::newRow("flap text of two messages")
+      << args({"--flap-text", "A|B"}) << 2 << QByteArray("--flap-text");
 }
 
 void TestRelaySim::commandLine() {
@@ -297,7 +302,11 @@ void TestRelaySim::commandLine() {
                              "restart MS",
                              "span N down",
                              "#restart MS",
-                             "#span N down"}) {
+                             "#span N down",
+                             "--flap-interval",
+                             "--flap-text",
+                             "repeat N TEXT",
+                             "#repeat N TEXT"}) {
     QVERIFY2(text.contains(option), option);
   }
 }
@@ -649,6 +658,29 @@ void TestRelaySim::silenceAndResume() {
   QVERIFY(waitUntil([&] { return m->messages.mid(before).count("W") >= 3; }));
   m->send("W");
   QVERIFY(waitUntil([&] { return m->messages.mid(before).count("+W") == (answers ? 2 : 1); }));
+}
+
+void TestRelaySim::flappingAlarm() {
+  Sim sim;
+  QVERIFY(sim.start(args({"--heartbeat", "0", "--flap-interval", "10", "--flap-text",
+                          "Channel 102 frame slip"})));
+  auto m = Monitor::tcp(sim.tcpPort);
+  QVERIFY(m);
+  m->send("$flap");
+  QVERIFY(waitUntil([&] { return m->withPrefix("A").size() >= 3; }));
+  for (const QByteArray &alarm : m->withPrefix("A")) QCOMPARE(alarm, QByteArray("AChannel 102 frame slip"));
+
+  // A burst of one text, written at once.
+  Sim quiet;
+  QVERIFY(quiet.start(args({"--heartbeat", "0"})));
+  auto t = Monitor::tcp(quiet.tcpPort);
+  QVERIFY(t);
+  t->send("W");
+  QVERIFY(t->waitFor("+W"));
+  t->wire.clear();
+  quiet.console("repeat 3 A#31 Span 2 frame slip");
+  QVERIFY(waitUntil([&] { return t->wire.size() >= 3 * 23; }));
+  QCOMPARE(t->wire, QByteArray("A#31 Span 2 frame slip|").repeated(3));
 }
 
 void TestRelaySim::unsolicitedStatus() {

@@ -149,6 +149,10 @@ void TestSimUnits::consoleLine_data() {
                          << false;
   QTest::newRow("burst no prefix")
       << QByteArray("burst 2") << int(K::Burst) << QByteArray() << 2 << false;
+  QTest::newRow("repeat") << QByteArray("repeat 3 A#31 Span 2 frame slip") << int(K::Repeat)
+                          << QByteArray("A#31 Span 2 frame slip") << 3 << false;
+  QTest::newRow("repeat bad count") << QByteArray("repeat many A") << -1 << QByteArray() << 0
+                                    << true;
   QTest::newRow("burst bad count") << QByteArray("burst x P") << -1 << QByteArray() << 0 << true;
   QTest::newRow("burst negative") << QByteArray("burst -1 P") << -1 << QByteArray() << 0 << true;
   QTest::newRow("burst too large")
@@ -202,6 +206,8 @@ void TestSimUnits::scriptLine_data() {
   QTest::newRow("sleep bad") << QByteArray("#sleep soon") << -1 << QByteArray() << 0 << true;
   QTest::newRow("burst") << QByteArray("#burst 4 t1") << int(K::Burst) << QByteArray("t1") << 4
                          << false;
+  QTest::newRow("repeat") << QByteArray("#repeat 2 A#4 hot") << int(K::Repeat)
+                          << QByteArray("A#4 hot") << 2 << false;
   QTest::newRow("raw") << QByteArray("#raw x\\x7C") << int(K::Raw) << QByteArray("x|") << 0
                        << false;
   QTest::newRow("wait") << QByteArray("#wait-monitor") << int(K::WaitMonitor) << QByteArray() << 0
