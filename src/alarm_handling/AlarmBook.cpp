@@ -73,10 +73,4 @@ void AlarmBook::repeat(int row, const QDateTime &when) {
   AlarmEntry &e = entries_[row];
   ++e.count;
   e.last = when;
-  if (e.alarm && e.acknowledged) {
-    e.acknowledged = false;
-    e.acknowledgedAt = {};
-    e.acknowledgedBy.clear();
-    ++unacknowledged_;
-  }
 }

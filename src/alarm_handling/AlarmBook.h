@@ -56,7 +56,8 @@ class AlarmBook {
   // windowStartTick, is still open at tick (less than windowMs ago).
   std::optional<int> openWindow(const QString &text, qint32 tick, qint32 windowMs) const;
   // The text came again inside the row's window: one more occurrence at
-  // when; an acknowledged line waits for acknowledgement again.
+  // when. An acknowledged line stays so: the window's end brings a new
+  // line that waits.
   void repeat(int row, const QDateTime &when);
 
   // Repeats held back from paging, per text, until the next page of it.
