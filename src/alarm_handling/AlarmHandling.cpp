@@ -106,8 +106,11 @@ void AlarmHandling::readChoices() {
   const bool wasTracking = choices_.acknowledge;
   choices_ = AlarmHandlingChoices::of(preferences_);
   const AlarmHandlingChoices &c = choices_;
-  for (auto [action, on] : {std::pair{track_, c.acknowledge}, {repeat_, c.repeat},
-                            {notify_, c.notify}, {trayAction_, c.tray}, {collapse_, c.collapse},
+  for (auto [action, on] : {std::pair{track_, c.acknowledge},
+                            {repeat_, c.repeat},
+                            {notify_, c.notify},
+                            {trayAction_, c.tray},
+                            {collapse_, c.collapse},
                             {busyOut_, c.busyOutSilence}})
     action->setChecked(on);
   acknowledge_->setEnabled(c.acknowledge);
@@ -210,7 +213,8 @@ void AlarmHandling::decorate(int row) {
   const bool acknowledged = choices_.acknowledge && e.acknowledged;
   std::optional<LineMark> mark;
   if (e.maintenance) mark = LineMark::Maintenance;
-  if (choices_.acknowledge) mark = acknowledged ? LineMark::Acknowledged : mark.value_or(LineMark::Waiting);
+  if (choices_.acknowledge)
+    mark = acknowledged ? LineMark::Acknowledged : mark.value_or(LineMark::Waiting);
   static const QIcon waiting = alarm_icons::lineMark(LineMark::Waiting);
   static const QIcon done = alarm_icons::lineMark(LineMark::Acknowledged);
   static const QIcon maintenance = alarm_icons::lineMark(LineMark::Maintenance);
@@ -316,8 +320,8 @@ void AlarmHandling::notify(const QString &body) {
 
 void AlarmHandling::tick() {
   const qint32 t = clock_.tickMs();
-  if (choices_.acknowledge && choices_.repeat &&
-      reminder_.due(t, book_.audibleUnacknowledged()) && hooks_.playMelody)
+  if (choices_.acknowledge && choices_.repeat && reminder_.due(t, book_.audibleUnacknowledged()) &&
+      hooks_.playMelody)
     hooks_.playMelody();
   if (choices_.notify) {
     if (const auto summary = pacer_.tick(t)) {
@@ -358,7 +362,8 @@ void AlarmHandling::setNotifier(DesktopNotifier *notifier) {
     if (hooks_.raiseWindow) hooks_.raiseWindow();
   });
   connect(notifier_, &DesktopNotifier::unavailable, this, [this](const QString &why) {
-    sayOnce(saidNoNotifications_, QStringLiteral("Desktop notifications are not available: ") + why);
+    sayOnce(saidNoNotifications_,
+            QStringLiteral("Desktop notifications are not available: ") + why);
   });
 }
 

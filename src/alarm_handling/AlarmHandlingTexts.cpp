@@ -36,9 +36,8 @@ QString trayTip(TrayState state, int unacknowledged, const QString &title) {
       what = QStringLiteral("no unacknowledged alarms");
       break;
     case TrayState::Unacknowledged:
-      what = unacknowledged == 1
-                 ? QStringLiteral("1 unacknowledged alarm")
-                 : QStringLiteral("%1 unacknowledged alarms").arg(unacknowledged);
+      what = unacknowledged == 1 ? QStringLiteral("1 unacknowledged alarm")
+                                 : QStringLiteral("%1 unacknowledged alarms").arg(unacknowledged);
       break;
     case TrayState::RelayDown:
       what = QStringLiteral("relay down");

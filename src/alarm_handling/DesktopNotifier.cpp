@@ -10,7 +10,7 @@ namespace {
 const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
 constexpr int kCallTimeoutMs = 5000;
 constexpr qsizetype kMostWaiting = 20;  // offered before the service answered
-constexpr int kMostRemembered = 1000;  // ids of ours kept for clicks
+constexpr int kMostRemembered = 1000;   // ids of ours kept for clicks
 }  // namespace
 
 DesktopNotifier::DesktopNotifier(const QDBusConnection &bus, QObject *parent)
@@ -37,8 +37,8 @@ void DesktopNotifier::notify(const QString &summary, const QString &body) {
   if (waiting_.size() > kMostWaiting) waiting_.removeFirst();
   if (asking_) return;
   asking_ = true;
-  const QDBusMessage ask =
-      QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetCapabilities"));
+  const QDBusMessage ask = QDBusMessage::createMethodCall(kService, kPath, kInterface,
+                                                          QStringLiteral("GetCapabilities"));
   auto *watcher = new QDBusPendingCallWatcher(bus_.asyncCall(ask, kCallTimeoutMs), this);
   connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
     w->deleteLater();

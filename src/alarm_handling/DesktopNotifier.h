@@ -11,8 +11,8 @@
 
 #include <QDBusConnection>
 #include <QList>
-#include <QPair>
 #include <QObject>
+#include <QPair>
 #include <QSet>
 #include <QString>
 #include <optional>

@@ -50,7 +50,8 @@ QSet<int> MaintenanceChannels::namedChannels(const QString &text) {
   }
   // A bare number: not after "#", not part of a longer token (a time, an
   // address, a decimal).
-  static const QRegularExpression bare(QStringLiteral("(?<![#\\w.:/-])(\\d{3,4})(?!\\w|[.:/-]\\w)"));
+  static const QRegularExpression bare(
+      QStringLiteral("(?<![#\\w.:/-])(\\d{3,4})(?!\\w|[.:/-]\\w)"));
   for (auto it = bare.globalMatch(text); it.hasNext();) {
     const int n = it.next().captured(1).toInt();
     if (isChannel(n)) channels.insert(n);

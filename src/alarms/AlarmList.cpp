@@ -56,8 +56,7 @@ void AlarmList::AlarmMessage(const QByteArray &payload) {
   const bool masked =
       (hooks_.alarmMasked ? hooks_.alarmMasked(line) : std::nullopt).value_or(false);
   const Treatment treatment = treat_ ? treat_(text, line, masked) : Treatment{};
-  if (!masked && !treatment.merged && !treatment.silent)
-    sound_.PlaySounds(tones::kAlarmMelody);
+  if (!masked && !treatment.merged && !treatment.silent) sound_.PlaySounds(tones::kAlarmMelody);
   if (treatment.merged) {
     setLastAlarm(line);
     return;

@@ -47,8 +47,7 @@ class AlarmList final : public QObject {
     bool silent = false;  // under maintenance: no sound, no page
     QString pageNote;     // follows the line in its page
   };
-  using Treat =
-      std::function<Treatment(const QString &text, const QString &line, bool masked)>;
+  using Treat = std::function<Treatment(const QString &text, const QString &line, bool masked)>;
 
   AlarmList(const Controls &controls, Sound &sound, const Clock &clock, Hooks hooks,
             QObject *parent = nullptr);

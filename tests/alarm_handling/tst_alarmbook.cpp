@@ -12,7 +12,8 @@ namespace {
 
 const QDateTime kNoon(QDate(2026, 12, 15), QTime(12, 0));
 
-AlarmEntry alarmAt(qint32 tick, const QString &text = QStringLiteral("#4 Gateway temperature high")) {
+AlarmEntry alarmAt(qint32 tick,
+                   const QString &text = QStringLiteral("#4 Gateway temperature high")) {
   AlarmEntry e;
   e.alarm = true;
   e.text = text;
@@ -145,9 +146,8 @@ void TestAlarmBook::collapseWindow_data() {
   QTest::newRow("inside") << 1000 << 60999 << true;
   QTest::newRow("at the length") << 1000 << 61000 << false;
   QTest::newRow("after") << 1000 << 90000 << false;
-  QTest::newRow("across the tick's wrap")
-      << std::numeric_limits<qint32>::max() - 500 << std::numeric_limits<qint32>::min() + 500
-      << true;
+  QTest::newRow("across the tick's wrap") << std::numeric_limits<qint32>::max() - 500
+                                          << std::numeric_limits<qint32>::min() + 500 << true;
   QTest::newRow("clock behind the line") << 5000 << 4000 << false;
 }
 

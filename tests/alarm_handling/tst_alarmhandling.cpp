@@ -75,9 +75,9 @@ struct Rig {
     hooks.siteTitle = [] { return QStringLiteral("North Site"); };
     hooks.windowActive = [this] { return active; };
     hooks.debugPrint = [this](const QString &text) { debug << text; };
-    handling = std::make_unique<AlarmHandling>(
-        AlarmHandling::Parts{&alarms, list, &window, tabs, 1}, preferences, clock,
-        QStringLiteral("DESK-7"), hooks);
+    handling =
+        std::make_unique<AlarmHandling>(AlarmHandling::Parts{&alarms, list, &window, tabs, 1},
+                                        preferences, clock, QStringLiteral("DESK-7"), hooks);
   }
 
   void alarm(const char *text) { alarms.AlarmMessage(QByteArray(text)); }
@@ -249,8 +249,8 @@ void TestAlarmHandling::menuSetsThePreferences() {
   QList<QAction *> choices;
   for (QAction *a : r.handling->menu()->actions())
     if (a->isCheckable()) choices << a;
-  const QStringList keys{C::kAcknowledge, C::kRepeat, C::kNotify, C::kTray, C::kCollapse,
-                         C::kBusyOutSilence};
+  const QStringList keys{C::kAcknowledge, C::kRepeat,   C::kNotify,
+                         C::kTray,        C::kCollapse, C::kBusyOutSilence};
   QCOMPARE(choices.size(), keys.size());
   for (int i = 0; i < choices.size(); ++i) {
     QVERIFY(!choices[i]->isChecked());
@@ -277,9 +277,9 @@ void TestAlarmHandling::collapse_data() {
       << QStringList{u"0 #31 slip"_s, u"10 #31 slip"_s, u"60 #31 slip"_s}
       << QStringList{u"#31 slip  (x2, last 10:41:17 AM)"_s, u"#31 slip"_s}
       << QStringList{u"#31 slip"_s, u"#31 slip (1 repeat held back)"_s} << 2;
-  QTest::newRow("after the window")
-      << QStringList{u"0 #31 slip"_s, u"200 #31 slip"_s} << QStringList{u"#31 slip"_s, u"#31 slip"_s}
-      << QStringList{u"#31 slip"_s, u"#31 slip"_s} << 2;
+  QTest::newRow("after the window") << QStringList{u"0 #31 slip"_s, u"200 #31 slip"_s}
+                                    << QStringList{u"#31 slip"_s, u"#31 slip"_s}
+                                    << QStringList{u"#31 slip"_s, u"#31 slip"_s} << 2;
   QTest::newRow("other texts between")
       << QStringList{u"0 #31 slip"_s, u"1 #4 hot"_s, u"2 #31 slip"_s, u"3 #4 hot"_s, u"4 #4 hot"_s}
       << QStringList{u"#31 slip  (x2, last 10:41:09 AM)"_s, u"#4 hot  (x3, last 10:41:11 AM)"_s}

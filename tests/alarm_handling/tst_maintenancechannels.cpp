@@ -32,9 +32,9 @@ void TestMaintenanceChannels::lists_data() {
   QTest::addColumn<Channels>("channels");
   QTest::newRow("range and single") << QByteArray("101-103,105,") << Channels{101, 102, 103, 105};
   QTest::newRow("no trailing comma") << QByteArray("417") << Channels{417};
-  QTest::newRow("range over a span's end") << QByteArray("130-202,") << Channels{130, 131, 201, 202};
-  QTest::newRow("malformed items skipped")
-      << QByteArray("abc,101-,-5,1-2-3,104,") << Channels{104};
+  QTest::newRow("range over a span's end")
+      << QByteArray("130-202,") << Channels{130, 131, 201, 202};
+  QTest::newRow("malformed items skipped") << QByteArray("abc,101-,-5,1-2-3,104,") << Channels{104};
   QTest::newRow("reversed range") << QByteArray("110-101,") << Channels{};
   QTest::newRow("huge range refused") << QByteArray("101-99999,") << Channels{};
   QTest::newRow("not channels") << QByteArray("100,99,132,") << Channels{};
@@ -78,9 +78,11 @@ void TestMaintenanceChannels::busyoutUntilUnbusy_data() {
   QTest::newRow("soft busyout") << "Y102," << alarm << true;
   QTest::newRow("another channel") << "X101,103," << alarm << false;
   QTest::newRow("returned to service") << "X101-103,|x102," << alarm << false;
-  QTest::newRow("others stay out") << "X101-103,|x102,|X104," << "Channel 103 down" << true;
+  QTest::newRow("others stay out") << "X101-103,|x102,|X104,"
+                                   << "Channel 103 down" << true;
   QTest::newRow("other commands ignored") << "X102,|ppppp|o|t102," << alarm << true;
-  QTest::newRow("text without a channel") << "X102," << "#4 Gateway temperature high" << false;
+  QTest::newRow("text without a channel") << "X102,"
+                                          << "#4 Gateway temperature high" << false;
 }
 
 void TestMaintenanceChannels::busyoutUntilUnbusy() {

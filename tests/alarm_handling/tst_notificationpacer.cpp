@@ -21,12 +21,14 @@ void TestNotificationPacer::pacing_data() {
   QTest::addColumn<QString>("steps");
   QTest::addColumn<QStringList>("shown");
   QTest::newRow("first at once") << "o0" << QStringList{u"@0 alarm 0"_s};
-  QTest::newRow("one a second")
-      << "o0 o1000 o2500" << QStringList{u"@0 alarm 0"_s, u"@1000 alarm 1000"_s, u"@2500 alarm 2500"_s};
+  QTest::newRow("one a second") << "o0 o1000 o2500"
+                                << QStringList{u"@0 alarm 0"_s, u"@1000 alarm 1000"_s,
+                                               u"@2500 alarm 2500"_s};
   QTest::newRow("held back and summarised")
       << "o0 o10 o20 o30 t500 t1000 t2000"
       << QStringList{u"@0 alarm 0"_s, u"@1000 3 more alarms"_s};
-  QTest::newRow("one held back") << "o0 o999 t1000" << QStringList{u"@0 alarm 0"_s, u"@1000 1 more alarm"_s};
+  QTest::newRow("one held back") << "o0 o999 t1000"
+                                 << QStringList{u"@0 alarm 0"_s, u"@1000 1 more alarm"_s};
   QTest::newRow("an offer while some are held joins them")
       << "o0 o10 o1500 t1600" << QStringList{u"@0 alarm 0"_s, u"@1600 2 more alarms"_s};
   QTest::newRow("after a summary the gap counts again")

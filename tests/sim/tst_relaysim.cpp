@@ -662,13 +662,14 @@ void TestRelaySim::silenceAndResume() {
 
 void TestRelaySim::flappingAlarm() {
   Sim sim;
-  QVERIFY(sim.start(args({"--heartbeat", "0", "--flap-interval", "10", "--flap-text",
-                          "Channel 102 frame slip"})));
+  QVERIFY(sim.start(args(
+      {"--heartbeat", "0", "--flap-interval", "10", "--flap-text", "Channel 102 frame slip"})));
   auto m = Monitor::tcp(sim.tcpPort);
   QVERIFY(m);
   m->send("$flap");
   QVERIFY(waitUntil([&] { return m->withPrefix("A").size() >= 3; }));
-  for (const QByteArray &alarm : m->withPrefix("A")) QCOMPARE(alarm, QByteArray("AChannel 102 frame slip"));
+  for (const QByteArray &alarm : m->withPrefix("A"))
+    QCOMPARE(alarm, QByteArray("AChannel 102 frame slip"));
 
   // A burst of one text, written at once.
   Sim quiet;

@@ -151,8 +151,8 @@ void TestSimUnits::consoleLine_data() {
       << QByteArray("burst 2") << int(K::Burst) << QByteArray() << 2 << false;
   QTest::newRow("repeat") << QByteArray("repeat 3 A#31 Span 2 frame slip") << int(K::Repeat)
                           << QByteArray("A#31 Span 2 frame slip") << 3 << false;
-  QTest::newRow("repeat bad count") << QByteArray("repeat many A") << -1 << QByteArray() << 0
-                                    << true;
+  QTest::newRow("repeat bad count")
+      << QByteArray("repeat many A") << -1 << QByteArray() << 0 << true;
   QTest::newRow("burst bad count") << QByteArray("burst x P") << -1 << QByteArray() << 0 << true;
   QTest::newRow("burst negative") << QByteArray("burst -1 P") << -1 << QByteArray() << 0 << true;
   QTest::newRow("burst too large")
