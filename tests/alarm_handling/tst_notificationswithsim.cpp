@@ -4,7 +4,9 @@
 // runs under dbus-run-session). An unmasked alarm raises a notification
 // with the site title and the alarm line while another window is active;
 // a masked one raises none, and neither does an alarm while the monitor's
-// window is active. Clicking the notification brings the window up.
+// window is active. The alarm text reaches the server as plain text: escaped
+// where the server reads markup in bodies. Clicking the notification brings
+// the window up.
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -40,6 +42,7 @@ class NotificationServer : public QObject {
     uint id;
   };
   QList<Shown> shown;
+  QStringList capabilities{QStringLiteral("body"), QStringLiteral("actions")};
 
   bool start() {
     bus_ = std::make_unique<QDBusConnection>(
@@ -63,7 +66,7 @@ class NotificationServer : public QObject {
   }
 
  public slots:
-  QStringList GetCapabilities() { return {QStringLiteral("body"), QStringLiteral("actions")}; }
+  QStringList GetCapabilities() { return capabilities; }
   uint Notify(const QString &app, uint, const QString &, const QString &summary,
               const QString &body, const QStringList &actions, const QVariantMap &, int) {
     shown.append({app, summary, body, actions, ++lastId_});
@@ -82,11 +85,27 @@ class TestNotificationsWithSim : public QObject {
   Q_OBJECT
 
  private slots:
+  void unmaskedAlarmWhileAway_data();
   void unmaskedAlarmWhileAway();
 };
 
+void TestNotificationsWithSim::unmaskedAlarmWhileAway_data() {
+  QTest::addColumn<bool>("markup");  // the server reads markup in bodies
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("body");  // after the line's time stamp
+  QTest::newRow("plain server") << false << QStringLiteral("#22 Span 3 <b>cleared</b> & up")
+                                << QStringLiteral("#22 Span 3 <b>cleared</b> & up");
+  QTest::newRow("server reading markup")
+      << true << QStringLiteral("#22 Span 3 <b>cleared</b> & up")
+      << QStringLiteral("#22 Span 3 &lt;b&gt;cleared&lt;/b&gt; &amp; up");
+}
+
 void TestNotificationsWithSim::unmaskedAlarmWhileAway() {
+  QFETCH(bool, markup);
+  QFETCH(QString, text);
+  QFETCH(QString, body);
   NotificationServer server;
+  if (markup) server.capabilities << QStringLiteral("body-markup");
   QVERIFY2(server.start(), "no session bus: run under dbus-run-session");
   RelaySimProcess sim;
   QVERIFY(sim.start());
@@ -111,11 +130,11 @@ void TestNotificationsWithSim::unmaskedAlarmWhileAway() {
   other.setWindowTitle(QStringLiteral("Another program"));
   other.show();
 
-  auto lineArrived = [&w](const QString &text) {
+  auto lineArrived = [&w](const QString &ending) {
     return QTest::qWaitFor(
         [&] {
           return w.AlarmsList->count() > 0 &&
-                 w.AlarmsList->item(w.AlarmsList->count() - 1)->text().endsWith(text);
+                 w.AlarmsList->item(w.AlarmsList->count() - 1)->text().endsWith(ending);
         },
         kWaitMs);
   };
@@ -132,13 +151,14 @@ void TestNotificationsWithSim::unmaskedAlarmWhileAway() {
   QTRY_VERIFY_WITH_TIMEOUT(other.isActiveWindow(), kWaitMs);
   QVERIFY(!w.isActiveWindow());
   sim.command("emit A#4 Gateway temperature high");
-  sim.command("emit A#22 Span 3 remote alarm cleared");
-  QVERIFY(lineArrived(QStringLiteral("---#22 Span 3 remote alarm cleared")));
+  sim.command("emit A" + text.toLatin1());
+  QVERIFY(lineArrived(QStringLiteral("---") + text));
   QTRY_VERIFY_WITH_TIMEOUT(!server.shown.isEmpty(), kWaitMs);
   const NotificationServer::Shown first = server.shown.first();
   QCOMPARE(first.app, QStringLiteral("Lookout"));
   QCOMPARE(first.summary, QStringLiteral("North Site"));
-  QCOMPARE(first.body, w.AlarmsList->item(w.AlarmsList->count() - 1)->text());
+  const QString line = w.AlarmsList->item(w.AlarmsList->count() - 1)->text();
+  QCOMPARE(first.body, line.left(line.indexOf(QLatin1String("---")) + 3) + body);
   QVERIFY(first.actions.contains(QStringLiteral("default")));
 
   // Clicking it brings the monitor up.
