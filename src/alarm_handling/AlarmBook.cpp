@@ -5,7 +5,9 @@
 #include "alarm_handling/TickSpan.h"
 
 namespace {
-bool waiting(const AlarmEntry &e) { return e.alarm && !e.acknowledged; }
+// A maintenance alarm is expected by whoever busied the channel out: it
+// waits for nobody.
+bool waiting(const AlarmEntry &e) { return e.alarm && !e.acknowledged && !e.maintenance; }
 }  // namespace
 
 bool AlarmBook::isAlarmLine(const QString &line) {
@@ -52,7 +54,7 @@ QList<int> AlarmBook::acknowledgeAll(const QDateTime &when, const QString &who) 
 
 bool AlarmBook::audibleUnacknowledged() const {
   for (auto it = entries_.crbegin(); it != entries_.crend(); ++it)
-    if (waiting(*it) && !it->masked && !it->maintenance) return true;
+    if (waiting(*it) && !it->masked) return true;
   return false;
 }
 

@@ -20,7 +20,7 @@ struct AlarmEntry {
   QDateTime acknowledgedAt;
   QString acknowledgedBy;  // the workstation
   bool masked = false;
-  bool maintenance = false;  // names a DS0 this monitor busied out
+  bool maintenance = false;  // names a DS0 this monitor busied out: waits for nobody
   // The alarm's text without its time stamp; what repeats are matched on.
   QString text;
   qint32 windowStartTick = 0;  // tick count of the first occurrence

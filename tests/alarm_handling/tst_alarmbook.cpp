@@ -23,6 +23,7 @@ AlarmEntry alarmAt(qint32 tick,
 
 // Runs a script of blank-separated steps on a book:
 //   A  append an alarm          L  append a line that is no alarm
+//   M  append a maintenance alarm
 //   T  trim (remove row 0)      Dn / Dn-m  delete row n / rows n..m
 //   C  clear                    Kn  acknowledge row n    KA  acknowledge all
 //   Rn repeat on row n
@@ -32,6 +33,10 @@ void run(AlarmBook &book, const QString &script) {
     const QString arg = step.mid(1);
     if (op == QLatin1Char('A')) {
       book.insert(book.size(), alarmAt(0));
+    } else if (op == QLatin1Char('M')) {
+      AlarmEntry e = alarmAt(0);
+      e.maintenance = true;
+      book.insert(book.size(), e);
     } else if (op == QLatin1Char('L')) {
       book.insert(book.size(), AlarmEntry{});
     } else if (op == QLatin1Char('T')) {
@@ -56,7 +61,7 @@ void run(AlarmBook &book, const QString &script) {
 int countWaiting(const AlarmBook &book) {
   int n = 0;
   for (int row = 0; row < book.size(); ++row)
-    if (book.at(row).alarm && !book.at(row).acknowledged) ++n;
+    if (book.at(row).alarm && !book.at(row).acknowledged && !book.at(row).maintenance) ++n;
   return n;
 }
 
@@ -96,6 +101,8 @@ void TestAlarmBook::counts_data() {
   QTest::newRow("repeat keeps an acknowledged alarm so") << "A A K0 R0" << 2 << 1;
   QTest::newRow("repeat of a waiting alarm") << "A R0 R0" << 1 << 1;
   QTest::newRow("rows move up after a delete") << "A A A D0 K0 K1" << 2 << 0;
+  QTest::newRow("maintenance alarms wait for nobody") << "A M M A K1 KA" << 4 << 0;
+  QTest::newRow("maintenance alarms trimmed and deleted") << "M A M T D1" << 1 << 1;
 }
 
 void TestAlarmBook::counts() {

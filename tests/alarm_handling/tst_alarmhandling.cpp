@@ -345,6 +345,7 @@ void TestAlarmHandling::busyOutSilence() {
   QCOMPARE(r.lines().at(0).endsWith(QLatin1String("  [maintenance]")), silent);
   QCOMPARE(r.list->item(0)->data(Qt::DecorationRole).isValid(), silent);
   QCOMPARE(r.handling->book().at(0).maintenance, silent);
+  QCOMPARE(r.handling->book().unacknowledged(), silent ? 0 : 1);
 }
 
 // Ticks of the one-second timer at seconds after an alarm; "k" acknowledges
