@@ -6,6 +6,7 @@
 #include <QScrollBar>
 
 #include "gateway_view/ChannelTable.h"
+#include "gateway_view/LinePanelStyle.h"
 #include "platform/Twips.h"
 #include "platform/VbText.h"
 
@@ -51,6 +52,11 @@ CallDetail::CallDetail(const ChannelTable &table, const QString &windowTitle, QW
     line->installEventFilter(this);
     lines_[static_cast<size_t>(n - 1)] = line;
   }
+
+  // Created after the lines, so that it goes after them when the window goes.
+  lineStyle_ = new LinePanelStyle;
+  lineStyle_->setParent(this);
+  for (QLineEdit *line : lines_) line->setStyle(lineStyle_);
 
   ScrollVal = new QLineEdit(this);
   ScrollVal->setObjectName(QStringLiteral("ScrollVal"));
