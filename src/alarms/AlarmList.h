@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+#include "alarms/AlarmLine.h"
 #include "alarms/AlarmListRules.h"
 
 class Clock;
@@ -70,5 +71,6 @@ class AlarmList final : public QObject {
   Sound &sound_;
   const Clock &clock_;
   Hooks hooks_;
+  alarmline::AlarmLines lines_;
   bool scrollPending_ = false;
 };
