@@ -1,5 +1,6 @@
 #include "gateway_view/CallDetail.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -25,6 +26,17 @@ void colourLine(QLineEdit *line, TextColours colours) {
   p.setColor(QPalette::Window, qcolor(colours.back));
   p.setColor(QPalette::Text, qcolor(colours.text));
   line->setPalette(p);
+}
+
+// One style for the lines of every window, so that each look is kept once;
+// it lasts as long as the application.
+LinePanelStyle *sharedLineStyle() {
+  static QPointer<LinePanelStyle> style;
+  if (!style) {
+    style = new LinePanelStyle;
+    style->setParent(QCoreApplication::instance());
+  }
+  return style;
 }
 
 }  // namespace
@@ -53,9 +65,7 @@ CallDetail::CallDetail(const ChannelTable &table, const QString &windowTitle, QW
     lines_[static_cast<size_t>(n - 1)] = line;
   }
 
-  // Created after the lines, so that it goes after them when the window goes.
-  lineStyle_ = new LinePanelStyle;
-  lineStyle_->setParent(this);
+  lineStyle_ = sharedLineStyle();
   for (QLineEdit *line : lines_) line->setStyle(lineStyle_);
 
   ScrollVal = new QLineEdit(this);

@@ -21,7 +21,7 @@
 class LinePanelStyle final : public QProxyStyle {
  public:
   // Pictures kept at most; more distinct looks than this start over.
-  static constexpr int kMaxPictures = 64;
+  static constexpr int kMaxPictures = 16;
 
   LinePanelStyle();
 
