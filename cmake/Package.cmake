@@ -26,8 +26,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://lookout.example.org/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Windows name Arial and Courier New: the metric-compatible faces keep text
-# inside its twips. xdg-open starts the editor and the browser.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2")
+# inside its twips. xdg-open starts the editor and the browser. libcurl is
+# loaded when the first mail goes, so the library scan does not see it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, libcurl4")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 # /etc/lookout/overseer.ini is the administrator's: dpkg keeps changes to it.
 file(WRITE ${PROJECT_BINARY_DIR}/cpack/conffiles "${LOOKOUT_INSTALL_SYSCONFDIR}/lookout/overseer.ini\n")

@@ -88,6 +88,8 @@
 #include "relay/MessageRing.h"
 #include "relay/RelayLink.h"
 #include "relay/TcpFramer.h"
+#include "summary/ActivitySummary.h"
+#include "summary/SummaryGraph.h"
 #include "summary/SummaryWindows.h"
 #include "tools/MessageLog.h"
 #include "tools/MessageLogControl.h"
@@ -404,6 +406,9 @@ class StallProbe : public QObject {
 class PaintCounter : public QObject {
  public:
   explicit PaintCounter(QWidget *w) { w->installEventFilter(this); }
+  explicit PaintCounter(const std::vector<QWidget *> &ws) {
+    for (QWidget *w : ws) w->installEventFilter(this);
+  }
   qint64 paints = 0;
 
  protected:
@@ -437,6 +442,8 @@ struct FloodResult {
   double stallP50 = 0, stallP99 = 0, stallMax = 0;
   qint64 repaints = 0;
   qint64 panelPaints = 0;
+  qint64 detailLinePaints = 0;  // the whole monitor: all call detail lines
+  qint64 summaryPaints = 0;     // the whole monitor: all summary graphs
   bool complete() const { return statuses == 0 && callTexts == 0 && clockShown; }
 };
 
@@ -583,6 +590,16 @@ Run runWindow(int messages, Dispatcher::Pacing pacing, int refreshes, bool whole
                                }
                              });
   PaintCounter panelPaints(&s.panel());
+  std::vector<QWidget *> detailLines, graphs;
+  if (whole) {
+    for (int i = 0; CallDetail *d = s.callDetails().CallDetailWins(i); ++i)
+      for (int n = 1; n <= CallDetailPage::kLines; ++n) detailLines.push_back(d->CallInfoCh(n));
+    for (QWidget *top : QApplication::topLevelWidgets())
+      if (auto *summary = qobject_cast<ActivitySummary *>(top))
+        for (SummaryGraph *g : summary->Graph) graphs.push_back(g);
+  }
+  PaintCounter detailLinePaints(detailLines);
+  PaintCounter summaryPaints(graphs);
   const qint64 repaints0 = s.pacer().repaints();
   StallProbe probe;
   probe.start();
@@ -603,6 +620,8 @@ Run runWindow(int messages, Dispatcher::Pacing pacing, int refreshes, bool whole
   r.stallMax = probe.percentile(1.0);
   r.repaints = s.pacer().repaints() - repaints0;
   r.panelPaints = panelPaints.paints;
+  r.detailLinePaints = detailLinePaints.paints;
+  r.summaryPaints = summaryPaints.paints;
   r.clockShown = w.BoxClock->text() == QString::fromLatin1(burst.lastClock);
   QObject::disconnect(c1);
   QObject::disconnect(c2);
@@ -1003,6 +1022,12 @@ int main(int argc, char *argv[]) {
               static_cast<double>(f.repaints) / f.seconds);
   std::printf("%-44s %14.1f\n", "panel paints/s during the flood",
               static_cast<double>(f.panelPaints) / f.seconds);
+  if (whole) {
+    std::printf("%-44s %14.1f\n", "call detail line paints/s (155 lines)",
+                static_cast<double>(f.detailLinePaints) / f.seconds);
+    std::printf("%-44s %14.1f\n", "summary graph paints/s (25 graphs)",
+                static_cast<double>(f.summaryPaints) / f.seconds);
+  }
   std::printf("%-44s %14ld\n", "peak RSS (KiB)", peakRssKb());
   if (!batched.refreshMs.empty()) {
     std::vector<double> v = batched.refreshMs;

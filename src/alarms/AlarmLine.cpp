@@ -8,6 +8,18 @@ QString AlarmLine(const QDateTime &now, const QString &text) {
   return vb::dateMmDdYy(now) + vb::timeHhMmAmPm(now) + QStringLiteral(" ---") + text;
 }
 
+QString AlarmLines::line(const QDateTime &now, const QString &text) {
+  const QDate date = now.date();
+  const QTime time = now.time();
+  const int minute = time.hour() * 60 + time.minute();
+  if (date != date_ || minute != minute_ || stamp_.isEmpty()) {
+    date_ = date;
+    minute_ = minute;
+    stamp_ = vb::dateMmDdYy(now) + vb::timeHhMmAmPm(now) + QStringLiteral(" ---");
+  }
+  return stamp_ + text;
+}
+
 QString StartLine(const QDateTime &now) {
   return QStringLiteral("Alarm list started on ") + vb::generalDate(now);
 }

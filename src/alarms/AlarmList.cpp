@@ -44,7 +44,7 @@ void AlarmList::AlarmMessage(const QByteArray &payload) {
   const QString text = QString::fromLatin1(payload);
 
   // 1. The alarm line.
-  const QString line = alarmline::AlarmLine(clock_.now(), text);
+  const QString line = lines_.line(clock_.now(), text);
 
   // 2. An event brings the window up while sounds are allowed.
   if (text.contains(QLatin1String("Event")) && hooks_.allowSounds && hooks_.allowSounds() &&

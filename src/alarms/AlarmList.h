@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+#include "alarms/AlarmLine.h"
 #include "alarms/AlarmListRules.h"
 
 class Clock;
@@ -81,5 +82,6 @@ class AlarmList final : public QObject {
   const Clock &clock_;
   Hooks hooks_;
   Treat treat_;
+  alarmline::AlarmLines lines_;
   bool scrollPending_ = false;
 };

@@ -1,11 +1,13 @@
 #include "gateway_view/CallDetail.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
 
 #include "gateway_view/ChannelTable.h"
+#include "gateway_view/LinePanelStyle.h"
 #include "platform/Twips.h"
 #include "platform/VbText.h"
 
@@ -24,6 +26,17 @@ void colourLine(QLineEdit *line, TextColours colours) {
   p.setColor(QPalette::Window, qcolor(colours.back));
   p.setColor(QPalette::Text, qcolor(colours.text));
   line->setPalette(p);
+}
+
+// One style for the lines of every window, so that each look is kept once;
+// it lasts as long as the application.
+LinePanelStyle *sharedLineStyle() {
+  static QPointer<LinePanelStyle> style;
+  if (!style) {
+    style = new LinePanelStyle;
+    style->setParent(QCoreApplication::instance());
+  }
+  return style;
 }
 
 }  // namespace
@@ -51,6 +64,9 @@ CallDetail::CallDetail(const ChannelTable &table, const QString &windowTitle, QW
     line->installEventFilter(this);
     lines_[static_cast<size_t>(n - 1)] = line;
   }
+
+  lineStyle_ = sharedLineStyle();
+  for (QLineEdit *line : lines_) line->setStyle(lineStyle_);
 
   ScrollVal = new QLineEdit(this);
   ScrollVal->setObjectName(QStringLiteral("ScrollVal"));

@@ -17,6 +17,7 @@
 #include "gateway_view/CallDetailPage.h"
 
 class ChannelTable;
+class LinePanelStyle;
 class QLineEdit;
 class QScrollBar;
 
@@ -51,6 +52,8 @@ class CallDetail : public QWidget {
   QLineEdit *CallInfoCh(int n) const { return lines_.at(static_cast<size_t>(n - 1)); }
   QScrollBar *VScroll1 = nullptr;
   QLineEdit *ScrollVal = nullptr;
+  // Draws the lines' panels (the lines use it as their style).
+  LinePanelStyle *lineStyle() const { return lineStyle_; }
 
  protected:
   bool event(QEvent *e) override;
@@ -72,6 +75,7 @@ class CallDetail : public QWidget {
   QPointer<QWidget> mainWindow_;
   std::array<QLineEdit *, CallDetailPage::kLines> lines_{};
   std::array<CallDetailLine, CallDetailPage::kLines> shown_{};
+  LinePanelStyle *lineStyle_ = nullptr;
   QTimer frame_;
   bool loading_ = false;
 };

@@ -1,17 +1,17 @@
 #include "platform/SmtpMailer.h"
 
-#include <curl/curl.h>
-
 #include <QDateTime>
 #include <atomic>
 #include <cstring>
 #include <mutex>
 #include <thread>
 
+#include "platform/CurlLibrary.h"
 #include "platform/MailText.h"
 #include "platform/Yield.h"
 
 struct SmtpMailer::Session {
+  const CurlLibrary &lib;
   CURL *curl = nullptr;
   curl_slist *recipients = nullptr;
   QByteArray upload;
@@ -20,10 +20,10 @@ struct SmtpMailer::Session {
   // Option texts libcurl reads during the transfer.
   QByteArray url, user, password, from;
 
-  Session() : curl(curl_easy_init()) {}
+  explicit Session(const CurlLibrary &library) : lib(library), curl(lib.easy_init()) {}
   ~Session() {
-    if (curl != nullptr) curl_easy_cleanup(curl);  // QUIT on a live session
-    curl_slist_free_all(recipients);
+    if (curl != nullptr) lib.easy_cleanup(curl);  // QUIT on a live session
+    lib.slist_free_all(recipients);
     password.fill('\0');
   }
   Session(const Session &) = delete;
@@ -43,9 +43,9 @@ size_t readUpload(char *buffer, size_t size, size_t count, void *user) {
   return static_cast<size_t>(n);
 }
 
-MailStatus statusOf(CURLcode code, const char *detail) {
+MailStatus statusOf(const CurlLibrary &lib, CURLcode code, const char *detail) {
   if (code == CURLE_OK) return {};
-  QString text = QString::fromUtf8(curl_easy_strerror(code));
+  QString text = QString::fromUtf8(lib.easy_strerror(code));
   const QString more = QString::fromUtf8(detail).trimmed();
   if (!more.isEmpty() && more != text) text += QStringLiteral(" (") + more + QLatin1Char(')');
   return {static_cast<int>(code), text};
@@ -96,10 +96,7 @@ MailStatus runYielding(std::function<MailStatus()> work) {
 
 }  // namespace
 
-SmtpMailer::SmtpMailer(std::function<SmtpConfig()> config) : config_(std::move(config)) {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+SmtpMailer::SmtpMailer(std::function<SmtpConfig()> config) : config_(std::move(config)) {}
 
 SmtpMailer::~SmtpMailer() { signOff(); }
 
@@ -123,9 +120,13 @@ MailStatus SmtpMailer::signOn() {
     return {kLogonFailed, signOnFailure_.description};
   }
 
-  auto s = std::make_shared<Session>();
-  if (s->curl == nullptr) return {CURLE_FAILED_INIT, QString::fromUtf8(curl_easy_strerror(CURLE_FAILED_INIT))};
+  const CurlLibrary *lib = CurlLibrary::get();
+  if (lib == nullptr) return {CURLE_FAILED_INIT, CurlLibrary::loadError()};
+  auto s = std::make_shared<Session>(*lib);
+  if (s->curl == nullptr)
+    return {CURLE_FAILED_INIT, QString::fromUtf8(lib->easy_strerror(CURLE_FAILED_INIT))};
   CURL *c = s->curl;
+  const auto curl_easy_setopt = lib->easy_setopt;
   s->url = url.toUtf8();
   const long timeoutMs = std::max(active_.timeoutMs, 100);
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, s->error);
@@ -163,7 +164,8 @@ MailStatus SmtpMailer::signOn() {
   curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "NOOP");
 
   busy_ = true;
-  const MailStatus st = runYielding([s] { return statusOf(curl_easy_perform(s->curl), s->error); });
+  const MailStatus st =
+      runYielding([s] { return statusOf(s->lib, s->lib.easy_perform(s->curl), s->error); });
   busy_ = false;
   if (st.ok()) {
     session_ = std::move(s);
@@ -186,17 +188,17 @@ MailStatus SmtpMailer::send(const MailMessage &message) {
             QStringLiteral("The sender address (MAIL_FROM) is not a usable address")};
   const auto to = mailtext::address(message.recipient);
   if (!to)
-    return {CURLE_BAD_FUNCTION_ARGUMENT,
-            QStringLiteral("The recipient is not a usable address")};
+    return {CURLE_BAD_FUNCTION_ARGUMENT, QStringLiteral("The recipient is not a usable address")};
 
   std::shared_ptr<Session> s = session_;
   CURL *c = s->curl;
+  const auto curl_easy_setopt = s->lib.easy_setopt;
   s->error[0] = '\0';
   s->from = "<" + *from + ">";
-  curl_slist_free_all(s->recipients);
-  s->recipients = curl_slist_append(nullptr, ("<" + *to + ">").constData());
-  s->upload = mailtext::compose(*from, *to, message.subject, message.body,
-                                QDateTime::currentDateTime());
+  s->lib.slist_free_all(s->recipients);
+  s->recipients = s->lib.slist_append(nullptr, ("<" + *to + ">").constData());
+  s->upload =
+      mailtext::compose(*from, *to, message.subject, message.body, QDateTime::currentDateTime());
   s->uploaded = 0;
   curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, nullptr);
   curl_easy_setopt(c, CURLOPT_MAIL_FROM, s->from.constData());
@@ -207,7 +209,8 @@ MailStatus SmtpMailer::send(const MailMessage &message) {
   curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(s->upload.size()));
 
   busy_ = true;
-  const MailStatus st = runYielding([s] { return statusOf(curl_easy_perform(s->curl), s->error); });
+  const MailStatus st =
+      runYielding([s] { return statusOf(s->lib, s->lib.easy_perform(s->curl), s->error); });
   busy_ = false;
   return st;
 }

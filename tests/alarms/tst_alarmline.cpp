@@ -14,6 +14,8 @@ class TestAlarmLine : public QObject {
  private slots:
   void alarmLine_data();
   void alarmLine();
+  void linesOfOneSourceFollowTheClock_data();
+  void linesOfOneSourceFollowTheClock();
   void startAndClearLines();
   void emailErrorLine_data();
   void emailErrorLine();
@@ -42,6 +44,28 @@ void TestAlarmLine::alarmLine() {
   QCOMPARE(alarmline::AlarmLine(now, text), line);
 }
 
+void TestAlarmLine::linesOfOneSourceFollowTheClock_data() {
+  QTest::addColumn<QList<QDateTime>>("times");
+  const QDate day(2026, 12, 15);
+  QTest::newRow("same minute, then the next")
+      << QList<QDateTime>{{day, QTime(9, 1, 0)}, {day, QTime(9, 1, 59)}, {day, QTime(9, 2, 0)}};
+  QTest::newRow("noon and midnight") << QList<QDateTime>{{day, QTime(11, 59, 59)},
+                                                         {day, QTime(12, 0)},
+                                                         {day, QTime(23, 59, 30)},
+                                                         {day.addDays(1), QTime(0, 0, 1)}};
+  QTest::newRow("same minute of another day") << QList<QDateTime>{
+      {day, QTime(14, 5)}, {day.addDays(1), QTime(14, 5)}, {day.addYears(-1), QTime(14, 5)}};
+  QTest::newRow("clock set back") << QList<QDateTime>{{day, QTime(14, 6)}, {day, QTime(14, 5)}};
+}
+
+void TestAlarmLine::linesOfOneSourceFollowTheClock() {
+  QFETCH(QList<QDateTime>, times);
+  alarmline::AlarmLines lines;
+  for (const QDateTime &now : times)
+    QCOMPARE(lines.line(now, QStringLiteral("#5 text")),
+             alarmline::AlarmLine(now, QStringLiteral("#5 text")));
+}
+
 void TestAlarmLine::startAndClearLines() {
   const QDateTime t(QDate(2001, 3, 3), QTime(14, 5, 17));
   QCOMPARE(alarmline::StartLine(t), QStringLiteral("Alarm list started on 3/3/2001 2:05:17 PM"));
@@ -64,10 +88,10 @@ void TestAlarmLine::emailErrorLine() {
   QFETCH(int, step);
   QFETCH(int, number);
   QFETCH(QString, line);
-  QCOMPARE(alarmline::EmailErrorLine(QDateTime(QDate(2001, 3, 3), QTime(14, 5)),
-                                     static_cast<MailStep>(step), number,
-                                     QStringLiteral("refused")),
-           line);
+  QCOMPARE(
+      alarmline::EmailErrorLine(QDateTime(QDate(2001, 3, 3), QTime(14, 5)),
+                                static_cast<MailStep>(step), number, QStringLiteral("refused")),
+      line);
 }
 
 QTEST_APPLESS_MAIN(TestAlarmLine)

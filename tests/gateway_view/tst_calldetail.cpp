@@ -3,14 +3,18 @@
 // windows, the resize rule, live updates of the span shown, and a flood of
 // channel messages painted at the display's pace.
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <array>
 
 #include "gateway_view/CallDetail.h"
 #include "gateway_view/CallDetailWindows.h"
 #include "gateway_view/ChannelTable.h"
+#include "gateway_view/LinePanelStyle.h"
 #include "platform/Twips.h"
 
 namespace {
@@ -79,6 +83,10 @@ class TestCallDetail : public QObject {
   void joiningLineCarriesItsOwnCellText_data();
   void joiningLineCarriesItsOwnCellText();
   void floodIsPaintedAtDisplayPace();
+  void onlyChangedLinesRepaint_data();
+  void onlyChangedLinesRepaint();
+  void linePanelsLookAsTheStyleDrawsThem_data();
+  void linePanelsLookAsTheStyleDrawsThem();
   void noCellsNoLines();
 };
 
@@ -327,6 +335,72 @@ void TestCallDetail::floodIsPaintedAtDisplayPace() {
   const qint64 frames = clock.elapsed() / CallDetail::kFrameMs + 2;
   QVERIFY2(paints.count <= 3 * frames,
            qPrintable(QStringLiteral("%1 paints in %2 frames").arg(paints.count).arg(frames)));
+}
+
+void TestCallDetail::onlyChangedLinesRepaint_data() {
+  QTest::addColumn<int>("status");       // new state of 102, -1 for none
+  QTest::addColumn<QByteArray>("call");  // new call text of 102, empty for none
+  QTest::addColumn<bool>("repainted");
+  QTest::newRow("same state") << 2 << QByteArray() << false;
+  QTest::newRow("same text") << -1 << QByteArrayLiteral("before") << false;
+  QTest::newRow("same state and text") << 2 << QByteArrayLiteral("before") << false;
+  QTest::newRow("other colours") << 1 << QByteArray() << true;
+  QTest::newRow("other text") << -1 << QByteArrayLiteral("after") << true;
+}
+
+void TestCallDetail::onlyChangedLinesRepaint() {
+  QFETCH(int, status);
+  QFETCH(QByteArray, call);
+  QFETCH(bool, repainted);
+  Fixture f;
+  f.fourSpans();
+  for (int d = 1; d <= 3; ++d) f.call(100 + d, "before");
+  CallDetail *w = f.windows.Open();
+  QVERIFY(QTest::qWaitForWindowExposed(w));
+  std::array<PaintCounter, 3> paints;
+  for (int n = 1; n <= 3; ++n) w->CallInfoCh(n)->installEventFilter(&paints[size_t(n - 1)]);
+
+  if (status >= 0) f.status(102, status);
+  if (!call.isEmpty()) f.call(102, call);
+  // The lines take the page at the next frame; refilling the page applies
+  // it at once, and must not repaint a line that looks the same either.
+  w->InitPage();
+  QTest::qWait(3 * CallDetail::kFrameMs);
+  QCOMPARE(paints[0].count, 0);
+  QCOMPARE(paints[1].count > 0, repainted);
+  QCOMPARE(paints[2].count, 0);
+}
+
+void TestCallDetail::linePanelsLookAsTheStyleDrawsThem_data() {
+  QTest::addColumn<QList<int>>("states");
+  QTest::newRow("idle black, white text") << QList<int>{0, 0, 0};
+  QTest::newRow("busy colours") << QList<int>{2, 3, 5};
+  QTest::newRow("red, blue, green") << QList<int>{1, 4, 2};
+}
+
+void TestCallDetail::linePanelsLookAsTheStyleDrawsThem() {
+  QFETCH(QList<int>, states);
+  Fixture f;
+  for (int d = 1; d <= 3; ++d) {
+    f.status(100 + d, states[d - 1]);
+    f.call(100 + d, "G.711u 00:01:02");
+  }
+  CallDetail *w = f.windows.Open();
+  QVERIFY(w->lineStyle() != nullptr);
+  const auto render = [w] {
+    QImage image(w->size(), QImage::Format_RGB32);
+    w->render(&image);
+    return image;
+  };
+  const QImage kept = render();
+  const qint64 drawn = w->lineStyle()->picturesDrawn();
+  QVERIFY(drawn > 0);
+  // Copied from the pictures this time.
+  QCOMPARE(render(), kept);
+  QCOMPARE(w->lineStyle()->picturesDrawn(), drawn);
+
+  for (int n = 1; n <= 3; ++n) w->CallInfoCh(n)->setStyle(QApplication::style());
+  QCOMPARE(render(), kept);
 }
 
 void TestCallDetail::noCellsNoLines() {
