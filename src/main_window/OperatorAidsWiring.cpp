@@ -1,0 +1,228 @@
+#include "main_window/OperatorAidsWiring.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+
+#include "app/Settings.h"
+#include "gateway_view/ChannelActions.h"
+#include "gateway_view/ChannelPanel.h"
+#include "main_window/MonitorMain.h"
+#include "main_window/MonitorSession.h"
+#include "operator_aids/AidsPreferencesDialog.h"
+#include "operator_aids/AidsStatusBar.h"
+#include "operator_aids/Confirmation.h"
+#include "operator_aids/Freshness.h"
+#include "operator_aids/StaleCurtain.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "preferences/Preferences.h"
+#include "relay/RelayLink.h"
+
+namespace {
+const QString kNeverReceived = QStringLiteral("—");
+constexpr int kTickMs = 1000;
+
+Freshness::Link linkOf(LinkState s) {
+  switch (s) {
+    case LinkState::Connected:
+    case LinkState::Open:
+      return Freshness::Link::Connected;
+    case LinkState::ConnectionPending:
+    case LinkState::ResolvingHost:
+    case LinkState::HostResolved:
+    case LinkState::Connecting:
+      return Freshness::Link::Connecting;
+    case LinkState::Error:
+      return Freshness::Link::Refused;
+    case LinkState::Closing:
+      return Freshness::Link::ClosedByRelay;
+    case LinkState::Closed:
+    case LinkState::Listening:
+      break;
+  }
+  return Freshness::Link::Closed;
+}
+
+bool isMarked(const QString &caption) { return caption.compare(u"X", Qt::CaseInsensitive) == 0; }
+}  // namespace
+
+OperatorAidsWiring::OperatorAidsWiring(MonitorMain &window, MonitorSession &session,
+                                       Dialogs &dialogs)
+    : w_(window),
+      session_(session),
+      dialogs_(dialogs),
+      ownClock_(std::make_unique<SystemClock>()),
+      freshness_(std::make_unique<Freshness>(*ownClock_)) {
+  Preferences &prefs = w_.preferences();
+
+  w_.View->addSeparator();
+  menuItem_ = w_.View->addAction(QStringLiteral("&Operator aids"));
+  menuItem_->setObjectName(QStringLiteral("OperatorAids"));
+  menuItem_->setCheckable(true);
+  preferencesItem_ = w_.View->addAction(QStringLiteral("Operator aids se&ttings…"));
+  preferencesItem_->setObjectName(QStringLiteral("OperatorAidsSettings"));
+  connect(menuItem_, &QAction::triggered, this,
+          [&prefs](bool on) { prefs.setValue(AidsChoices::kOn, on); });
+  connect(preferencesItem_, &QAction::triggered, this, [this] {
+    if (!dialog_) dialog_ = new AidsPreferencesDialog(w_.preferences(), &w_);
+    dialog_->show();
+    dialog_->raise();
+  });
+  connect(&prefs, &Preferences::changed, this, [this](const QString &key) {
+    if (key.isEmpty() || key.startsWith(QLatin1String("aids/"))) apply();
+  });
+
+  tick_.setInterval(kTickMs);
+  connect(&tick_, &QTimer::timeout, this, &OperatorAidsWiring::onTick);
+  connect(&session_.link(), &RelayLink::stateChanged, this, [this] {
+    if (!choices_.freshness) return;
+    noteLink();
+    showFreshness();
+  });
+
+  // A refused password is said in words, not only by the red "E".
+  connect(
+      &session_.ack(), &AckIndicator::changed, this, [this](const QString &caption, Colour back) {
+        if (choices_.confirm && caption == QLatin1String("E") && back == colours::Red)
+          dialogs_.message(
+              QStringLiteral("The relay refused the password: privileged commands stay locked."));
+      });
+  connect(w_.Privileged, &QAction::toggled, this, [this](bool on) {
+    if (statusBar_) statusBar_->setPrivileged(choices_.confirm && on);
+  });
+  session_.ConfirmCommand2 = [this](int i) { return confirmCommand2(i); };
+  w_.CloseAllowed = [this] { return confirmClose(); };
+
+  placeholders_ = {{w_.UpTime, w_.UpTime->text()}, {w_.InterfaceName, w_.InterfaceName->text()}};
+  apply();
+}
+
+OperatorAidsWiring::~OperatorAidsWiring() {
+  session_.ConfirmCommand2 = nullptr;
+  w_.CloseAllowed = nullptr;
+}
+
+StaleCurtain *OperatorAidsWiring::curtain() const { return curtain_; }
+AidsPreferencesDialog *OperatorAidsWiring::preferencesDialog() const { return dialog_; }
+
+void OperatorAidsWiring::setClock(const Clock &clock) {
+  freshness_ = std::make_unique<Freshness>(clock);
+  apply();
+}
+
+void OperatorAidsWiring::apply() {
+  const Preferences &prefs = w_.preferences();
+  choices_ = AidsChoices::read(prefs);
+  {
+    const QSignalBlocker block(menuItem_);
+    menuItem_->setChecked(prefs.isOn(AidsChoices::kOn));
+  }
+  if (choices_.any() && statusBar_ == nullptr) {
+    statusBar_ = new AidsStatusBar(&w_);
+    w_.setStatusBar(statusBar_);
+    connect(statusBar_, &AidsStatusBar::leavePrivilegedClicked, this, [this] {
+      // As the menu item does: asks the relay, which answers.
+      if (w_.Privileged->isChecked()) w_.Privileged->trigger();
+    });
+  }
+  if (statusBar_) {
+    statusBar_->setVisible(choices_.any());
+    statusBar_->setLinkShown(choices_.freshness);
+    statusBar_->setPrivileged(choices_.confirm && w_.Privileged->isChecked());
+    statusBar_->setLegendOffered(choices_.legend);
+  }
+
+  if (choices_.freshness) {
+    freshness_->setSilenceSeconds(choices_.freshnessSeconds);
+    if (!curtain_) curtain_ = new StaleCurtain(session_.panel());
+    if (!tick_.isActive()) tick_.start();
+    noteLink();
+    showFreshness();
+  } else {
+    tick_.stop();
+    if (curtain_) curtain_->setBanner({});
+  }
+  placeholders(choices_.freshness);
+}
+
+void OperatorAidsWiring::noteLink() {
+  if (session_.settings().DemoMode) {
+    freshness_->setLink(Freshness::Link::Playback);
+    return;
+  }
+  const LinkState s = session_.link().state();
+  freshness_->setLink(linkOf(s), s == LinkState::Error ? session_.link().errorText() : QString());
+}
+
+void OperatorAidsWiring::onTick() {
+  if (!choices_.freshness) return;
+  freshness_->tick(session_.ring().storedCount());
+  showFreshness();
+}
+
+void OperatorAidsWiring::showFreshness() {
+  const Settings &s = session_.settings();
+  const QString relay =
+      QStringLiteral("Relay %1:%2 %3")
+          .arg(s.RelayIp)
+          .arg(static_cast<quint16>(s.RelayTcpPort))
+          .arg(s.RelayProtocol != 0 ? QStringLiteral("UDP") : QStringLiteral("TCP"));
+  const bool stale = freshness_->stale();
+  if (statusBar_) statusBar_->setLinkText(freshness_->statusText(relay), stale);
+  if (curtain_) curtain_->setBanner(freshness_->banner());
+}
+
+void OperatorAidsWiring::placeholders(bool on) {
+  for (const Placeholder &p : placeholders_) {
+    if (on && p.label->text() == p.design) p.label->setText(kNeverReceived);
+    if (!on && p.label->text() == kNeverReceived) p.label->setText(p.design);
+  }
+}
+
+std::vector<int> OperatorAidsWiring::markedChannels() const {
+  std::vector<int> marked;
+  for (const auto &[ch, cell] : session_.table().cells())
+    if (isMarked(cell.Sh_State.caption)) marked.push_back(ch);
+  return marked;
+}
+
+QString OperatorAidsWiring::questionFor(int i) const {
+  if (!choices_.confirm) return {};
+  switch (i) {
+    case ChannelActions::kBusyout:
+    case ChannelActions::kUnbusy: {
+      const std::vector<int> marked = markedChannels();
+      if (marked.empty()) return {};  // the classic beep says so
+      if (i == ChannelActions::kUnbusy) return confirmation::returnToService(marked);
+      switch (w_.Truncate->checkState()) {
+        case Qt::Unchecked:
+          return confirmation::busyOut(marked, confirmation::HardSoft::Soft);
+        case Qt::Checked:
+          return confirmation::busyOut(marked, confirmation::HardSoft::Hard);
+        default:
+          return confirmation::busyOut(marked, confirmation::HardSoft::HalfChecked);
+      }
+    }
+    case ChannelActions::kStart: {
+      const QString number = w_.PhNumber->text().trimmed();
+      return number.isEmpty() ? QString() : confirmation::testCall(number);
+    }
+    default:
+      return {};
+  }
+}
+
+bool OperatorAidsWiring::confirmCommand2(int i) {
+  const QString question = questionFor(i);
+  return question.isEmpty() || dialogs_.yesNo(question, QStringLiteral("Confirm"));
+}
+
+bool OperatorAidsWiring::confirmClose() {
+  if (!choices_.confirm) return true;
+  const QString question = confirmation::close(w_.Privileged->isChecked(), w_.LogMsgs->isChecked());
+  return question.isEmpty() || dialogs_.yesNo(question, QStringLiteral("Close"));
+}

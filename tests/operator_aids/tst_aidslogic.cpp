@@ -1,0 +1,218 @@
+// The aids' logic without a window: which aids a set of preferences turns
+// on, the freshness of the relay's data driven by a manual clock, and the
+// questions asked before traffic-changing actions.
+
+#include <QTest>
+
+#include "operator_aids/AidsChoices.h"
+#include "operator_aids/Confirmation.h"
+#include "operator_aids/Freshness.h"
+#include "platform/Clock.h"
+#include "preferences/Preferences.h"
+
+using Link = Freshness::Link;
+Q_DECLARE_METATYPE(Link)
+
+class TestAidsLogic : public QObject {
+  Q_OBJECT
+ private slots:
+  void choices_data();
+  void choices();
+
+  void freshness_data();
+  void freshness();
+  void messageRate();
+
+  void channelList_data();
+  void channelList();
+  void questions_data();
+  void questions();
+};
+
+void TestAidsLogic::choices_data() {
+  QTest::addColumn<QVariantMap>("stored");
+  QTest::addColumn<bool>("freshness");
+  QTest::addColumn<bool>("confirm");
+  QTest::addColumn<bool>("legend");
+  QTest::addColumn<int>("seconds");
+
+  const QString on = AidsChoices::kOn;
+  QTest::newRow("nothing set: all off") << QVariantMap{} << false << false << false << 15;
+  QTest::newRow("single aids off while the master is off")
+      << QVariantMap{{AidsChoices::kFreshness, true}} << false << false << false << 15;
+  QTest::newRow("master on: every aid") << QVariantMap{{on, true}} << true << true << true << 15;
+  QTest::newRow("master on as file text")
+      << QVariantMap{{on, QStringLiteral("true")}} << true << true << true << 15;
+  QTest::newRow("one aid turned off")
+      << QVariantMap{{on, true}, {AidsChoices::kConfirm, QStringLiteral("false")}} << true << false
+      << true << 15;
+  QTest::newRow("seconds set") << QVariantMap{{on, true}, {AidsChoices::kFreshnessSeconds, 40}}
+                               << true << true << true << 40;
+  QTest::newRow("seconds out of range: the default")
+      << QVariantMap{{on, true}, {AidsChoices::kFreshnessSeconds, 0}} << true << true << true << 15;
+  QTest::newRow("seconds not a number: the default")
+      << QVariantMap{{on, true}, {AidsChoices::kFreshnessSeconds, QStringLiteral("soon")}} << true
+      << true << true << 15;
+}
+
+void TestAidsLogic::choices() {
+  QFETCH(QVariantMap, stored);
+  Preferences prefs;
+  for (auto it = stored.cbegin(); it != stored.cend(); ++it) prefs.setValue(it.key(), it.value());
+  const AidsChoices c = AidsChoices::read(prefs);
+  QTEST(c.freshness, "freshness");
+  QTEST(c.confirm, "confirm");
+  QTEST(c.legend, "legend");
+  QTEST(c.freshnessSeconds, "seconds");
+}
+
+// One step of a freshness timeline: move the clock, maybe change the link,
+// tick with a message count, then look at the banner.
+struct Step {
+  int advanceMs;
+  std::optional<Link> link;
+  QString error;
+  quint64 received;
+  QString banner;
+};
+Q_DECLARE_METATYPE(QList<Step>)
+
+void TestAidsLogic::freshness_data() {
+  QTest::addColumn<QList<Step>>("steps");
+
+  // The clock starts at 10:42:00; the limit is 15 s.
+  QTest::newRow("connected and fed: never stale") << QList<Step>{{0, Link::Connected, {}, 0, {}},
+                                                                 {1000, {}, {}, 5, {}},
+                                                                 {10000, {}, {}, 9, {}},
+                                                                 {10000, {}, {}, 12, {}}};
+  QTest::newRow("refused at once, with the socket's text")
+      << QList<Step>{{1000, Link::Refused, QStringLiteral("Connection refused"), 0,
+                      QStringLiteral("No data from the relay yet (connection refused)")}};
+  QTest::newRow("data, then refused: since the last message") << QList<Step>{
+      {0, Link::Connected, {}, 0, {}},
+      {7000, {}, {}, 3, {}},
+      {2000, Link::Refused, QStringLiteral("Connection refused"), 3,
+       QStringLiteral("No data from the relay since 10:42:07 (connection refused)")}};
+  QTest::newRow("silent: stale at the limit, not before") << QList<Step>{
+      {0, Link::Connected, {}, 0, {}},
+      {1000, {}, {}, 1, {}},
+      {14000, {}, {}, 1, {}},
+      {1000, {}, {}, 1, QStringLiteral("No data from the relay since 10:42:01 (silent for 15 s)")}};
+  QTest::newRow("silent, then resumed: fresh again at the next tick") << QList<Step>{
+      {0, Link::Connected, {}, 0, {}},
+      {1000, {}, {}, 4, {}},
+      {20000, {}, {}, 4, QStringLiteral("No data from the relay since 10:42:01 (silent for 20 s)")},
+      {1000, {}, {}, 5, {}}};
+  QTest::newRow("refused, then connected and fed")
+      << QList<Step>{{0, Link::Refused, QStringLiteral("Connection refused"), 0,
+                      QStringLiteral("No data from the relay yet (connection refused)")},
+                     {5000, Link::Connected, {}, 0, {}},
+                     {1000, {}, {}, 2, {}}};
+  QTest::newRow("a new connection counts its silence from itself")
+      << QList<Step>{{0, Link::Connecting, {}, 0, {}},
+                     {14000, {}, {}, 0, {}},
+                     {2000, Link::Connected, {}, 0, {}},
+                     {10000, {}, {}, 0, {}}};
+  QTest::newRow("closed by the relay, once silent") << QList<Step>{
+      {0, Link::Connected, {}, 0, {}},
+      {1000, {}, {}, 1, {}},
+      {1000, Link::ClosedByRelay, {}, 1, {}},
+      {15000,
+       {},
+       {},
+       1,
+       QStringLiteral("No data from the relay since 10:42:01 (connection closed by the relay)")}};
+}
+
+void TestAidsLogic::freshness() {
+  QFETCH(QList<Step>, steps);
+  ManualClock clock(QDateTime(QDate(2026, 12, 15), QTime(10, 42, 0)));
+  Freshness f(clock);
+  f.setSilenceSeconds(15);
+  int n = 0;
+  for (const Step &s : steps) {
+    clock.advance(s.advanceMs);
+    if (s.link) f.setLink(*s.link, s.error);
+    f.tick(s.received);
+    QVERIFY2(f.banner() == s.banner,
+             qPrintable(QStringLiteral("step %1: %2").arg(n).arg(f.banner())));
+    QCOMPARE(f.stale(), !s.banner.isEmpty());
+    ++n;
+  }
+}
+
+void TestAidsLogic::messageRate() {
+  ManualClock clock(QDateTime(QDate(2026, 12, 15), QTime(10, 42, 0)));
+  Freshness f(clock);
+  f.setLink(Link::Connected);
+  f.tick(100);
+  QCOMPARE(f.messagesPerSecond(), 0);  // no interval yet
+  clock.advance(1000);
+  f.tick(250);
+  QCOMPARE(f.messagesPerSecond(), 150);
+  clock.advance(2000);
+  f.tick(250);
+  QCOMPARE(f.messagesPerSecond(), 0);
+  clock.advance(3000);
+  QCOMPARE(f.statusText(QStringLiteral("Relay 127.0.0.1:4000 TCP")),
+           QStringLiteral("Relay 127.0.0.1:4000 TCP · connected · last message 5 s ago · 0 msg/s"));
+}
+
+void TestAidsLogic::channelList_data() {
+  QTest::addColumn<QList<int>>("channels");
+  QTest::addColumn<QString>("list");
+  QTest::newRow("none") << QList<int>{} << QString();
+  QTest::newRow("one") << QList<int>{417} << QStringLiteral("417,");
+  QTest::newRow("a range and a single")
+      << QList<int>{101, 102, 103, 105} << QStringLiteral("101-103,105,");
+  QTest::newRow("a single then a range")
+      << QList<int>{101, 103, 104} << QStringLiteral("101,103-104,");
+  QTest::newRow("unordered, repeated, across spans")
+      << QList<int>{231, 105, 104, 201, 105} << QStringLiteral("104-105,201,231,");
+}
+
+void TestAidsLogic::channelList() {
+  QFETCH(QList<int>, channels);
+  QTEST(confirmation::channelList(std::vector<int>(channels.begin(), channels.end())), "list");
+}
+
+void TestAidsLogic::questions_data() {
+  QTest::addColumn<QString>("got");
+  QTest::addColumn<QString>("expected");
+  const std::vector<int> four{101, 102, 103, 105};
+  using confirmation::HardSoft;
+  QTest::newRow("busy out soft")
+      << confirmation::busyOut({417}, HardSoft::Soft)
+      << QStringLiteral("Busy out 1 channel (417,), soft: calls in progress may finish?");
+  QTest::newRow("busy out hard")
+      << confirmation::busyOut(four, HardSoft::Hard)
+      << QStringLiteral("Busy out 4 channels (101-103,105,), hard: calls in progress are cut?");
+  QTest::newRow("busy out with the box half-checked says hard")
+      << confirmation::busyOut(four, HardSoft::HalfChecked)
+      << QStringLiteral(
+             "Busy out 4 channels (101-103,105,), hard: calls in progress are cut "
+             "(the Hard/Soft box is half-checked, which means hard)?");
+  QTest::newRow("return to service") << confirmation::returnToService({101, 102})
+                                     << QStringLiteral("Return 2 channels (101-102,) to service?");
+  QTest::newRow("test call") << confirmation::testCall(QStringLiteral("  5551234 "))
+                             << QStringLiteral("Place a test call to 5551234?");
+  QTest::newRow("close: nothing to ask") << confirmation::close(false, false) << QString();
+  QTest::newRow("close while privileged")
+      << confirmation::close(true, false)
+      << QStringLiteral("Privileged mode is on. Close the monitor?");
+  QTest::newRow("close while recording")
+      << confirmation::close(false, true)
+      << QStringLiteral("The message log is recording. Close the monitor?");
+  QTest::newRow("close while both")
+      << confirmation::close(true, true)
+      << QStringLiteral(
+             "Privileged mode is on and the message log is recording. Close the monitor?");
+}
+
+void TestAidsLogic::questions() {
+  QFETCH(QString, got);
+  QTEST(got, "expected");
+}
+
+QTEST_APPLESS_MAIN(TestAidsLogic)
+#include "tst_aidslogic.moc"
