@@ -1,10 +1,14 @@
 #include "main_window/OperatorAidsWiring.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 
 #include "app/Settings.h"
@@ -12,10 +16,15 @@
 #include "gateway_view/ChannelPanel.h"
 #include "main_window/MonitorMain.h"
 #include "main_window/MonitorSession.h"
+#include "main_window/MonitorWidgets.h"
+#include "operator_aids/AccessKeys.h"
 #include "operator_aids/AidsPreferencesDialog.h"
 #include "operator_aids/AidsStatusBar.h"
+#include "operator_aids/ColourLegend.h"
 #include "operator_aids/Confirmation.h"
 #include "operator_aids/Freshness.h"
+#include "operator_aids/LegendWindow.h"
+#include "operator_aids/SpanCondition.h"
 #include "operator_aids/StaleCurtain.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
@@ -97,6 +106,16 @@ OperatorAidsWiring::OperatorAidsWiring(MonitorMain &window, MonitorSession &sess
   session_.ConfirmCommand2 = [this](int i) { return confirmCommand2(i); };
   w_.CloseAllowed = [this] { return confirmClose(); };
 
+  // Items added to a menu later (by other features) get their keys when it
+  // opens.
+  for (QAction *a : w_.menuBar()->actions())
+    if (QMenu *menu = a->menu())
+      connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        if (choices_.timesAndKeys) uniqueKeysIn(menu);
+      });
+  connect(w_.AlarmsList->model(), &QAbstractItemModel::rowsInserted, this,
+          [this](const QModelIndex &, int first, int last) { stampAlarmLines(first, last); });
+
   placeholders_ = {{w_.UpTime, w_.UpTime->text()}, {w_.InterfaceName, w_.InterfaceName->text()}};
   apply();
 }
@@ -108,6 +127,14 @@ OperatorAidsWiring::~OperatorAidsWiring() {
 
 StaleCurtain *OperatorAidsWiring::curtain() const { return curtain_; }
 AidsPreferencesDialog *OperatorAidsWiring::preferencesDialog() const { return dialog_; }
+LegendWindow *OperatorAidsWiring::legendWindow() const { return legend_; }
+
+void OperatorAidsWiring::showLegend() {
+  if (!legend_) legend_ = new LegendWindow(&w_);
+  legend_->setRows(colourLegend(session_.table()));
+  legend_->show();
+  legend_->raise();
+}
 
 void OperatorAidsWiring::setClock(const Clock &clock) {
   freshness_ = std::make_unique<Freshness>(clock);
@@ -128,6 +155,7 @@ void OperatorAidsWiring::apply() {
       // As the menu item does: asks the relay, which answers.
       if (w_.Privileged->isChecked()) w_.Privileged->trigger();
     });
+    connect(statusBar_, &AidsStatusBar::legendClicked, this, &OperatorAidsWiring::showLegend);
   }
   if (statusBar_) {
     statusBar_->setVisible(choices_.any());
@@ -136,16 +164,22 @@ void OperatorAidsWiring::apply() {
     statusBar_->setLegendOffered(choices_.legend);
   }
 
+  if (choices_.freshness || choices_.legend) {
+    if (!tick_.isActive()) tick_.start();
+  } else {
+    tick_.stop();
+  }
   if (choices_.freshness) {
     freshness_->setSilenceSeconds(choices_.freshnessSeconds);
     if (!curtain_) curtain_ = new StaleCurtain(session_.panel());
-    if (!tick_.isActive()) tick_.start();
     noteLink();
     showFreshness();
-  } else {
-    tick_.stop();
-    if (curtain_) curtain_->setBanner({});
+  } else if (curtain_) {
+    curtain_->setBanner({});
   }
+  colourSpanLabels(choices_.legend);
+  uniqueAccessKeys(choices_.timesAndKeys);
+  if (!choices_.legend && legend_) legend_->hide();
   placeholders(choices_.freshness);
 }
 
@@ -159,9 +193,13 @@ void OperatorAidsWiring::noteLink() {
 }
 
 void OperatorAidsWiring::onTick() {
-  if (!choices_.freshness) return;
-  freshness_->tick(session_.ring().storedCount());
-  showFreshness();
+  if (choices_.freshness) {
+    freshness_->tick(session_.ring().storedCount());
+    showFreshness();
+  }
+  if (!choices_.legend) return;
+  colourSpanLabels(true);
+  if (legend_ && legend_->isVisible()) legend_->setRows(colourLegend(session_.table()));
 }
 
 void OperatorAidsWiring::showFreshness() {
@@ -181,6 +219,94 @@ void OperatorAidsWiring::placeholders(bool on) {
     if (on && p.label->text() == p.design) p.label->setText(kNeverReceived);
     if (!on && p.label->text() == kNeverReceived) p.label->setText(p.design);
   }
+}
+
+void OperatorAidsWiring::colourSpanLabels(bool on) {
+  // Span captions change with the relay's status messages; they are read
+  // again on every tick.
+  for (const auto &[span, label] : session_.table().spanLabels()) {
+    QCheckBox *box = session_.panel().Trace(span);
+    if (box == nullptr) continue;
+    const std::optional<Colour> colour =
+        on ? spanConditionColour(spanCondition(box->text())) : std::nullopt;
+    const QColor classic = QApplication::palette(box).color(QPalette::WindowText);
+    const QColor want = colour ? ToQColor(*colour) : classic;
+    if (box->palette().color(QPalette::WindowText) != want)
+      SetForeColour(box, colour ? *colour : Colour::fromRgb(classic.rgb() & 0xFFFFFFu));
+  }
+}
+
+void OperatorAidsWiring::stampAlarmLines(int first, int last) {
+  if (!choices_.timesAndKeys) return;
+  // The line's own text keeps its classic minutes; the tool tip has the
+  // date and the second it was listed.
+  const QString stamp = QDateTime::currentDateTime().toString(Qt::ISODate);
+  for (int row = first; row <= last; ++row)
+    if (QListWidgetItem *item = w_.AlarmsList->item(row); item && item->toolTip().isEmpty())
+      item->setToolTip(stamp);
+}
+
+void OperatorAidsWiring::setCaption(QObject *item, const QString &caption) {
+  auto *action = qobject_cast<QAction *>(item);
+  auto *button = qobject_cast<QAbstractButton *>(item);
+  const QString now = action ? action->text() : button ? button->text() : QString();
+  if (now == caption) return;
+  auto it = captions_.find(item);
+  if (it == captions_.end()) {
+    captions_.insert(item, {now, caption});
+    connect(item, &QObject::destroyed, this, [this, item] { captions_.remove(item); });
+  } else {
+    it->second = caption;
+  }
+  if (action) action->setText(caption);
+  if (button) button->setText(caption);
+}
+
+void OperatorAidsWiring::uniqueKeysIn(QMenu *menu) {
+  QList<QAction *> items;
+  QStringList captions;
+  for (QAction *a : menu->actions()) {
+    if (a->isSeparator()) continue;
+    items << a;
+    captions << a->text();
+  }
+  const QStringList unique = accesskeys::unique(captions);
+  for (qsizetype i = 0; i < items.size(); ++i) {
+    setCaption(items[i], unique[i]);
+    if (QMenu *sub = items[i]->menu()) uniqueKeysIn(sub);
+  }
+}
+
+void OperatorAidsWiring::uniqueAccessKeys(bool on) {
+  if (!on) {
+    // Back to the classic captions, unless something else has changed one
+    // since.
+    for (auto it = captions_.cbegin(); it != captions_.cend(); ++it) {
+      auto *action = qobject_cast<QAction *>(it.key());
+      auto *button = qobject_cast<QAbstractButton *>(it.key());
+      if (action && action->text() == it->second) action->setText(it->first);
+      if (button && button->text() == it->second) button->setText(it->first);
+    }
+    captions_.clear();
+    return;
+  }
+  // The window's Alt keys: menu titles first, then the buttons on the
+  // channel view.
+  QList<QObject *> items;
+  QStringList captions;
+  for (QAction *a : w_.menuBar()->actions()) {
+    items << a;
+    captions << a->text();
+    if (QMenu *menu = a->menu()) uniqueKeysIn(menu);
+  }
+  for (QAbstractButton *b :
+       std::initializer_list<QAbstractButton *>{w_.Command2[0], w_.Command2[1], w_.Command2[2],
+                                                w_.Command2[3], w_.Command2[5], w_.Truncate}) {
+    items << b;
+    captions << b->text();
+  }
+  const QStringList unique = accesskeys::unique(captions);
+  for (qsizetype i = 0; i < items.size(); ++i) setCaption(items[i], unique[i]);
 }
 
 std::vector<int> OperatorAidsWiring::markedChannels() const {

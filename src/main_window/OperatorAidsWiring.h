@@ -8,6 +8,7 @@
 // again on every change. While they are off nothing of theirs is shown, no
 // question is asked and no timer runs: the classic console is untouched.
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -21,10 +22,12 @@ class AidsStatusBar;
 class Clock;
 class Dialogs;
 class Freshness;
+class LegendWindow;
 class MonitorMain;
 class MonitorSession;
 class QAction;
 class QLabel;
+class QMenu;
 class StaleCurtain;
 
 class OperatorAidsWiring : public QObject {
@@ -49,6 +52,9 @@ class OperatorAidsWiring : public QObject {
   AidsStatusBar *statusBar() const { return statusBar_; }
   StaleCurtain *curtain() const;
   AidsPreferencesDialog *preferencesDialog() const;
+  LegendWindow *legendWindow() const;
+  // Opens the colour legend, filled from the cells as they are now.
+  void showLegend();
 
   // The question a busy-out, return to service or test call would ask now;
   // empty when none is asked (aid off, nothing marked, no number).
@@ -59,6 +65,15 @@ class OperatorAidsWiring : public QObject {
   void noteLink();
   void showFreshness();
   void placeholders(bool on);
+  // Span labels' text in their span's condition colour; the classic colour
+  // when off.
+  void colourSpanLabels(bool on);
+  // Unique access keys in every menu and among the window's menu titles
+  // and buttons; the classic captions back when off.
+  void uniqueAccessKeys(bool on);
+  void uniqueKeysIn(QMenu *menu);
+  void setCaption(QObject *item, const QString &caption);
+  void stampAlarmLines(int first, int last);
   std::vector<int> markedChannels() const;
   bool confirmCommand2(int i);
   bool confirmClose();
@@ -75,10 +90,13 @@ class OperatorAidsWiring : public QObject {
   AidsStatusBar *statusBar_ = nullptr;  // owned by the window once made
   QPointer<StaleCurtain> curtain_;
   QPointer<AidsPreferencesDialog> dialog_;
+  QPointer<LegendWindow> legend_;
   // Labels whose design text stands in for a value never received.
   struct Placeholder {
     QLabel *label;
     QString design;
   };
   std::vector<Placeholder> placeholders_;
+  // Captions the aids changed: the classic one and the one set.
+  QHash<QObject *, std::pair<QString, QString>> captions_;
 };

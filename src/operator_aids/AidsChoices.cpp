@@ -14,6 +14,7 @@ AidsChoices AidsChoices::read(const Preferences &p) {
   c.freshness = wanted(p, kFreshness);
   c.confirm = wanted(p, kConfirm);
   c.legend = wanted(p, kLegend);
+  c.timesAndKeys = wanted(p, kTimesAndKeys);
   c.freshnessSeconds = p.number(kFreshnessSeconds, kDefaultFreshnessSeconds, kMinFreshnessSeconds,
                                 kMaxFreshnessSeconds);
   return c;

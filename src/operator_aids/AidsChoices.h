@@ -14,6 +14,7 @@ struct AidsChoices {
   static inline const QString kFreshness = QStringLiteral("aids/freshness");
   static inline const QString kConfirm = QStringLiteral("aids/confirm");
   static inline const QString kLegend = QStringLiteral("aids/legend");
+  static inline const QString kTimesAndKeys = QStringLiteral("aids/timesAndKeys");
   static inline const QString kFreshnessSeconds = QStringLiteral("aids/freshnessSeconds");
 
   static constexpr int kDefaultFreshnessSeconds = 15;
@@ -25,11 +26,14 @@ struct AidsChoices {
   // Questions before busy-out, return to service, test call and close; the
   // privileged banner; a refused password said in words.
   bool confirm = false;
-  // The colour legend behind the status bar's button.
+  // The colour legend behind the status bar's button; span labels in
+  // their span's condition colour.
   bool legend = false;
+  // Alarm lines' times to the second in a tool tip; unique access keys.
+  bool timesAndKeys = false;
   int freshnessSeconds = kDefaultFreshnessSeconds;
 
-  bool any() const { return freshness || confirm || legend; }
+  bool any() const { return freshness || confirm || legend || timesAndKeys; }
 
   // The choices as the preferences hold them now.
   static AidsChoices read(const Preferences &preferences);

@@ -20,13 +20,16 @@ AidsPreferencesDialog::AidsPreferencesDialog(Preferences &preferences, QWidget *
           QStringLiteral("Confirm &actions: ask before busy-out, return to service, test call "
                          "and close; privileged banner"),
           this)),
-      legend_(new QCheckBox(QStringLiteral("Colour &legend"), this)),
+      legend_(new QCheckBox(QStringLiteral("Colour &legend and span label colours"), this)),
+      timesAndKeys_(new QCheckBox(
+          QStringLiteral("&Times and keys: alarm times to the second, unique access keys"), this)),
       seconds_(new QSpinBox(this)) {
   setObjectName(QStringLiteral("AidsPreferences"));
   setWindowTitle(QStringLiteral("Operator aids"));
   freshness_->setObjectName(QStringLiteral("aidsFreshness"));
   confirm_->setObjectName(QStringLiteral("aidsConfirm"));
   legend_->setObjectName(QStringLiteral("aidsLegend"));
+  timesAndKeys_->setObjectName(QStringLiteral("aidsTimesAndKeys"));
   seconds_->setObjectName(QStringLiteral("aidsFreshnessSeconds"));
   seconds_->setRange(AidsChoices::kMinFreshnessSeconds, AidsChoices::kMaxFreshnessSeconds);
   seconds_->setSuffix(QStringLiteral(" s"));
@@ -42,6 +45,7 @@ AidsPreferencesDialog::AidsPreferencesDialog(Preferences &preferences, QWidget *
   column->addLayout(form);
   column->addWidget(confirm_);
   column->addWidget(legend_);
+  column->addWidget(timesAndKeys_);
   column->addWidget(buttons);
 
   auto save = [this](QCheckBox *box, const QString &key) {
@@ -51,6 +55,7 @@ AidsPreferencesDialog::AidsPreferencesDialog(Preferences &preferences, QWidget *
   save(freshness_, AidsChoices::kFreshness);
   save(confirm_, AidsChoices::kConfirm);
   save(legend_, AidsChoices::kLegend);
+  save(timesAndKeys_, AidsChoices::kTimesAndKeys);
   connect(seconds_, &QSpinBox::valueChanged, this,
           [this](int s) { preferences_.setValue(AidsChoices::kFreshnessSeconds, s); });
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::hide);
@@ -59,10 +64,11 @@ AidsPreferencesDialog::AidsPreferencesDialog(Preferences &preferences, QWidget *
 }
 
 void AidsPreferencesDialog::refresh() {
-  const QSignalBlocker b1(freshness_), b2(confirm_), b3(legend_), b4(seconds_);
+  const QSignalBlocker b1(freshness_), b2(confirm_), b3(legend_), b4(timesAndKeys_), b5(seconds_);
   freshness_->setChecked(AidsChoices::wanted(preferences_, AidsChoices::kFreshness));
   confirm_->setChecked(AidsChoices::wanted(preferences_, AidsChoices::kConfirm));
   legend_->setChecked(AidsChoices::wanted(preferences_, AidsChoices::kLegend));
+  timesAndKeys_->setChecked(AidsChoices::wanted(preferences_, AidsChoices::kTimesAndKeys));
   seconds_->setValue(
       preferences_.number(AidsChoices::kFreshnessSeconds, AidsChoices::kDefaultFreshnessSeconds,
                           AidsChoices::kMinFreshnessSeconds, AidsChoices::kMaxFreshnessSeconds));

@@ -21,6 +21,7 @@ class AidsPreferencesDialog : public QDialog {
   QCheckBox *freshness() const { return freshness_; }
   QCheckBox *confirm() const { return confirm_; }
   QCheckBox *legend() const { return legend_; }
+  QCheckBox *timesAndKeys() const { return timesAndKeys_; }
   QSpinBox *seconds() const { return seconds_; }
 
  private:
@@ -28,5 +29,6 @@ class AidsPreferencesDialog : public QDialog {
   QCheckBox *freshness_;
   QCheckBox *confirm_;
   QCheckBox *legend_;
+  QCheckBox *timesAndKeys_;
   QSpinBox *seconds_;
 };

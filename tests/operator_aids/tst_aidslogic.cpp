@@ -4,9 +4,13 @@
 
 #include <QTest>
 
+#include "gateway_view/ChannelTable.h"
+#include "operator_aids/AccessKeys.h"
 #include "operator_aids/AidsChoices.h"
+#include "operator_aids/ColourLegend.h"
 #include "operator_aids/Confirmation.h"
 #include "operator_aids/Freshness.h"
+#include "operator_aids/SpanCondition.h"
 #include "platform/Clock.h"
 #include "preferences/Preferences.h"
 
@@ -27,6 +31,13 @@ class TestAidsLogic : public QObject {
   void channelList();
   void questions_data();
   void questions();
+
+  void legend_data();
+  void legend();
+  void spanConditions_data();
+  void spanConditions();
+  void accessKeys_data();
+  void accessKeys();
 };
 
 void TestAidsLogic::choices_data() {
@@ -212,6 +223,140 @@ void TestAidsLogic::questions_data() {
 void TestAidsLogic::questions() {
   QFETCH(QString, got);
   QTEST(got, "expected");
+}
+
+void TestAidsLogic::legend_data() {
+  QTest::addColumn<QStringList>("statuses");  // "t" payloads
+  QTest::addColumn<bool>("ds0Groups");
+  QTest::addColumn<QStringList>("states");  // state rows: meaning=channels
+  QTest::addColumn<int>("lit");             // channels with a light; 0: no light row
+  QTest::addColumn<QStringList>("groups");  // group rows, sorted: meaning=channels
+
+  QTest::newRow("nothing yet: only the directions")
+      << QStringList{} << false << QStringList{} << 0 << QStringList{};
+  QTest::newRow("two codes of one colour make one row; idle and in use apart")
+      << QStringList{QStringLiteral("101,5,2,1,0"), QStringLiteral("102,5,10,1,0"),
+                     QStringLiteral("103,7,0,0,0")}
+      << false
+      << QStringList{QStringLiteral("State 0: idle=1"), QStringLiteral("State 2: in use=2")} << 2
+      << QStringList{QStringLiteral("Peer 5=2"), QStringLiteral("Peer 7=1")};
+  QTest::newRow("code 14 is in use without a light")
+      << QStringList{QStringLiteral("201,9,14,3,3")} << false
+      << QStringList{QStringLiteral("State 6: in use=1")} << 0
+      << QStringList{QStringLiteral("Peer 9=1")};
+  QTest::newRow("DS0 groups are named as such")
+      << QStringList{QStringLiteral("101,3,1,0,0")} << true
+      << QStringList{QStringLiteral("State 1: idle=1")} << 0
+      << QStringList{QStringLiteral("DS0 group 3=1")};
+  QTest::newRow("every coloured code, one row per colour")
+      << QStringList{QStringLiteral("101,1,0,0,0"),  QStringLiteral("102,1,1,0,0"),
+                     QStringLiteral("103,1,2,1,0"),  QStringLiteral("104,1,3,1,0"),
+                     QStringLiteral("105,1,4,0,0"),  QStringLiteral("106,1,5,1,0"),
+                     QStringLiteral("107,1,6,1,0"),  QStringLiteral("108,1,7,1,0"),
+                     QStringLiteral("109,1,21,1,0"), QStringLiteral("110,1,22,1,0")}
+      << false
+      << QStringList{QStringLiteral("State 0: idle=1"),    QStringLiteral("State 4: idle=1"),
+                     QStringLiteral("State 22: in use=1"), QStringLiteral("State 2: in use=1"),
+                     QStringLiteral("State 6: in use=1"),  QStringLiteral("State 5: in use=1"),
+                     QStringLiteral("State 1: idle=1"),    QStringLiteral("State 21: in use=1"),
+                     QStringLiteral("State 3: in use=1"),  QStringLiteral("State 7: in use=1")}
+      << 7 << QStringList{QStringLiteral("Peer 1=10")};
+}
+
+void TestAidsLogic::legend() {
+  QFETCH(QStringList, statuses);
+  QFETCH(bool, ds0Groups);
+  double groupColor = 3.0;
+  ChannelTable table(groupColor);
+  table.setDs0Groups(ds0Groups);
+  for (const QString &s : statuses) table.channelStatus(s.toLatin1());
+
+  QStringList states, groups;
+  int lit = 0, directions = 0, spans = 0;
+  for (const LegendRow &r : colourLegend(table)) {
+    const QString row = r.meaning + QLatin1Char('=') + QString::number(r.channels);
+    switch (r.kind) {
+      case LegendRow::Kind::State:
+        states << row;
+        QVERIFY(r.colour.has_value());
+        break;
+      case LegendRow::Kind::Group:
+        groups << row;
+        break;
+      case LegendRow::Kind::Light:
+        lit = r.channels;
+        break;
+      case LegendRow::Kind::Direction:
+        ++directions;
+        break;
+      case LegendRow::Kind::Span:
+        ++spans;
+        QVERIFY(r.colour.has_value());
+        break;
+    }
+  }
+  groups.sort();
+  QTEST(states, "states");
+  QTEST(lit, "lit");
+  QTEST(groups, "groups");
+  QCOMPARE(directions, 2);
+  QCOMPARE(spans, 2);
+}
+
+void TestAidsLogic::spanConditions_data() {
+  QTest::addColumn<QString>("caption");
+  QTest::addColumn<int>("condition");
+  const int normal = int(SpanCondition::Normal), loss = int(SpanCondition::Loss),
+            alarm = int(SpanCondition::Alarm);
+  QTest::newRow("up") << QStringLiteral("Span 4 up ") << normal;
+  QTest::newRow("loss of signal") << QStringLiteral("Span 12 LOS") << loss;
+  QTest::newRow("the first label as designed") << QStringLiteral("Span &1 dwn") << loss;
+  QTest::newRow("alarm indication") << QStringLiteral("Span 3 AIS") << alarm;
+  QTest::newRow("remote alarm, lower case") << QStringLiteral("Span 3 rai") << alarm;
+  QTest::newRow("no status yet") << QStringLiteral("Span &7") << normal;
+  QTest::newRow("a status it does not know") << QStringLiteral("Span 2 ---") << normal;
+}
+
+void TestAidsLogic::spanConditions() {
+  QFETCH(QString, caption);
+  QTEST(int(spanCondition(caption)), "condition");
+}
+
+void TestAidsLogic::accessKeys_data() {
+  QTest::addColumn<QStringList>("captions");
+  QTest::addColumn<QString>("taken");
+  QTest::addColumn<QStringList>("unique");
+  QTest::newRow("already unique: unchanged")
+      << QStringList{QStringLiteral("Refresh &Info"), QStringLiteral("&ReQuery")} << QString()
+      << QStringList{QStringLiteral("Refresh &Info"), QStringLiteral("&ReQuery")};
+  QTest::newRow("the second moves to the next free letter after its key")
+      << QStringList{QStringLiteral("&Alarm Masks"), QStringLiteral("&Allow Sounds")} << QString()
+      << QStringList{QStringLiteral("&Alarm Masks"), QStringLiteral("A&llow Sounds")};
+  QTest::newRow("keys taken elsewhere in the window")
+      << QStringList{QStringLiteral("St&art"), QStringLiteral("&Hard/Soft")}
+      << QStringLiteral("aovh")
+      << QStringList{QStringLiteral("Sta&rt"), QStringLiteral("Har&d/Soft")};
+  QTest::newRow("two marks in one caption: one is kept")
+      << QStringList{QStringLiteral("&Make &ini file with current settings")} << QString()
+      << QStringList{QStringLiteral("&Make ini file with current settings")};
+  QTest::newRow("from the start when nothing after the key is free")
+      << QStringList{QStringLiteral("&ab"), QStringLiteral("b&a")} << QString()
+      << QStringList{QStringLiteral("&ab"), QStringLiteral("&ba")};
+  QTest::newRow("no free character: the key is dropped")
+      << QStringList{QStringLiteral("&a"), QStringLiteral("&A")} << QString()
+      << QStringList{QStringLiteral("&a"), QStringLiteral("A")};
+  QTest::newRow("a literal ampersand stays and is never a key")
+      << QStringList{QStringLiteral("&R&&D"), QStringLiteral("&Run")} << QString()
+      << QStringList{QStringLiteral("&R&&D"), QStringLiteral("R&un")};
+  QTest::newRow("captions without a key are left alone")
+      << QStringList{QStringLiteral("PeerID's"), QStringLiteral("Stats")} << QString()
+      << QStringList{QStringLiteral("PeerID's"), QStringLiteral("Stats")};
+}
+
+void TestAidsLogic::accessKeys() {
+  QFETCH(QStringList, captions);
+  QFETCH(QString, taken);
+  QTEST(accesskeys::unique(captions, taken), "unique");
 }
 
 QTEST_APPLESS_MAIN(TestAidsLogic)

@@ -7,11 +7,15 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTcpServer>
 #include <QTest>
+#include <QTreeWidget>
 
 #include "app/Settings.h"
 #include "gateway_view/ChannelActions.h"
@@ -20,10 +24,13 @@
 #include "main_window/MonitorMain.h"
 #include "main_window/MonitorSession.h"
 #include "main_window/OperatorAidsWiring.h"
+#include "operator_aids/AccessKeys.h"
 #include "operator_aids/AidsChoices.h"
 #include "operator_aids/AidsPreferencesDialog.h"
 #include "operator_aids/AidsStatusBar.h"
+#include "operator_aids/ColourLegend.h"
 #include "operator_aids/Freshness.h"
+#include "operator_aids/LegendWindow.h"
 #include "operator_aids/StaleCurtain.h"
 #include "platform/Clock.h"
 #include "platform/ScriptedDialogs.h"
@@ -52,6 +59,9 @@ class TestOperatorAids : public QObject {
   void closeAsks_data();
   void closeAsks();
   void privilegedBannerAndRefusal();
+  void legendFromTheStatusBar();
+  void spanLabelsColouredByCondition();
+  void uniqueKeysAndAlarmTimes();
 
  private:
   void aidsOn(bool on = true) { w_->preferences().setValue(AidsChoices::kOn, on); }
@@ -163,10 +173,16 @@ void TestOperatorAids::eachAidOffOnItsOwn() {
   QVERIFY(aids.questionFor(ChannelActions::kBusyout).isEmpty());
 
   dialog->freshness()->setChecked(false);
-  QVERIFY(!aids.tickTimer().isActive());
+  QVERIFY(aids.curtain()->isHidden());
+  QVERIFY(aids.statusBar()->link()->isHidden());
   QCOMPARE(w_->UpTime->text(), QStringLiteral("00/01/3/14:23"));
   QVERIFY(!aids.statusBar()->isHidden());  // the legend's button stays
   QVERIFY(!aids.statusBar()->legendButton()->isHidden());
+
+  // The span labels' colours still follow the tick; without them it stops.
+  QVERIFY(aids.tickTimer().isActive());
+  dialog->legend()->setChecked(false);
+  QVERIFY(!aids.tickTimer().isActive());
 
   dialog->seconds()->setValue(30);
   QCOMPARE(w_->preferences().number(AidsChoices::kFreshnessSeconds, 0, 0, 100), 30);
@@ -339,6 +355,103 @@ void TestOperatorAids::privilegedBannerAndRefusal() {
   QVERIFY(bar->privilegedShown());  // until the relay answers
   feed({"+e"});
   QVERIFY(!bar->privilegedShown());
+}
+
+void TestOperatorAids::legendFromTheStatusBar() {
+  aidsOn();
+  feed({"t101,5,2,1,0", "t102,6,0,0,0"});
+  OperatorAidsWiring &aids = w_->session().aids();
+  aids.statusBar()->legendButton()->click();
+  LegendWindow *legend = aids.legendWindow();
+  QVERIFY(legend != nullptr && legend->isVisible());
+  const QList<LegendRow> rows = colourLegend(w_->session().table());
+  QCOMPARE(legend->list()->topLevelItemCount(), rows.size());
+  QCOMPARE(legend->list()->topLevelItem(0)->text(0), rows.front().meaning);
+
+  // Turning the legend off closes it.
+  w_->preferences().setValue(AidsChoices::kLegend, false);
+  QVERIFY(!legend->isVisible());
+  QVERIFY(aids.statusBar()->legendButton()->isHidden());
+}
+
+void TestOperatorAids::spanLabelsColouredByCondition() {
+  feed({"t101,5,0,0,0", "t201,5,0,0,0", "t301,5,0,0,0"});
+  ChannelPanel &panel = w_->session().panel();
+  auto text = [&panel](int span) {
+    return panel.Trace(static_cast<qint16>(span))->palette().color(QPalette::WindowText);
+  };
+  const QColor classic = text(2);
+  aidsOn();
+  QCOMPARE(text(1), QColor(0xD0, 0, 0));  // "Span &1 dwn" as designed
+  QCOMPARE(text(2), classic);
+
+  feed({"Srelay,0,1.0,eth0,100,up ,LOS,AIS,"});
+  w_->session().aids().onTick();
+  QCOMPARE(text(1), classic);
+  QCOMPARE(text(2), QColor(0xD0, 0, 0));
+  QCOMPARE(text(3), QColor(0xC0, 0x70, 0));
+
+  aidsOn(false);
+  for (const int span : {1, 2, 3}) QCOMPARE(text(span), classic);
+}
+
+namespace {
+// Every menu's items, and the window's titles and buttons, by caption.
+QList<QStringList> keyGroups(MonitorMain &w) {
+  QList<QStringList> groups;
+  QStringList window;
+  std::function<void(QMenu *)> walk = [&](QMenu *menu) {
+    QStringList items;
+    for (QAction *a : menu->actions()) {
+      if (a->isSeparator()) continue;
+      items << a->text();
+      if (a->menu()) walk(a->menu());
+    }
+    groups << items;
+  };
+  for (QAction *a : w.menuBar()->actions()) {
+    window << a->text();
+    walk(a->menu());
+  }
+  for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{
+           w.Command2[0], w.Command2[1], w.Command2[2], w.Command2[3], w.Command2[5], w.Truncate})
+    window << b->text();
+  groups << window;
+  return groups;
+}
+
+bool keysUnique(const QStringList &captions) {
+  QString seen;
+  for (const QString &c : captions) {
+    const auto key = accesskeys::keyOf(c);
+    if (!key) continue;
+    if (seen.contains(*key)) return false;
+    seen += *key;
+  }
+  return true;
+}
+}  // namespace
+
+void TestOperatorAids::uniqueKeysAndAlarmTimes() {
+  const QList<QStringList> classic = keyGroups(*w_);
+  QVERIFY(!std::all_of(classic.begin(), classic.end(), keysUnique));
+
+  aidsOn();
+  for (const QStringList &group : keyGroups(*w_))
+    QVERIFY2(keysUnique(group), qPrintable(group.join(u'|')));
+  QCOMPARE(w_->Command2[5]->text(), QStringLiteral("Sta&rt"));
+  QCOMPARE(w_->Truncate->text(), QStringLiteral("Har&d/Soft"));
+  QCOMPARE(w_->AllowSounds->text(), QStringLiteral("All&ow Sounds"));
+
+  w_->AlarmsList->addItem(QStringLiteral("12/15/26 10:42 AM --- test"));
+  const QString tip = w_->AlarmsList->item(w_->AlarmsList->count() - 1)->toolTip();
+  QVERIFY(QDateTime::fromString(tip, Qt::ISODate).isValid());
+  QCOMPARE(tip.size(), 19);  // yyyy-MM-ddTHH:mm:ss
+
+  aidsOn(false);
+  QCOMPARE(keyGroups(*w_), classic);
+  w_->AlarmsList->addItem(QStringLiteral("another"));
+  QVERIFY(w_->AlarmsList->item(w_->AlarmsList->count() - 1)->toolTip().isEmpty());
 }
 
 QTEST_MAIN(TestOperatorAids)
