@@ -305,6 +305,13 @@ void OperatorAidsWiring::uniqueAccessKeys(bool on) {
     items << b;
     captions << b->text();
   }
+  if (statusBar_) {
+    for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{statusBar_->legendButton(),
+                                                                       statusBar_->leaveButton()}) {
+      items << b;
+      captions << b->text();
+    }
+  }
   const QStringList unique = accesskeys::unique(captions);
   for (qsizetype i = 0; i < items.size(); ++i) setCaption(items[i], unique[i]);
 }

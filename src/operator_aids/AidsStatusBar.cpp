@@ -8,8 +8,8 @@ AidsStatusBar::AidsStatusBar(QWidget *parent)
     : QStatusBar(parent),
       link_(new QLabel(this)),
       privileged_(new QWidget(this)),
-      leave_(new QPushButton(QStringLiteral("Leave privileged mode"), privileged_)),
-      legend_(new QPushButton(QStringLiteral("Colours…"), this)) {
+      leave_(new QPushButton(QStringLiteral("&Leave privileged mode"), privileged_)),
+      legend_(new QPushButton(QStringLiteral("&Colours…"), this)) {
   setObjectName(QStringLiteral("AidsStatusBar"));
   setSizeGripEnabled(true);
   link_->setObjectName(QStringLiteral("AidsLink"));

@@ -36,9 +36,11 @@ QString stateMeaning(Colour colour) {
 struct Tally {
   int channels = 0;
   std::set<qint32> ids;
+  bool incoming = false;
 };
 
-QString groupMeaning(const std::set<qint32> &ids, bool ds0Groups) {
+QString groupMeaning(const Tally &tally, bool ds0Groups) {
+  const std::set<qint32> &ids = tally.ids;
   QStringList names;
   for (const qint32 id : ids) {
     if (names.size() == 4) {
@@ -48,8 +50,9 @@ QString groupMeaning(const std::set<qint32> &ids, bool ds0Groups) {
     names << QString::number(id);
   }
   const QString what = ds0Groups ? QStringLiteral("DS0 group") : QStringLiteral("Peer");
-  return QStringLiteral("%1%2 %3").arg(what, ids.size() > 1 ? QStringLiteral("s") : QString(),
-                                       names.join(QStringLiteral(", ")));
+  return QStringLiteral("%1%2 %3%4")
+      .arg(what, ids.size() > 1 ? QStringLiteral("s") : QString(), names.join(QStringLiteral(", ")),
+           tally.incoming ? QStringLiteral(", incoming calls") : QString());
 }
 
 }  // namespace
@@ -65,6 +68,10 @@ QList<LegendRow> colourLegend(const ChannelTable &table) {
       Tally &t = groups[sq.back.rgb];
       ++t.channels;
       t.ids.insert(sq.peerId);
+      // The colour of an incoming call's peer is shifted in phase.
+      const double spread = table.groupColor();
+      if (sq.back == PeerColor(sq.peerId, 1, spread) && sq.back != PeerColor(sq.peerId, 0, spread))
+        t.incoming = true;
     }
     if (cell.BadLight.visible) ++lights[cell.BadLight.colour.rgb];
   }
@@ -88,7 +95,7 @@ QList<LegendRow> colourLegend(const ChannelTable &table) {
   }
   for (const auto &[rgb, tally] : groups)
     rows.append({LegendRow::Kind::Group, Colour::fromRgb(rgb),
-                 groupMeaning(tally.ids, table.Ds0Groups()), tally.channels});
+                 groupMeaning(tally, table.Ds0Groups()), tally.channels});
   for (const auto &[condition, meaning] :
        {std::pair{SpanCondition::Loss, QStringLiteral("Span label: loss of signal or down")},
         std::pair{SpanCondition::Alarm, QStringLiteral("Span label: span alarm")}})

@@ -240,6 +240,11 @@ void TestAidsLogic::legend_data() {
       << false
       << QStringList{QStringLiteral("State 0: idle=1"), QStringLiteral("State 2: in use=2")} << 2
       << QStringList{QStringLiteral("Peer 5=2"), QStringLiteral("Peer 7=1")};
+  QTest::newRow("an incoming call's peer colour is told apart")
+      << QStringList{QStringLiteral("101,30170,10,1,0"), QStringLiteral("102,30170,2,1,0")} << false
+      << QStringList{QStringLiteral("State 2: in use=2")} << 2
+      << QStringList{QStringLiteral("Peer 30170, incoming calls=1"),
+                     QStringLiteral("Peer 30170=1")};
   QTest::newRow("code 14 is in use without a light")
       << QStringList{QStringLiteral("201,9,14,3,3")} << false
       << QStringList{QStringLiteral("State 6: in use=1")} << 0
