@@ -298,6 +298,7 @@ void ChannelPanel::paintEvent(QPaintEvent *e) {
     p.drawEllipse(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5));
   }
   p.setRenderHint(QPainter::Antialiasing, false);
+  if (overlay_) overlay_(p, region);
 
   const Band &band = table_.Grouper();
   if (band.visible) {
@@ -305,6 +306,11 @@ void ChannelPanel::paintEvent(QPaintEvent *e) {
     p.setBrush(Qt::NoBrush);
     p.drawRect(Twips::toPx(band.box));
   }
+}
+
+void ChannelPanel::setOverlay(Overlay overlay) {
+  overlay_ = std::move(overlay);
+  update();
 }
 
 void ChannelPanel::mouseMoveEvent(QMouseEvent *e) {

@@ -18,6 +18,7 @@
 #include <QRect>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <map>
 #include <unordered_map>
 #include <vector>
@@ -25,6 +26,8 @@
 class ChannelTable;
 struct ChannelCell;
 class QCheckBox;
+class QPainter;
+class QRegion;
 
 class ChannelPanel : public QWidget {
   Q_OBJECT
@@ -45,6 +48,11 @@ class ChannelPanel : public QWidget {
 
   // The channels whose cells the last paint drew, in channel order.
   const std::vector<qint16> &paintedCells() const { return painted_; }
+
+  // Drawn over the cells (under the rubber band) in every paint, within the
+  // region being painted; none by default. Setting it repaints the panel.
+  using Overlay = std::function<void(QPainter &, const QRegion &)>;
+  void setOverlay(Overlay overlay);
 
  signals:
   // Left button pressed and released on the same state box; right button
@@ -102,6 +110,7 @@ class ChannelPanel : public QWidget {
   // How far (twips) any item reaches beyond its own cell; only grows.
   int overhang_ = 0;
   std::vector<qint16> painted_;
+  Overlay overlay_;
 
   // Pixels to repaint, gathered until the next event-loop pass: one
   // rectangle per span row, one for whatever spans rows.

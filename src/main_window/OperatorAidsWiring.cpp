@@ -26,6 +26,7 @@
 #include "operator_aids/LegendWindow.h"
 #include "operator_aids/SpanCondition.h"
 #include "operator_aids/StaleCurtain.h"
+#include "operator_aids/StateFirstPainter.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "preferences/Preferences.h"
@@ -121,6 +122,7 @@ OperatorAidsWiring::OperatorAidsWiring(MonitorMain &window, MonitorSession &sess
 }
 
 OperatorAidsWiring::~OperatorAidsWiring() {
+  if (stateFirst_) session_.panel().setOverlay({});
   session_.ConfirmCommand2 = nullptr;
   w_.CloseAllowed = nullptr;
 }
@@ -179,6 +181,17 @@ void OperatorAidsWiring::apply() {
   }
   colourSpanLabels(choices_.legend);
   uniqueAccessKeys(choices_.timesAndKeys);
+
+  ChannelPanel &panel = session_.panel();
+  if (choices_.stateFirst && !stateFirst_) {
+    stateFirst_ = std::make_unique<StateFirstPainter>(session_.table(), panel);
+    panel.setOverlay([painter = stateFirst_.get()](QPainter &p, const QRegion &region) {
+      painter->paint(p, region);
+    });
+  } else if (!choices_.stateFirst && stateFirst_) {
+    panel.setOverlay({});
+    stateFirst_.reset();
+  }
   if (!choices_.legend && legend_) legend_->hide();
   placeholders(choices_.freshness);
 }

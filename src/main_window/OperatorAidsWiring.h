@@ -29,6 +29,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class StaleCurtain;
+class StateFirstPainter;
 
 class OperatorAidsWiring : public QObject {
   Q_OBJECT
@@ -91,6 +92,7 @@ class OperatorAidsWiring : public QObject {
   QPointer<StaleCurtain> curtain_;
   QPointer<AidsPreferencesDialog> dialog_;
   QPointer<LegendWindow> legend_;
+  std::unique_ptr<StateFirstPainter> stateFirst_;  // while the palette is chosen
   // Labels whose design text stands in for a value never received.
   struct Placeholder {
     QLabel *label;

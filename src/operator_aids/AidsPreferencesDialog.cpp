@@ -23,6 +23,9 @@ AidsPreferencesDialog::AidsPreferencesDialog(Preferences &preferences, QWidget *
       legend_(new QCheckBox(QStringLiteral("Colour &legend and span label colours"), this)),
       timesAndKeys_(new QCheckBox(
           QStringLiteral("&Times and keys: alarm times to the second, unique access keys"), this)),
+      stateFirst_(new QCheckBox(QStringLiteral("&State first palette: cells filled with their "
+                                               "state colour, groups as a thin border"),
+                                this)),
       seconds_(new QSpinBox(this)) {
   setObjectName(QStringLiteral("AidsPreferences"));
   setWindowTitle(QStringLiteral("Operator aids"));
@@ -30,6 +33,7 @@ AidsPreferencesDialog::AidsPreferencesDialog(Preferences &preferences, QWidget *
   confirm_->setObjectName(QStringLiteral("aidsConfirm"));
   legend_->setObjectName(QStringLiteral("aidsLegend"));
   timesAndKeys_->setObjectName(QStringLiteral("aidsTimesAndKeys"));
+  stateFirst_->setObjectName(QStringLiteral("aidsStateFirst"));
   seconds_->setObjectName(QStringLiteral("aidsFreshnessSeconds"));
   seconds_->setRange(AidsChoices::kMinFreshnessSeconds, AidsChoices::kMaxFreshnessSeconds);
   seconds_->setSuffix(QStringLiteral(" s"));
@@ -46,6 +50,7 @@ AidsPreferencesDialog::AidsPreferencesDialog(Preferences &preferences, QWidget *
   column->addWidget(confirm_);
   column->addWidget(legend_);
   column->addWidget(timesAndKeys_);
+  column->addWidget(stateFirst_);
   column->addWidget(buttons);
 
   auto save = [this](QCheckBox *box, const QString &key) {
@@ -56,6 +61,7 @@ AidsPreferencesDialog::AidsPreferencesDialog(Preferences &preferences, QWidget *
   save(confirm_, AidsChoices::kConfirm);
   save(legend_, AidsChoices::kLegend);
   save(timesAndKeys_, AidsChoices::kTimesAndKeys);
+  save(stateFirst_, AidsChoices::kStateFirst);
   connect(seconds_, &QSpinBox::valueChanged, this,
           [this](int s) { preferences_.setValue(AidsChoices::kFreshnessSeconds, s); });
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::hide);
@@ -69,6 +75,7 @@ void AidsPreferencesDialog::refresh() {
   confirm_->setChecked(AidsChoices::wanted(preferences_, AidsChoices::kConfirm));
   legend_->setChecked(AidsChoices::wanted(preferences_, AidsChoices::kLegend));
   timesAndKeys_->setChecked(AidsChoices::wanted(preferences_, AidsChoices::kTimesAndKeys));
+  stateFirst_->setChecked(preferences_.isOn(AidsChoices::kStateFirst));
   seconds_->setValue(
       preferences_.number(AidsChoices::kFreshnessSeconds, AidsChoices::kDefaultFreshnessSeconds,
                           AidsChoices::kMinFreshnessSeconds, AidsChoices::kMaxFreshnessSeconds));

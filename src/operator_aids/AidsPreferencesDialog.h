@@ -22,6 +22,7 @@ class AidsPreferencesDialog : public QDialog {
   QCheckBox *confirm() const { return confirm_; }
   QCheckBox *legend() const { return legend_; }
   QCheckBox *timesAndKeys() const { return timesAndKeys_; }
+  QCheckBox *stateFirst() const { return stateFirst_; }
   QSpinBox *seconds() const { return seconds_; }
 
  private:
@@ -30,5 +31,6 @@ class AidsPreferencesDialog : public QDialog {
   QCheckBox *confirm_;
   QCheckBox *legend_;
   QCheckBox *timesAndKeys_;
+  QCheckBox *stateFirst_;
   QSpinBox *seconds_;
 };

@@ -46,24 +46,32 @@ void TestAidsLogic::choices_data() {
   QTest::addColumn<bool>("confirm");
   QTest::addColumn<bool>("legend");
   QTest::addColumn<int>("seconds");
+  QTest::addColumn<bool>("stateFirst");
 
   const QString on = AidsChoices::kOn;
-  QTest::newRow("nothing set: all off") << QVariantMap{} << false << false << false << 15;
+  QTest::newRow("nothing set: all off") << QVariantMap{} << false << false << false << 15 << false;
   QTest::newRow("single aids off while the master is off")
-      << QVariantMap{{AidsChoices::kFreshness, true}} << false << false << false << 15;
-  QTest::newRow("master on: every aid") << QVariantMap{{on, true}} << true << true << true << 15;
+      << QVariantMap{{AidsChoices::kFreshness, true}} << false << false << false << 15 << false;
+  QTest::newRow("master on: every aid")
+      << QVariantMap{{on, true}} << true << true << true << 15 << false;
   QTest::newRow("master on as file text")
-      << QVariantMap{{on, QStringLiteral("true")}} << true << true << true << 15;
+      << QVariantMap{{on, QStringLiteral("true")}} << true << true << true << 15 << false;
   QTest::newRow("one aid turned off")
       << QVariantMap{{on, true}, {AidsChoices::kConfirm, QStringLiteral("false")}} << true << false
-      << true << 15;
+      << true << 15 << false;
   QTest::newRow("seconds set") << QVariantMap{{on, true}, {AidsChoices::kFreshnessSeconds, 40}}
-                               << true << true << true << 40;
+                               << true << true << true << 40 << false;
   QTest::newRow("seconds out of range: the default")
-      << QVariantMap{{on, true}, {AidsChoices::kFreshnessSeconds, 0}} << true << true << true << 15;
+      << QVariantMap{{on, true}, {AidsChoices::kFreshnessSeconds, 0}} << true << true << true << 15
+      << false;
+  QTest::newRow("state first: chosen on its own, not by the master")
+      << QVariantMap{{on, true}, {AidsChoices::kStateFirst, true}} << true << true << true << 15
+      << true;
+  QTest::newRow("state first without the master")
+      << QVariantMap{{AidsChoices::kStateFirst, true}} << false << false << false << 15 << false;
   QTest::newRow("seconds not a number: the default")
       << QVariantMap{{on, true}, {AidsChoices::kFreshnessSeconds, QStringLiteral("soon")}} << true
-      << true << true << 15;
+      << true << true << 15 << false;
 }
 
 void TestAidsLogic::choices() {
@@ -75,6 +83,7 @@ void TestAidsLogic::choices() {
   QTEST(c.confirm, "confirm");
   QTEST(c.legend, "legend");
   QTEST(c.freshnessSeconds, "seconds");
+  QTEST(c.stateFirst, "stateFirst");
 }
 
 // One step of a freshness timeline: move the clock, maybe change the link,

@@ -34,6 +34,7 @@
 #include "operator_aids/StaleCurtain.h"
 #include "platform/Clock.h"
 #include "platform/ScriptedDialogs.h"
+#include "platform/Twips.h"
 #include "preferences/Preferences.h"
 #include "relay/Dispatcher.h"
 #include "relay/RelayLink.h"
@@ -46,6 +47,7 @@ const QString kDash = QStringLiteral("—");
 class TestOperatorAids : public QObject {
   Q_OBJECT
  private slots:
+  void initTestCase() { Twips::setDpi(288); }  // 5 twips to the pixel
   void init();
   void cleanup();
 
@@ -62,6 +64,7 @@ class TestOperatorAids : public QObject {
   void legendFromTheStatusBar();
   void spanLabelsColouredByCondition();
   void uniqueKeysAndAlarmTimes();
+  void stateFirstPalette();
 
  private:
   void aidsOn(bool on = true) { w_->preferences().setValue(AidsChoices::kOn, on); }
@@ -452,6 +455,31 @@ void TestOperatorAids::uniqueKeysAndAlarmTimes() {
   QCOMPARE(keyGroups(*w_), classic);
   w_->AlarmsList->addItem(QStringLiteral("another"));
   QVERIFY(w_->AlarmsList->item(w_->AlarmsList->count() - 1)->toolTip().isEmpty());
+}
+
+void TestOperatorAids::stateFirstPalette() {
+  // Channel 101: in use, outgoing (its state box in the square's top-left
+  // corner), green, peer 30170. Its square spans twips 1627..1927 x 100..400.
+  feed({"t101,30170,2,0,0"});
+  ChannelPanel &panel = w_->session().panel();
+  panel.resize(Twips::toPx(QSize(4000, 1000)));
+  const ChannelCell *cell = w_->session().table().cell(101);
+  const QColor state(static_cast<QRgb>(cell->Sh_State.back.rgb));
+  const QColor group(static_cast<QRgb>(cell->Sh_Group.back.rgb));
+  QVERIFY(state != group);
+  const QPoint inside = Twips::toPx(QPoint(1627 + 250, 100 + 250));
+  const QPoint edge = Twips::toPx(QPoint(1627, 100 + 250));
+
+  auto look = [&panel](QPoint at) { return panel.grab().toImage().pixelColor(at); };
+  aidsOn();
+  QCOMPARE(look(inside), group);  // the classic palette while not chosen
+
+  w_->preferences().setValue(AidsChoices::kStateFirst, true);
+  QCOMPARE(look(inside), state);
+  QCOMPARE(look(edge), group);
+
+  w_->preferences().setValue(AidsChoices::kStateFirst, false);
+  QCOMPARE(look(inside), group);
 }
 
 QTEST_MAIN(TestOperatorAids)
