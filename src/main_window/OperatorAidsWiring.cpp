@@ -10,8 +10,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 
 #include "app/Settings.h"
+#include "gateway_view/CallDetail.h"
 #include "gateway_view/ChannelActions.h"
 #include "gateway_view/ChannelPanel.h"
 #include "main_window/MonitorMain.h"
@@ -103,6 +105,10 @@ OperatorAidsWiring::OperatorAidsWiring(MonitorMain &window, MonitorSession &sess
       });
   connect(w_.Privileged, &QAction::toggled, this, [this](bool on) {
     if (statusBar_) statusBar_->setPrivileged(choices_.confirm && on);
+  });
+  // After the session has opened the window.
+  connect(w_.CallDet, &QAction::triggered, this, [this] {
+    if (choices_.windows) fitCallDetails();
   });
   session_.ConfirmCommand2 = [this](int i) { return confirmCommand2(i); };
   w_.CloseAllowed = [this] { return confirmClose(); };
@@ -257,6 +263,26 @@ void OperatorAidsWiring::stampAlarmLines(int first, int last) {
   for (int row = first; row <= last; ++row)
     if (QListWidgetItem *item = w_.AlarmsList->item(row); item && item->toolTip().isEmpty())
       item->setToolTip(stamp);
+}
+
+void OperatorAidsWiring::fitCallDetails() {
+  for (CallDetail *d : w_.findChildren<CallDetail *>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (!d->isVisible()) continue;
+    const QScreen *screen = d->screen();
+    if (screen == nullptr) continue;
+    const QRect avail = screen->availableGeometry();
+    const int frame = d->frameGeometry().height() - d->height();
+    const QLineEdit *first = d->CallInfoCh(1);
+    const QLineEdit *last = d->CallInfoCh(31);
+    const int wanted = last->geometry().bottom() + 1 + first->y();
+    const int height = qMin(wanted, avail.height() - frame);
+    if (d->height() < height) d->resize(d->width(), height);
+    // Wholly on the screen it is on.
+    QRect g = d->frameGeometry();
+    g.moveLeft(qBound(avail.left(), g.left(), qMax(avail.left(), avail.right() - g.width() + 1)));
+    g.moveTop(qBound(avail.top(), g.top(), qMax(avail.top(), avail.bottom() - g.height() + 1)));
+    if (g.topLeft() != d->frameGeometry().topLeft()) d->move(g.topLeft());
+  }
 }
 
 void OperatorAidsWiring::setCaption(QObject *item, const QString &caption) {

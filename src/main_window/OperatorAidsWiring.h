@@ -75,6 +75,9 @@ class OperatorAidsWiring : public QObject {
   void uniqueKeysIn(QMenu *menu);
   void setCaption(QObject *item, const QString &caption);
   void stampAlarmLines(int first, int last);
+  // Shown call detail windows tall enough for their 31 lines (as far as the
+  // screen allows) and within the screen.
+  void fitCallDetails();
   std::vector<int> markedChannels() const;
   bool confirmCommand2(int i);
   bool confirmClose();

@@ -15,6 +15,7 @@ AidsChoices AidsChoices::read(const Preferences &p) {
   c.confirm = wanted(p, kConfirm);
   c.legend = wanted(p, kLegend);
   c.timesAndKeys = wanted(p, kTimesAndKeys);
+  c.windows = wanted(p, kWindows);
   c.stateFirst = p.isOn(kStateFirst);
   c.freshnessSeconds = p.number(kFreshnessSeconds, kDefaultFreshnessSeconds, kMinFreshnessSeconds,
                                 kMaxFreshnessSeconds);

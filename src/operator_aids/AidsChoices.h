@@ -16,6 +16,7 @@ struct AidsChoices {
   static inline const QString kLegend = QStringLiteral("aids/legend");
   static inline const QString kTimesAndKeys = QStringLiteral("aids/timesAndKeys");
   static inline const QString kStateFirst = QStringLiteral("aids/stateFirst");
+  static inline const QString kWindows = QStringLiteral("aids/windows");
   static inline const QString kFreshnessSeconds = QStringLiteral("aids/freshnessSeconds");
 
   static constexpr int kDefaultFreshnessSeconds = 15;
@@ -32,12 +33,16 @@ struct AidsChoices {
   bool legend = false;
   // Alarm lines' times to the second in a tool tip; unique access keys.
   bool timesAndKeys = false;
+  // Call detail windows tall enough for all 31 lines, and on the screen.
+  bool windows = false;
   // The "state first" palette: a choice of its own, off until chosen even
   // while the aids are on.
   bool stateFirst = false;
   int freshnessSeconds = kDefaultFreshnessSeconds;
 
-  bool any() const { return freshness || confirm || legend || timesAndKeys || stateFirst; }
+  bool any() const {
+    return freshness || confirm || legend || timesAndKeys || windows || stateFirst;
+  }
 
   // The choices as the preferences hold them now.
   static AidsChoices read(const Preferences &preferences);

@@ -26,6 +26,9 @@ AidsPreferencesDialog::AidsPreferencesDialog(Preferences &preferences, QWidget *
       stateFirst_(new QCheckBox(QStringLiteral("&State first palette: cells filled with their "
                                                "state colour, groups as a thin border"),
                                 this)),
+      windows_(new QCheckBox(
+          QStringLiteral("&Windows: call detail tall enough for all 31 lines, on the screen"),
+          this)),
       seconds_(new QSpinBox(this)) {
   setObjectName(QStringLiteral("AidsPreferences"));
   setWindowTitle(QStringLiteral("Operator aids"));
@@ -34,6 +37,7 @@ AidsPreferencesDialog::AidsPreferencesDialog(Preferences &preferences, QWidget *
   legend_->setObjectName(QStringLiteral("aidsLegend"));
   timesAndKeys_->setObjectName(QStringLiteral("aidsTimesAndKeys"));
   stateFirst_->setObjectName(QStringLiteral("aidsStateFirst"));
+  windows_->setObjectName(QStringLiteral("aidsWindows"));
   seconds_->setObjectName(QStringLiteral("aidsFreshnessSeconds"));
   seconds_->setRange(AidsChoices::kMinFreshnessSeconds, AidsChoices::kMaxFreshnessSeconds);
   seconds_->setSuffix(QStringLiteral(" s"));
@@ -50,6 +54,7 @@ AidsPreferencesDialog::AidsPreferencesDialog(Preferences &preferences, QWidget *
   column->addWidget(confirm_);
   column->addWidget(legend_);
   column->addWidget(timesAndKeys_);
+  column->addWidget(windows_);
   column->addWidget(stateFirst_);
   column->addWidget(buttons);
 
@@ -62,6 +67,7 @@ AidsPreferencesDialog::AidsPreferencesDialog(Preferences &preferences, QWidget *
   save(legend_, AidsChoices::kLegend);
   save(timesAndKeys_, AidsChoices::kTimesAndKeys);
   save(stateFirst_, AidsChoices::kStateFirst);
+  save(windows_, AidsChoices::kWindows);
   connect(seconds_, &QSpinBox::valueChanged, this,
           [this](int s) { preferences_.setValue(AidsChoices::kFreshnessSeconds, s); });
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::hide);
@@ -76,6 +82,7 @@ void AidsPreferencesDialog::refresh() {
   legend_->setChecked(AidsChoices::wanted(preferences_, AidsChoices::kLegend));
   timesAndKeys_->setChecked(AidsChoices::wanted(preferences_, AidsChoices::kTimesAndKeys));
   stateFirst_->setChecked(preferences_.isOn(AidsChoices::kStateFirst));
+  windows_->setChecked(AidsChoices::wanted(preferences_, AidsChoices::kWindows));
   seconds_->setValue(
       preferences_.number(AidsChoices::kFreshnessSeconds, AidsChoices::kDefaultFreshnessSeconds,
                           AidsChoices::kMinFreshnessSeconds, AidsChoices::kMaxFreshnessSeconds));

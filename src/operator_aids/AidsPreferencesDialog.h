@@ -23,6 +23,7 @@ class AidsPreferencesDialog : public QDialog {
   QCheckBox *legend() const { return legend_; }
   QCheckBox *timesAndKeys() const { return timesAndKeys_; }
   QCheckBox *stateFirst() const { return stateFirst_; }
+  QCheckBox *windows() const { return windows_; }
   QSpinBox *seconds() const { return seconds_; }
 
  private:
@@ -32,5 +33,6 @@ class AidsPreferencesDialog : public QDialog {
   QCheckBox *legend_;
   QCheckBox *timesAndKeys_;
   QCheckBox *stateFirst_;
+  QCheckBox *windows_;
   QSpinBox *seconds_;
 };

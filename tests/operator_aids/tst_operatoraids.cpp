@@ -14,10 +14,12 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTcpServer>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTreeWidget>
 
 #include "app/Settings.h"
+#include "gateway_view/CallDetail.h"
 #include "gateway_view/ChannelActions.h"
 #include "gateway_view/ChannelPanel.h"
 #include "gateway_view/ChannelTable.h"
@@ -65,6 +67,7 @@ class TestOperatorAids : public QObject {
   void spanLabelsColouredByCondition();
   void uniqueKeysAndAlarmTimes();
   void stateFirstPalette();
+  void callDetailShowsAllLines();
 
  private:
   void aidsOn(bool on = true) { w_->preferences().setValue(AidsChoices::kOn, on); }
@@ -480,6 +483,32 @@ void TestOperatorAids::stateFirstPalette() {
 
   w_->preferences().setValue(AidsChoices::kStateFirst, false);
   QCOMPARE(look(inside), group);
+}
+
+void TestOperatorAids::callDetailShowsAllLines() {
+  // At the screen's usual resolution, so that the designed window fits it.
+  Twips::setDpi(96);
+  auto restore = qScopeGuard([] { Twips::setDpi(288); });
+  feed({"t101,5,2,0,0"});
+  w_->show();
+  w_->CallDet->trigger();
+  auto details = w_->findChildren<CallDetail *>();
+  QCOMPARE(details.size(), 1);
+  CallDetail *d = details.front();
+  const int classic = d->height();
+  const int allLines = d->CallInfoCh(31)->geometry().bottom() + 1 + d->CallInfoCh(1)->y();
+  QVERIFY(classic < allLines);
+  d->hide();
+
+  aidsOn();
+  w_->CallDet->trigger();
+  QVERIFY(d->isVisible());
+  const QRect avail = d->screen()->availableGeometry();
+  // All 31 lines, or as tall as the screen allows.
+  QCOMPARE(d->height(),
+           qMin(allLines, avail.height() - (d->frameGeometry().height() - d->height())));
+  QVERIFY(d->height() > classic);
+  QVERIFY(avail.contains(d->frameGeometry().topLeft()));
 }
 
 QTEST_MAIN(TestOperatorAids)
