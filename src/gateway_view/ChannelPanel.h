@@ -46,6 +46,10 @@ class ChannelPanel : public QWidget {
   // one line with its blanks.
   static QString toolTipMarkup(const QString &plain);
 
+  // The square drawn for a group square's box: its side is the smaller of
+  // the box's width and height, centred in the box.
+  static QRect squareOf(const QRect &box);
+
   // The channels whose cells the last paint drew, in channel order.
   const std::vector<qint16> &paintedCells() const { return painted_; }
 

@@ -10,13 +10,6 @@
 namespace {
 QColor qcolor(Colour c) { return QColor(static_cast<QRgb>(c.rgb)); }
 
-// The square the panel draws in a group square's box (its side the
-// smaller of width and height, centred).
-QRect squareOf(const QRect &box) {
-  const int side = qMin(box.width(), box.height());
-  return QRect(box.left() + (box.width() - side) / 2, box.top() + (box.height() - side) / 2, side,
-               side);
-}
 }  // namespace
 
 StateFirstPainter::StateFirstPainter(const ChannelTable &table, const ChannelPanel &panel)
@@ -28,7 +21,7 @@ void StateFirstPainter::paint(QPainter &p, const QRegion &region) const {
   for (const qint16 ch : panel_.paintedCells()) {
     const ChannelCell *c = table_.cell(ch);
     if (c == nullptr || !c->Sh_Group.visible || !c->Sh_State.visible) continue;
-    const QRect square = Twips::toPx(squareOf(c->Sh_Group.box));
+    const QRect square = Twips::toPx(ChannelPanel::squareOf(c->Sh_Group.box));
     p.fillRect(square, qcolor(c->Sh_State.back));
     if (c->Sh_Group.opaque) {
       p.setPen(QPen(qcolor(c->Sh_Group.back), kBorderPx));
