@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QChildEvent>
 #include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
@@ -110,6 +111,7 @@ OperatorAidsWiring::OperatorAidsWiring(MonitorMain &window, MonitorSession &sess
   connect(w_.CallDet, &QAction::triggered, this, [this] {
     if (choices_.windows) fitCallDetails();
   });
+  w_.installEventFilter(this);
   session_.ConfirmCommand2 = [this](int i) { return confirmCommand2(i); };
   w_.CloseAllowed = [this] { return confirmClose(); };
 
@@ -265,13 +267,29 @@ void OperatorAidsWiring::stampAlarmLines(int first, int last) {
       item->setToolTip(stamp);
 }
 
+bool OperatorAidsWiring::eventFilter(QObject *watched, QEvent *event) {
+  // A call detail window is sized before it is first shown: a window
+  // manager may put back the size a window was mapped with.
+  if (watched == &w_ && event->type() == QEvent::ChildPolished && choices_.windows)
+    if (auto *d = qobject_cast<CallDetail *>(static_cast<QChildEvent *>(event)->child()))
+      fitCallDetail(d);
+  return QObject::eventFilter(watched, event);
+}
+
 void OperatorAidsWiring::fitCallDetails() {
-  for (CallDetail *d : w_.findChildren<CallDetail *>(QString(), Qt::FindDirectChildrenOnly)) {
-    if (!d->isVisible()) continue;
+  for (CallDetail *d : w_.findChildren<CallDetail *>(QString(), Qt::FindDirectChildrenOnly))
+    if (d->isVisible()) fitCallDetail(d);
+}
+
+void OperatorAidsWiring::fitCallDetail(CallDetail *d) {
+  {
     const QScreen *screen = d->screen();
-    if (screen == nullptr) continue;
+    if (screen == nullptr) return;
     const QRect avail = screen->availableGeometry();
-    const int frame = d->frameGeometry().height() - d->height();
+    // Before the window manager has framed it, a title bar's worth.
+    constexpr int kUnframedTitle = 40;
+    int frame = d->frameGeometry().height() - d->height();
+    if (frame <= 0 && !d->isVisible()) frame = kUnframedTitle;
     const QLineEdit *first = d->CallInfoCh(1);
     const QLineEdit *last = d->CallInfoCh(31);
     const int wanted = last->geometry().bottom() + 1 + first->y();

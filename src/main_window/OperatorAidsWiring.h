@@ -19,6 +19,7 @@
 
 class AidsPreferencesDialog;
 class AidsStatusBar;
+class CallDetail;
 class Clock;
 class Dialogs;
 class Freshness;
@@ -61,6 +62,9 @@ class OperatorAidsWiring : public QObject {
   // empty when none is asked (aid off, nothing marked, no number).
   QString questionFor(int command2) const;
 
+ protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
  private:
   void apply();
   void noteLink();
@@ -78,6 +82,7 @@ class OperatorAidsWiring : public QObject {
   // Shown call detail windows tall enough for their 31 lines (as far as the
   // screen allows) and within the screen.
   void fitCallDetails();
+  void fitCallDetail(CallDetail *d);
   std::vector<int> markedChannels() const;
   bool confirmCommand2(int i);
   bool confirmClose();

@@ -11,10 +11,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTcpServer>
-#include <QScopeGuard>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -486,29 +486,36 @@ void TestOperatorAids::stateFirstPalette() {
 }
 
 void TestOperatorAids::callDetailShowsAllLines() {
-  // At the screen's usual resolution, so that the designed window fits it.
-  Twips::setDpi(96);
+  // A resolution at which all 31 lines fit the test's screen.
+  Twips::setDpi(60);
   auto restore = qScopeGuard([] { Twips::setDpi(288); });
   feed({"t101,5,2,0,0"});
   w_->show();
   w_->CallDet->trigger();
   auto details = w_->findChildren<CallDetail *>();
   QCOMPARE(details.size(), 1);
-  CallDetail *d = details.front();
-  const int classic = d->height();
-  const int allLines = d->CallInfoCh(31)->geometry().bottom() + 1 + d->CallInfoCh(1)->y();
-  QVERIFY(classic < allLines);
-  d->hide();
+  CallDetail *classic = details.front();
+  const int classicHeight = classic->height();
+  const int allLines =
+      classic->CallInfoCh(31)->geometry().bottom() + 1 + classic->CallInfoCh(1)->y();
+  QVERIFY(classicHeight < allLines);
+  QVERIFY(allLines < classic->screen()->availableGeometry().height() - 40);
 
+  // A window made while the aids are on is sized before it is first shown.
   aidsOn();
   w_->CallDet->trigger();
-  QVERIFY(d->isVisible());
-  const QRect avail = d->screen()->availableGeometry();
-  // All 31 lines, or as tall as the screen allows.
-  QCOMPARE(d->height(),
-           qMin(allLines, avail.height() - (d->frameGeometry().height() - d->height())));
-  QVERIFY(d->height() > classic);
-  QVERIFY(avail.contains(d->frameGeometry().topLeft()));
+  details = w_->findChildren<CallDetail *>();
+  QCOMPARE(details.size(), 2);
+  CallDetail *made = details.back() == classic ? details.front() : details.back();
+  QVERIFY(made->isVisible());
+  QCOMPARE(made->height(), allLines);
+
+  // One shown again grows too, and stays on the screen.
+  classic->hide();
+  w_->CallDet->trigger();
+  QVERIFY(classic->isVisible());
+  QCOMPARE(classic->height(), allLines);
+  QVERIFY(classic->screen()->availableGeometry().contains(classic->frameGeometry()));
 }
 
 QTEST_MAIN(TestOperatorAids)
