@@ -17,14 +17,6 @@ namespace {
 
 QColor qcolor(Colour c) { return QColor(static_cast<QRgb>(c.rgb)); }
 
-// The group square is drawn as a square: its side is the smaller of the
-// box's width and height, centred in the box.
-QRect squareOf(const QRect &box) {
-  const int side = qMin(box.width(), box.height());
-  return QRect(box.left() + (box.width() - side) / 2, box.top() + (box.height() - side) / 2, side,
-               side);
-}
-
 QFont stateBoxFont() {
   QFont f(QStringLiteral("Small Fonts"));
   f.setStyleHint(QFont::SansSerif);
@@ -50,6 +42,12 @@ void drawInsideBorder(QPainter &p, const QRect &r, const QColor &colour) {
 }
 
 }  // namespace
+
+QRect ChannelPanel::squareOf(const QRect &box) {
+  const int side = qMin(box.width(), box.height());
+  return QRect(box.left() + (box.width() - side) / 2, box.top() + (box.height() - side) / 2, side,
+               side);
+}
 
 ChannelPanel::ChannelPanel(ChannelTable &table, QWidget *parent)
     : QWidget(parent), table_(table), tableAlive_(&table), captionFont_(stateBoxFont()) {
@@ -298,6 +296,7 @@ void ChannelPanel::paintEvent(QPaintEvent *e) {
     p.drawEllipse(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5));
   }
   p.setRenderHint(QPainter::Antialiasing, false);
+  if (overlay_) overlay_(p, region);
 
   const Band &band = table_.Grouper();
   if (band.visible) {
@@ -305,6 +304,11 @@ void ChannelPanel::paintEvent(QPaintEvent *e) {
     p.setBrush(Qt::NoBrush);
     p.drawRect(Twips::toPx(band.box));
   }
+}
+
+void ChannelPanel::setOverlay(Overlay overlay) {
+  overlay_ = std::move(overlay);
+  update();
 }
 
 void ChannelPanel::mouseMoveEvent(QMouseEvent *e) {

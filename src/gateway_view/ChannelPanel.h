@@ -18,6 +18,7 @@
 #include <QRect>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <map>
 #include <unordered_map>
 #include <vector>
@@ -25,6 +26,8 @@
 class ChannelTable;
 struct ChannelCell;
 class QCheckBox;
+class QPainter;
+class QRegion;
 
 class ChannelPanel : public QWidget {
   Q_OBJECT
@@ -43,8 +46,17 @@ class ChannelPanel : public QWidget {
   // one line with its blanks.
   static QString toolTipMarkup(const QString &plain);
 
+  // The square drawn for a group square's box: its side is the smaller of
+  // the box's width and height, centred in the box.
+  static QRect squareOf(const QRect &box);
+
   // The channels whose cells the last paint drew, in channel order.
   const std::vector<qint16> &paintedCells() const { return painted_; }
+
+  // Drawn over the cells (under the rubber band) in every paint, within the
+  // region being painted; none by default. Setting it repaints the panel.
+  using Overlay = std::function<void(QPainter &, const QRegion &)>;
+  void setOverlay(Overlay overlay);
 
  signals:
   // Left button pressed and released on the same state box; right button
@@ -102,6 +114,7 @@ class ChannelPanel : public QWidget {
   // How far (twips) any item reaches beyond its own cell; only grows.
   int overhang_ = 0;
   std::vector<qint16> painted_;
+  Overlay overlay_;
 
   // Pixels to repaint, gathered until the next event-loop pass: one
   // rectangle per span row, one for whatever spans rows.

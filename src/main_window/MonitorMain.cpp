@@ -530,6 +530,10 @@ void MonitorMain::Relayout() {
 void MonitorMain::closeEvent(QCloseEvent *event) {
   // Closing the main window ends the program: nothing is saved and no
   // further event or timer tick runs.
+  if (CloseAllowed && !CloseAllowed()) {
+    event->ignore();
+    return;
+  }
   event->accept();
   for (QTimer *t : {&Timer2, &Timer3, &StatsTimer, &BlinkTimer, &LogPlayTimer}) t->stop();
   emit Unloading();

@@ -72,6 +72,9 @@ class MonitorMain : public QMainWindow {
   // The geometry the resize rules last produced, in twips.
   const MainLayoutItems &Layout() const { return layout_; }
 
+  // Asked before the window closes; false keeps it open. Empty: it closes.
+  std::function<bool()> CloseAllowed;
+
   // Ends the program at once with the given status. Replaced by tests.
   std::function<void(int)> EndProgram;
 

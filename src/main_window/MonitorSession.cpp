@@ -25,6 +25,7 @@
 #include "main_window/MainWindowView.h"
 #include "main_window/MonitorMain.h"
 #include "main_window/MonitorWidgets.h"
+#include "main_window/OperatorAidsWiring.h"
 #include "main_window/RepaintPacer.h"
 #include "relay/Commands.h"
 #include "relay/Dispatcher.h"
@@ -83,6 +84,7 @@ MonitorSession::MonitorSession(MonitorMain &window, Settings &settings, Dialogs 
   wireLinkLoad();
   wireStats();
   wireSummaries();
+  aids_ = std::make_unique<OperatorAidsWiring>(w_, *this, dialogs_);
 }
 
 MonitorSession::~MonitorSession() = default;
@@ -169,7 +171,10 @@ void MonitorSession::wireChannelActions() {
   for (const int i : {ChannelActions::kBusyout, ChannelActions::kUnbusy, ChannelActions::kUnmarkAll,
                       ChannelActions::kPing, ChannelActions::kStart})
     connect(w_.Command2[static_cast<size_t>(i)], &QPushButton::clicked, this,
-            [this, i] { actions_->Command2Click(i); });
+            [this, i] {
+              if (ConfirmCommand2 && !ConfirmCommand2(i)) return;
+              actions_->Command2Click(i);
+            });
 
   connect(panel_, &ChannelPanel::stateBoxClicked, this, [this](qint16 ch, Qt::MouseButton b) {
     if (b == Qt::LeftButton) table_.toggleMark(ch);

@@ -39,6 +39,7 @@ class LabelGestures;
 class Launcher;
 class frmAbout;
 class MonitorMain;
+class OperatorAidsWiring;
 class RelayLink;
 class frmLogin;
 class RepaintPacer;
@@ -62,6 +63,7 @@ class MonitorSession final : public QObject {
   void Unload();
 
   RunState &state() { return state_; }
+  const Settings &settings() const { return settings_; }
   MessageRing &ring() { return ring_; }
   AckIndicator &ack() { return ack_; }
   ChannelTable &table() { return table_; }
@@ -94,6 +96,11 @@ class MonitorSession final : public QObject {
 
   // The five activity summary windows and the live summary request.
   SummaryWindows &summaries() { return *summaries_; }
+
+  // Asked before Command2(i) acts; false stops it. Empty: nothing is asked.
+  std::function<bool(int i)> ConfirmCommand2;
+  // The operator aids (status bar, stale data, confirmations), off by default.
+  OperatorAidsWiring &aids() { return *aids_; }
 
   // StatsButton: the live call statistics into the debug window, shown.
   void StatsButtonClicked();
@@ -151,4 +158,5 @@ class MonitorSession final : public QObject {
   std::unique_ptr<Watchdog> watchdog_;
   std::unique_ptr<AlarmHandling> alarmHandling_;
   SummaryWindows *summaries_ = nullptr;  // owned by the window
+  std::unique_ptr<OperatorAidsWiring> aids_;  // last: goes first
 };

@@ -13,6 +13,7 @@ void MessageRing::store(QByteArray text) {
   else
     overflow_.push_back(std::move(text));
   ++PendingCount;
+  ++storedCount_;
   if (storeListener_) storeListener_();
 }
 

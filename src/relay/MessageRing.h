@@ -37,6 +37,8 @@ class MessageRing {
   qint32 ringReadIdx() const { return RingReadIdx; }
   // Messages waiting beyond the ring's 1000 slots.
   qsizetype overflowCount() const { return static_cast<qsizetype>(overflow_.size()); }
+  // Messages stored since the ring was made (clear() keeps counting).
+  quint64 storedCount() const { return storedCount_; }
 
  private:
   void putInRing(QByteArray &&text);
@@ -47,4 +49,5 @@ class MessageRing {
   qint32 PendingCount = 0;
   std::deque<QByteArray> overflow_;  // newer than everything in the ring, oldest first
   std::function<void()> storeListener_;
+  quint64 storedCount_ = 0;
 };

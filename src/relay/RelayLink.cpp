@@ -75,6 +75,8 @@ LinkState RelayLink::state() const {
   return LinkState::Closed;
 }
 
+QString RelayLink::errorText() const { return RelaySocket->errorString(); }
+
 quint16 RelayLink::udpLocalPort() const {
   return WinsockUDP->state() == QAbstractSocket::BoundState ? WinsockUDP->localPort() : 0;
 }

@@ -70,6 +70,8 @@ class RelayLink : public QObject {
 
   bool udpMode() const { return udpMode_; }
   LinkState state() const;
+  // The socket's text for its last error ("Connection refused").
+  QString errorText() const;
   const QByteArray &tcpCarry() const { return framer_.carry(); }
   // The bound local UDP port (0 when not bound).
   quint16 udpLocalPort() const;

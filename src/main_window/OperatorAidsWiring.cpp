@@ -1,0 +1,418 @@
+#include "main_window/OperatorAidsWiring.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QChildEvent>
+#include <QDateTime>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+
+#include "app/Settings.h"
+#include "gateway_view/CallDetail.h"
+#include "gateway_view/ChannelActions.h"
+#include "gateway_view/ChannelPanel.h"
+#include "main_window/MonitorMain.h"
+#include "main_window/MonitorSession.h"
+#include "main_window/MonitorWidgets.h"
+#include "operator_aids/AccessKeys.h"
+#include "operator_aids/AidsPreferencesDialog.h"
+#include "operator_aids/AidsStatusBar.h"
+#include "operator_aids/ColourLegend.h"
+#include "operator_aids/Confirmation.h"
+#include "operator_aids/Freshness.h"
+#include "operator_aids/LegendWindow.h"
+#include "operator_aids/SpanCondition.h"
+#include "operator_aids/StaleCurtain.h"
+#include "operator_aids/StateFirstPainter.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "preferences/Preferences.h"
+#include "relay/RelayLink.h"
+
+namespace {
+const QString kNeverReceived = QStringLiteral("—");
+constexpr int kTickMs = 1000;
+
+Freshness::Link linkOf(LinkState s) {
+  switch (s) {
+    case LinkState::Connected:
+    case LinkState::Open:
+      return Freshness::Link::Connected;
+    case LinkState::ConnectionPending:
+    case LinkState::ResolvingHost:
+    case LinkState::HostResolved:
+    case LinkState::Connecting:
+      return Freshness::Link::Connecting;
+    case LinkState::Error:
+      return Freshness::Link::Refused;
+    case LinkState::Closing:
+      return Freshness::Link::ClosedByRelay;
+    case LinkState::Closed:
+    case LinkState::Listening:
+      break;
+  }
+  return Freshness::Link::Closed;
+}
+
+bool isMarked(const QString &caption) { return caption.compare(u"X", Qt::CaseInsensitive) == 0; }
+}  // namespace
+
+OperatorAidsWiring::OperatorAidsWiring(MonitorMain &window, MonitorSession &session,
+                                       Dialogs &dialogs)
+    : w_(window),
+      session_(session),
+      dialogs_(dialogs),
+      ownClock_(std::make_unique<SystemClock>()),
+      freshness_(std::make_unique<Freshness>(*ownClock_)) {
+  Preferences &prefs = w_.preferences();
+
+  w_.View->addSeparator();
+  menuItem_ = w_.View->addAction(QStringLiteral("&Operator aids"));
+  menuItem_->setObjectName(QStringLiteral("OperatorAids"));
+  menuItem_->setCheckable(true);
+  preferencesItem_ = w_.View->addAction(QStringLiteral("Operator aids se&ttings…"));
+  preferencesItem_->setObjectName(QStringLiteral("OperatorAidsSettings"));
+  connect(menuItem_, &QAction::triggered, this,
+          [&prefs](bool on) { prefs.setValue(AidsChoices::kOn, on); });
+  connect(preferencesItem_, &QAction::triggered, this, [this] {
+    if (!dialog_) dialog_ = new AidsPreferencesDialog(w_.preferences(), &w_);
+    dialog_->show();
+    dialog_->raise();
+  });
+  connect(&prefs, &Preferences::changed, this, [this](const QString &key) {
+    if (key.isEmpty() || key.startsWith(QLatin1String("aids/"))) apply();
+  });
+
+  tick_.setInterval(kTickMs);
+  connect(&tick_, &QTimer::timeout, this, &OperatorAidsWiring::onTick);
+  connect(&session_.link(), &RelayLink::stateChanged, this, [this] {
+    if (!choices_.freshness) return;
+    noteLink();
+    showFreshness();
+  });
+
+  // A refused password is said in words, not only by the red "E".
+  connect(
+      &session_.ack(), &AckIndicator::changed, this, [this](const QString &caption, Colour back) {
+        if (choices_.confirm && caption == QLatin1String("E") && back == colours::Red)
+          dialogs_.message(
+              QStringLiteral("The relay refused the password: privileged commands stay locked."));
+      });
+  connect(w_.Privileged, &QAction::toggled, this, [this](bool on) {
+    if (statusBar_) statusBar_->setPrivileged(choices_.confirm && on);
+  });
+  // After the session has opened the window.
+  connect(w_.CallDet, &QAction::triggered, this, [this] {
+    if (choices_.windows) fitCallDetails();
+  });
+  w_.installEventFilter(this);
+  session_.ConfirmCommand2 = [this](int i) { return confirmCommand2(i); };
+  w_.CloseAllowed = [this] { return confirmClose(); };
+
+  // Items added to a menu later (by other features) get their keys when it
+  // opens.
+  for (QAction *a : w_.menuBar()->actions())
+    if (QMenu *menu = a->menu())
+      connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        if (choices_.timesAndKeys) uniqueKeysIn(menu);
+      });
+  connect(w_.AlarmsList->model(), &QAbstractItemModel::rowsInserted, this,
+          [this](const QModelIndex &, int first, int last) { stampAlarmLines(first, last); });
+
+  placeholders_ = {{w_.UpTime, w_.UpTime->text()}, {w_.InterfaceName, w_.InterfaceName->text()}};
+  apply();
+}
+
+OperatorAidsWiring::~OperatorAidsWiring() {
+  if (stateFirst_) session_.panel().setOverlay({});
+  session_.ConfirmCommand2 = nullptr;
+  w_.CloseAllowed = nullptr;
+}
+
+StaleCurtain *OperatorAidsWiring::curtain() const { return curtain_; }
+AidsPreferencesDialog *OperatorAidsWiring::preferencesDialog() const { return dialog_; }
+LegendWindow *OperatorAidsWiring::legendWindow() const { return legend_; }
+
+void OperatorAidsWiring::showLegend() {
+  if (!legend_) legend_ = new LegendWindow(&w_);
+  legend_->setRows(colourLegend(session_.table()));
+  legend_->show();
+  legend_->raise();
+}
+
+void OperatorAidsWiring::setClock(const Clock &clock) {
+  freshness_ = std::make_unique<Freshness>(clock);
+  apply();
+}
+
+void OperatorAidsWiring::apply() {
+  const Preferences &prefs = w_.preferences();
+  choices_ = AidsChoices::read(prefs);
+  {
+    const QSignalBlocker block(menuItem_);
+    menuItem_->setChecked(prefs.isOn(AidsChoices::kOn));
+  }
+  if (choices_.any() && statusBar_ == nullptr) {
+    statusBar_ = new AidsStatusBar(&w_);
+    w_.setStatusBar(statusBar_);
+    connect(statusBar_, &AidsStatusBar::leavePrivilegedClicked, this, [this] {
+      // As the menu item does: asks the relay, which answers.
+      if (w_.Privileged->isChecked()) w_.Privileged->trigger();
+    });
+    connect(statusBar_, &AidsStatusBar::legendClicked, this, &OperatorAidsWiring::showLegend);
+  }
+  if (statusBar_) {
+    statusBar_->setVisible(choices_.any());
+    statusBar_->setLinkShown(choices_.freshness);
+    statusBar_->setPrivileged(choices_.confirm && w_.Privileged->isChecked());
+    statusBar_->setLegendOffered(choices_.legend);
+  }
+
+  if (choices_.freshness || choices_.legend) {
+    if (!tick_.isActive()) tick_.start();
+  } else {
+    tick_.stop();
+  }
+  if (choices_.freshness) {
+    freshness_->setSilenceSeconds(choices_.freshnessSeconds);
+    if (!curtain_) curtain_ = new StaleCurtain(session_.panel());
+    noteLink();
+    showFreshness();
+  } else if (curtain_) {
+    curtain_->setBanner({});
+  }
+  colourSpanLabels(choices_.legend);
+  uniqueAccessKeys(choices_.timesAndKeys);
+
+  ChannelPanel &panel = session_.panel();
+  if (choices_.stateFirst && !stateFirst_) {
+    stateFirst_ = std::make_unique<StateFirstPainter>(session_.table(), panel);
+    panel.setOverlay([painter = stateFirst_.get()](QPainter &p, const QRegion &region) {
+      painter->paint(p, region);
+    });
+  } else if (!choices_.stateFirst && stateFirst_) {
+    panel.setOverlay({});
+    stateFirst_.reset();
+  }
+  if (!choices_.legend && legend_) legend_->hide();
+  placeholders(choices_.freshness);
+}
+
+void OperatorAidsWiring::noteLink() {
+  if (session_.settings().DemoMode) {
+    freshness_->setLink(Freshness::Link::Playback);
+    return;
+  }
+  const LinkState s = session_.link().state();
+  freshness_->setLink(linkOf(s), s == LinkState::Error ? session_.link().errorText() : QString());
+}
+
+void OperatorAidsWiring::onTick() {
+  if (choices_.freshness) {
+    freshness_->tick(session_.ring().storedCount());
+    showFreshness();
+  }
+  if (!choices_.legend) return;
+  colourSpanLabels(true);
+  if (legend_ && legend_->isVisible()) legend_->setRows(colourLegend(session_.table()));
+}
+
+void OperatorAidsWiring::showFreshness() {
+  const Settings &s = session_.settings();
+  const QString relay =
+      QStringLiteral("Relay %1:%2 %3")
+          .arg(s.RelayIp)
+          .arg(static_cast<quint16>(s.RelayTcpPort))
+          .arg(s.RelayProtocol != 0 ? QStringLiteral("UDP") : QStringLiteral("TCP"));
+  const bool stale = freshness_->stale();
+  if (statusBar_) statusBar_->setLinkText(freshness_->statusText(relay), stale);
+  if (curtain_) curtain_->setBanner(freshness_->banner());
+}
+
+void OperatorAidsWiring::placeholders(bool on) {
+  for (const Placeholder &p : placeholders_) {
+    if (on && p.label->text() == p.design) p.label->setText(kNeverReceived);
+    if (!on && p.label->text() == kNeverReceived) p.label->setText(p.design);
+  }
+}
+
+void OperatorAidsWiring::colourSpanLabels(bool on) {
+  // Span captions change with the relay's status messages; they are read
+  // again on every tick.
+  for (const auto &[span, label] : session_.table().spanLabels()) {
+    QCheckBox *box = session_.panel().Trace(span);
+    if (box == nullptr) continue;
+    const std::optional<Colour> colour =
+        on ? spanConditionColour(spanCondition(box->text())) : std::nullopt;
+    const QColor classic = QApplication::palette(box).color(QPalette::WindowText);
+    const QColor want = colour ? ToQColor(*colour) : classic;
+    if (box->palette().color(QPalette::WindowText) != want)
+      SetForeColour(box, colour ? *colour : Colour::fromRgb(classic.rgb() & 0xFFFFFFu));
+  }
+}
+
+void OperatorAidsWiring::stampAlarmLines(int first, int last) {
+  if (!choices_.timesAndKeys) return;
+  // The line's own text keeps its classic minutes; the tool tip has the
+  // date and the second it was listed.
+  const QString stamp = QDateTime::currentDateTime().toString(Qt::ISODate);
+  for (int row = first; row <= last; ++row)
+    if (QListWidgetItem *item = w_.AlarmsList->item(row); item && item->toolTip().isEmpty())
+      item->setToolTip(stamp);
+}
+
+bool OperatorAidsWiring::eventFilter(QObject *watched, QEvent *event) {
+  // A call detail window is sized before it is first shown: a window
+  // manager may put back the size a window was mapped with.
+  if (watched == &w_ && event->type() == QEvent::ChildPolished && choices_.windows)
+    if (auto *d = qobject_cast<CallDetail *>(static_cast<QChildEvent *>(event)->child()))
+      fitCallDetail(d);
+  return QObject::eventFilter(watched, event);
+}
+
+void OperatorAidsWiring::fitCallDetails() {
+  for (CallDetail *d : w_.findChildren<CallDetail *>(QString(), Qt::FindDirectChildrenOnly))
+    if (d->isVisible()) fitCallDetail(d);
+}
+
+void OperatorAidsWiring::fitCallDetail(CallDetail *d) {
+  {
+    const QScreen *screen = d->screen();
+    if (screen == nullptr) return;
+    const QRect avail = screen->availableGeometry();
+    // Before the window manager has framed it, a title bar's worth.
+    constexpr int kUnframedTitle = 40;
+    int frame = d->frameGeometry().height() - d->height();
+    if (frame <= 0 && !d->isVisible()) frame = kUnframedTitle;
+    const QLineEdit *first = d->CallInfoCh(1);
+    const QLineEdit *last = d->CallInfoCh(31);
+    const int wanted = last->geometry().bottom() + 1 + first->y();
+    const int height = qMin(wanted, avail.height() - frame);
+    if (d->height() < height) d->resize(d->width(), height);
+    // Wholly on the screen it is on.
+    QRect g = d->frameGeometry();
+    g.moveLeft(qBound(avail.left(), g.left(), qMax(avail.left(), avail.right() - g.width() + 1)));
+    g.moveTop(qBound(avail.top(), g.top(), qMax(avail.top(), avail.bottom() - g.height() + 1)));
+    if (g.topLeft() != d->frameGeometry().topLeft()) d->move(g.topLeft());
+  }
+}
+
+void OperatorAidsWiring::setCaption(QObject *item, const QString &caption) {
+  auto *action = qobject_cast<QAction *>(item);
+  auto *button = qobject_cast<QAbstractButton *>(item);
+  const QString now = action ? action->text() : button ? button->text() : QString();
+  if (now == caption) return;
+  auto it = captions_.find(item);
+  if (it == captions_.end()) {
+    captions_.insert(item, {now, caption});
+    connect(item, &QObject::destroyed, this, [this, item] { captions_.remove(item); });
+  } else {
+    it->second = caption;
+  }
+  if (action) action->setText(caption);
+  if (button) button->setText(caption);
+}
+
+void OperatorAidsWiring::uniqueKeysIn(QMenu *menu) {
+  QList<QAction *> items;
+  QStringList captions;
+  for (QAction *a : menu->actions()) {
+    if (a->isSeparator()) continue;
+    items << a;
+    captions << a->text();
+  }
+  const QStringList unique = accesskeys::unique(captions);
+  for (qsizetype i = 0; i < items.size(); ++i) {
+    setCaption(items[i], unique[i]);
+    if (QMenu *sub = items[i]->menu()) uniqueKeysIn(sub);
+  }
+}
+
+void OperatorAidsWiring::uniqueAccessKeys(bool on) {
+  if (!on) {
+    // Back to the classic captions, unless something else has changed one
+    // since.
+    for (auto it = captions_.cbegin(); it != captions_.cend(); ++it) {
+      auto *action = qobject_cast<QAction *>(it.key());
+      auto *button = qobject_cast<QAbstractButton *>(it.key());
+      if (action && action->text() == it->second) action->setText(it->first);
+      if (button && button->text() == it->second) button->setText(it->first);
+    }
+    captions_.clear();
+    return;
+  }
+  // The window's Alt keys: menu titles first, then the buttons on the
+  // channel view.
+  QList<QObject *> items;
+  QStringList captions;
+  for (QAction *a : w_.menuBar()->actions()) {
+    items << a;
+    captions << a->text();
+    if (QMenu *menu = a->menu()) uniqueKeysIn(menu);
+  }
+  for (QAbstractButton *b :
+       std::initializer_list<QAbstractButton *>{w_.Command2[0], w_.Command2[1], w_.Command2[2],
+                                                w_.Command2[3], w_.Command2[5], w_.Truncate}) {
+    items << b;
+    captions << b->text();
+  }
+  if (statusBar_) {
+    for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{statusBar_->legendButton(),
+                                                                       statusBar_->leaveButton()}) {
+      items << b;
+      captions << b->text();
+    }
+  }
+  const QStringList unique = accesskeys::unique(captions);
+  for (qsizetype i = 0; i < items.size(); ++i) setCaption(items[i], unique[i]);
+}
+
+std::vector<int> OperatorAidsWiring::markedChannels() const {
+  std::vector<int> marked;
+  for (const auto &[ch, cell] : session_.table().cells())
+    if (isMarked(cell.Sh_State.caption)) marked.push_back(ch);
+  return marked;
+}
+
+QString OperatorAidsWiring::questionFor(int i) const {
+  if (!choices_.confirm) return {};
+  switch (i) {
+    case ChannelActions::kBusyout:
+    case ChannelActions::kUnbusy: {
+      const std::vector<int> marked = markedChannels();
+      if (marked.empty()) return {};  // the classic beep says so
+      if (i == ChannelActions::kUnbusy) return confirmation::returnToService(marked);
+      switch (w_.Truncate->checkState()) {
+        case Qt::Unchecked:
+          return confirmation::busyOut(marked, confirmation::HardSoft::Soft);
+        case Qt::Checked:
+          return confirmation::busyOut(marked, confirmation::HardSoft::Hard);
+        default:
+          return confirmation::busyOut(marked, confirmation::HardSoft::HalfChecked);
+      }
+    }
+    case ChannelActions::kStart: {
+      const QString number = w_.PhNumber->text().trimmed();
+      return number.isEmpty() ? QString() : confirmation::testCall(number);
+    }
+    default:
+      return {};
+  }
+}
+
+bool OperatorAidsWiring::confirmCommand2(int i) {
+  const QString question = questionFor(i);
+  return question.isEmpty() || dialogs_.yesNo(question, QStringLiteral("Confirm"));
+}
+
+bool OperatorAidsWiring::confirmClose() {
+  if (!choices_.confirm) return true;
+  const QString question = confirmation::close(w_.Privileged->isChecked(), w_.LogMsgs->isChecked());
+  return question.isEmpty() || dialogs_.yesNo(question, QStringLiteral("Close"));
+}

@@ -1,0 +1,377 @@
+// The aids' logic without a window: which aids a set of preferences turns
+// on, the freshness of the relay's data driven by a manual clock, and the
+// questions asked before traffic-changing actions.
+
+#include <QTest>
+
+#include "gateway_view/ChannelTable.h"
+#include "operator_aids/AccessKeys.h"
+#include "operator_aids/AidsChoices.h"
+#include "operator_aids/ColourLegend.h"
+#include "operator_aids/Confirmation.h"
+#include "operator_aids/Freshness.h"
+#include "operator_aids/SpanCondition.h"
+#include "platform/Clock.h"
+#include "preferences/Preferences.h"
+
+using Link = Freshness::Link;
+Q_DECLARE_METATYPE(Link)
+
+class TestAidsLogic : public QObject {
+  Q_OBJECT
+ private slots:
+  void choices_data();
+  void choices();
+
+  void freshness_data();
+  void freshness();
+  void messageRate();
+
+  void channelList_data();
+  void channelList();
+  void questions_data();
+  void questions();
+
+  void legend_data();
+  void legend();
+  void spanConditions_data();
+  void spanConditions();
+  void accessKeys_data();
+  void accessKeys();
+};
+
+void TestAidsLogic::choices_data() {
+  QTest::addColumn<QVariantMap>("stored");
+  QTest::addColumn<bool>("freshness");
+  QTest::addColumn<bool>("confirm");
+  QTest::addColumn<bool>("legend");
+  QTest::addColumn<int>("seconds");
+  QTest::addColumn<bool>("stateFirst");
+
+  const QString on = AidsChoices::kOn;
+  QTest::newRow("nothing set: all off") << QVariantMap{} << false << false << false << 15 << false;
+  QTest::newRow("single aids off while the master is off")
+      << QVariantMap{{AidsChoices::kFreshness, true}} << false << false << false << 15 << false;
+  QTest::newRow("master on: every aid")
+      << QVariantMap{{on, true}} << true << true << true << 15 << false;
+  QTest::newRow("master on as file text")
+      << QVariantMap{{on, QStringLiteral("true")}} << true << true << true << 15 << false;
+  QTest::newRow("one aid turned off")
+      << QVariantMap{{on, true}, {AidsChoices::kConfirm, QStringLiteral("false")}} << true << false
+      << true << 15 << false;
+  QTest::newRow("seconds set") << QVariantMap{{on, true}, {AidsChoices::kFreshnessSeconds, 40}}
+                               << true << true << true << 40 << false;
+  QTest::newRow("seconds out of range: the default")
+      << QVariantMap{{on, true}, {AidsChoices::kFreshnessSeconds, 0}} << true << true << true << 15
+      << false;
+  QTest::newRow("state first: chosen on its own, not by the master")
+      << QVariantMap{{on, true}, {AidsChoices::kStateFirst, true}} << true << true << true << 15
+      << true;
+  QTest::newRow("state first without the master")
+      << QVariantMap{{AidsChoices::kStateFirst, true}} << false << false << false << 15 << false;
+  QTest::newRow("seconds not a number: the default")
+      << QVariantMap{{on, true}, {AidsChoices::kFreshnessSeconds, QStringLiteral("soon")}} << true
+      << true << true << 15 << false;
+}
+
+void TestAidsLogic::choices() {
+  QFETCH(QVariantMap, stored);
+  Preferences prefs;
+  for (auto it = stored.cbegin(); it != stored.cend(); ++it) prefs.setValue(it.key(), it.value());
+  const AidsChoices c = AidsChoices::read(prefs);
+  QTEST(c.freshness, "freshness");
+  QTEST(c.confirm, "confirm");
+  QTEST(c.legend, "legend");
+  QTEST(c.freshnessSeconds, "seconds");
+  QTEST(c.stateFirst, "stateFirst");
+}
+
+// One step of a freshness timeline: move the clock, maybe change the link,
+// tick with a message count, then look at the banner.
+struct Step {
+  int advanceMs;
+  std::optional<Link> link;
+  QString error;
+  quint64 received;
+  QString banner;
+};
+Q_DECLARE_METATYPE(QList<Step>)
+
+void TestAidsLogic::freshness_data() {
+  QTest::addColumn<QList<Step>>("steps");
+
+  // The clock starts at 10:42:00; the limit is 15 s.
+  QTest::newRow("connected and fed: never stale") << QList<Step>{{0, Link::Connected, {}, 0, {}},
+                                                                 {1000, {}, {}, 5, {}},
+                                                                 {10000, {}, {}, 9, {}},
+                                                                 {10000, {}, {}, 12, {}}};
+  QTest::newRow("refused at once, with the socket's text")
+      << QList<Step>{{1000, Link::Refused, QStringLiteral("Connection refused"), 0,
+                      QStringLiteral("No data from the relay yet (connection refused)")}};
+  QTest::newRow("data, then refused: since the last message") << QList<Step>{
+      {0, Link::Connected, {}, 0, {}},
+      {7000, {}, {}, 3, {}},
+      {2000, Link::Refused, QStringLiteral("Connection refused"), 3,
+       QStringLiteral("No data from the relay since 10:42:07 (connection refused)")}};
+  QTest::newRow("silent: stale at the limit, not before") << QList<Step>{
+      {0, Link::Connected, {}, 0, {}},
+      {1000, {}, {}, 1, {}},
+      {14000, {}, {}, 1, {}},
+      {1000, {}, {}, 1, QStringLiteral("No data from the relay since 10:42:01 (silent for 15 s)")}};
+  QTest::newRow("silent, then resumed: fresh again at the next tick") << QList<Step>{
+      {0, Link::Connected, {}, 0, {}},
+      {1000, {}, {}, 4, {}},
+      {20000, {}, {}, 4, QStringLiteral("No data from the relay since 10:42:01 (silent for 20 s)")},
+      {1000, {}, {}, 5, {}}};
+  QTest::newRow("refused, then connected and fed")
+      << QList<Step>{{0, Link::Refused, QStringLiteral("Connection refused"), 0,
+                      QStringLiteral("No data from the relay yet (connection refused)")},
+                     {5000, Link::Connected, {}, 0, {}},
+                     {1000, {}, {}, 2, {}}};
+  QTest::newRow("a new connection counts its silence from itself")
+      << QList<Step>{{0, Link::Connecting, {}, 0, {}},
+                     {14000, {}, {}, 0, {}},
+                     {2000, Link::Connected, {}, 0, {}},
+                     {10000, {}, {}, 0, {}}};
+  QTest::newRow("closed by the relay, once silent") << QList<Step>{
+      {0, Link::Connected, {}, 0, {}},
+      {1000, {}, {}, 1, {}},
+      {1000, Link::ClosedByRelay, {}, 1, {}},
+      {15000,
+       {},
+       {},
+       1,
+       QStringLiteral("No data from the relay since 10:42:01 (connection closed by the relay)")}};
+}
+
+void TestAidsLogic::freshness() {
+  QFETCH(QList<Step>, steps);
+  ManualClock clock(QDateTime(QDate(2026, 12, 15), QTime(10, 42, 0)));
+  Freshness f(clock);
+  f.setSilenceSeconds(15);
+  int n = 0;
+  for (const Step &s : steps) {
+    clock.advance(s.advanceMs);
+    if (s.link) f.setLink(*s.link, s.error);
+    f.tick(s.received);
+    QVERIFY2(f.banner() == s.banner,
+             qPrintable(QStringLiteral("step %1: %2").arg(n).arg(f.banner())));
+    QCOMPARE(f.stale(), !s.banner.isEmpty());
+    ++n;
+  }
+}
+
+void TestAidsLogic::messageRate() {
+  ManualClock clock(QDateTime(QDate(2026, 12, 15), QTime(10, 42, 0)));
+  Freshness f(clock);
+  f.setLink(Link::Connected);
+  f.tick(100);
+  QCOMPARE(f.messagesPerSecond(), 0);  // no interval yet
+  clock.advance(1000);
+  f.tick(250);
+  QCOMPARE(f.messagesPerSecond(), 150);
+  clock.advance(2000);
+  f.tick(250);
+  QCOMPARE(f.messagesPerSecond(), 0);
+  clock.advance(3000);
+  QCOMPARE(f.statusText(QStringLiteral("Relay 127.0.0.1:4000 TCP")),
+           QStringLiteral("Relay 127.0.0.1:4000 TCP · connected · last message 5 s ago · 0 msg/s"));
+}
+
+void TestAidsLogic::channelList_data() {
+  QTest::addColumn<QList<int>>("channels");
+  QTest::addColumn<QString>("list");
+  QTest::newRow("none") << QList<int>{} << QString();
+  QTest::newRow("one") << QList<int>{417} << QStringLiteral("417,");
+  QTest::newRow("a range and a single")
+      << QList<int>{101, 102, 103, 105} << QStringLiteral("101-103,105,");
+  QTest::newRow("a single then a range")
+      << QList<int>{101, 103, 104} << QStringLiteral("101,103-104,");
+  QTest::newRow("unordered, repeated, across spans")
+      << QList<int>{231, 105, 104, 201, 105} << QStringLiteral("104-105,201,231,");
+}
+
+void TestAidsLogic::channelList() {
+  QFETCH(QList<int>, channels);
+  QTEST(confirmation::channelList(std::vector<int>(channels.begin(), channels.end())), "list");
+}
+
+void TestAidsLogic::questions_data() {
+  QTest::addColumn<QString>("got");
+  QTest::addColumn<QString>("expected");
+  const std::vector<int> four{101, 102, 103, 105};
+  using confirmation::HardSoft;
+  QTest::newRow("busy out soft")
+      << confirmation::busyOut({417}, HardSoft::Soft)
+      << QStringLiteral("Busy out 1 channel (417,), soft: calls in progress may finish?");
+  QTest::newRow("busy out hard")
+      << confirmation::busyOut(four, HardSoft::Hard)
+      << QStringLiteral("Busy out 4 channels (101-103,105,), hard: calls in progress are cut?");
+  QTest::newRow("busy out with the box half-checked says hard")
+      << confirmation::busyOut(four, HardSoft::HalfChecked)
+      << QStringLiteral(
+             "Busy out 4 channels (101-103,105,), hard: calls in progress are cut "
+             "(the Hard/Soft box is half-checked, which means hard)?");
+  QTest::newRow("return to service") << confirmation::returnToService({101, 102})
+                                     << QStringLiteral("Return 2 channels (101-102,) to service?");
+  QTest::newRow("test call") << confirmation::testCall(QStringLiteral("  5551234 "))
+                             << QStringLiteral("Place a test call to 5551234?");
+  QTest::newRow("close: nothing to ask") << confirmation::close(false, false) << QString();
+  QTest::newRow("close while privileged")
+      << confirmation::close(true, false)
+      << QStringLiteral("Privileged mode is on. Close the monitor?");
+  QTest::newRow("close while recording")
+      << confirmation::close(false, true)
+      << QStringLiteral("The message log is recording. Close the monitor?");
+  QTest::newRow("close while both")
+      << confirmation::close(true, true)
+      << QStringLiteral(
+             "Privileged mode is on and the message log is recording. Close the monitor?");
+}
+
+void TestAidsLogic::questions() {
+  QFETCH(QString, got);
+  QTEST(got, "expected");
+}
+
+void TestAidsLogic::legend_data() {
+  QTest::addColumn<QStringList>("statuses");  // "t" payloads
+  QTest::addColumn<bool>("ds0Groups");
+  QTest::addColumn<QStringList>("states");  // state rows: meaning=channels
+  QTest::addColumn<int>("lit");             // channels with a light; 0: no light row
+  QTest::addColumn<QStringList>("groups");  // group rows, sorted: meaning=channels
+
+  QTest::newRow("nothing yet: only the directions")
+      << QStringList{} << false << QStringList{} << 0 << QStringList{};
+  QTest::newRow("two codes of one colour make one row; idle and in use apart")
+      << QStringList{QStringLiteral("101,5,2,1,0"), QStringLiteral("102,5,10,1,0"),
+                     QStringLiteral("103,7,0,0,0")}
+      << false
+      << QStringList{QStringLiteral("State 0: idle=1"), QStringLiteral("State 2: in use=2")} << 2
+      << QStringList{QStringLiteral("Peer 5=2"), QStringLiteral("Peer 7=1")};
+  QTest::newRow("an incoming call's peer colour is told apart")
+      << QStringList{QStringLiteral("101,30170,10,1,0"), QStringLiteral("102,30170,2,1,0")} << false
+      << QStringList{QStringLiteral("State 2: in use=2")} << 2
+      << QStringList{QStringLiteral("Peer 30170, incoming calls=1"),
+                     QStringLiteral("Peer 30170=1")};
+  QTest::newRow("code 14 is in use without a light")
+      << QStringList{QStringLiteral("201,9,14,3,3")} << false
+      << QStringList{QStringLiteral("State 6: in use=1")} << 0
+      << QStringList{QStringLiteral("Peer 9=1")};
+  QTest::newRow("DS0 groups are named as such")
+      << QStringList{QStringLiteral("101,3,1,0,0")} << true
+      << QStringList{QStringLiteral("State 1: idle=1")} << 0
+      << QStringList{QStringLiteral("DS0 group 3=1")};
+  QTest::newRow("every coloured code, one row per colour")
+      << QStringList{QStringLiteral("101,1,0,0,0"),  QStringLiteral("102,1,1,0,0"),
+                     QStringLiteral("103,1,2,1,0"),  QStringLiteral("104,1,3,1,0"),
+                     QStringLiteral("105,1,4,0,0"),  QStringLiteral("106,1,5,1,0"),
+                     QStringLiteral("107,1,6,1,0"),  QStringLiteral("108,1,7,1,0"),
+                     QStringLiteral("109,1,21,1,0"), QStringLiteral("110,1,22,1,0")}
+      << false
+      << QStringList{QStringLiteral("State 0: idle=1"),    QStringLiteral("State 4: idle=1"),
+                     QStringLiteral("State 22: in use=1"), QStringLiteral("State 2: in use=1"),
+                     QStringLiteral("State 6: in use=1"),  QStringLiteral("State 5: in use=1"),
+                     QStringLiteral("State 1: idle=1"),    QStringLiteral("State 21: in use=1"),
+                     QStringLiteral("State 3: in use=1"),  QStringLiteral("State 7: in use=1")}
+      << 7 << QStringList{QStringLiteral("Peer 1=10")};
+}
+
+void TestAidsLogic::legend() {
+  QFETCH(QStringList, statuses);
+  QFETCH(bool, ds0Groups);
+  double groupColor = 3.0;
+  ChannelTable table(groupColor);
+  table.setDs0Groups(ds0Groups);
+  for (const QString &s : statuses) table.channelStatus(s.toLatin1());
+
+  QStringList states, groups;
+  int lit = 0, directions = 0, spans = 0;
+  for (const LegendRow &r : colourLegend(table)) {
+    const QString row = r.meaning + QLatin1Char('=') + QString::number(r.channels);
+    switch (r.kind) {
+      case LegendRow::Kind::State:
+        states << row;
+        QVERIFY(r.colour.has_value());
+        break;
+      case LegendRow::Kind::Group:
+        groups << row;
+        break;
+      case LegendRow::Kind::Light:
+        lit = r.channels;
+        break;
+      case LegendRow::Kind::Direction:
+        ++directions;
+        break;
+      case LegendRow::Kind::Span:
+        ++spans;
+        QVERIFY(r.colour.has_value());
+        break;
+    }
+  }
+  groups.sort();
+  QTEST(states, "states");
+  QTEST(lit, "lit");
+  QTEST(groups, "groups");
+  QCOMPARE(directions, 2);
+  QCOMPARE(spans, 2);
+}
+
+void TestAidsLogic::spanConditions_data() {
+  QTest::addColumn<QString>("caption");
+  QTest::addColumn<int>("condition");
+  const int normal = int(SpanCondition::Normal), loss = int(SpanCondition::Loss),
+            alarm = int(SpanCondition::Alarm);
+  QTest::newRow("up") << QStringLiteral("Span 4 up ") << normal;
+  QTest::newRow("loss of signal") << QStringLiteral("Span 12 LOS") << loss;
+  QTest::newRow("the first label as designed") << QStringLiteral("Span &1 dwn") << loss;
+  QTest::newRow("alarm indication") << QStringLiteral("Span 3 AIS") << alarm;
+  QTest::newRow("remote alarm, lower case") << QStringLiteral("Span 3 rai") << alarm;
+  QTest::newRow("no status yet") << QStringLiteral("Span &7") << normal;
+  QTest::newRow("a status it does not know") << QStringLiteral("Span 2 ---") << normal;
+}
+
+void TestAidsLogic::spanConditions() {
+  QFETCH(QString, caption);
+  QTEST(int(spanCondition(caption)), "condition");
+}
+
+void TestAidsLogic::accessKeys_data() {
+  QTest::addColumn<QStringList>("captions");
+  QTest::addColumn<QString>("taken");
+  QTest::addColumn<QStringList>("unique");
+  QTest::newRow("already unique: unchanged")
+      << QStringList{QStringLiteral("Refresh &Info"), QStringLiteral("&ReQuery")} << QString()
+      << QStringList{QStringLiteral("Refresh &Info"), QStringLiteral("&ReQuery")};
+  QTest::newRow("the second moves to the next free letter after its key")
+      << QStringList{QStringLiteral("&Alarm Masks"), QStringLiteral("&Allow Sounds")} << QString()
+      << QStringList{QStringLiteral("&Alarm Masks"), QStringLiteral("A&llow Sounds")};
+  QTest::newRow("keys taken elsewhere in the window")
+      << QStringList{QStringLiteral("St&art"), QStringLiteral("&Hard/Soft")}
+      << QStringLiteral("aovh")
+      << QStringList{QStringLiteral("Sta&rt"), QStringLiteral("Har&d/Soft")};
+  QTest::newRow("two marks in one caption: one is kept")
+      << QStringList{QStringLiteral("&Make &ini file with current settings")} << QString()
+      << QStringList{QStringLiteral("&Make ini file with current settings")};
+  QTest::newRow("from the start when nothing after the key is free")
+      << QStringList{QStringLiteral("&ab"), QStringLiteral("b&a")} << QString()
+      << QStringList{QStringLiteral("&ab"), QStringLiteral("&ba")};
+  QTest::newRow("no free character: the key is dropped")
+      << QStringList{QStringLiteral("&a"), QStringLiteral("&A")} << QString()
+      << QStringList{QStringLiteral("&a"), QStringLiteral("A")};
+  QTest::newRow("a literal ampersand stays and is never a key")
+      << QStringList{QStringLiteral("&R&&D"), QStringLiteral("&Run")} << QString()
+      << QStringList{QStringLiteral("&R&&D"), QStringLiteral("R&un")};
+  QTest::newRow("captions without a key are left alone")
+      << QStringList{QStringLiteral("PeerID's"), QStringLiteral("Stats")} << QString()
+      << QStringList{QStringLiteral("PeerID's"), QStringLiteral("Stats")};
+}
+
+void TestAidsLogic::accessKeys() {
+  QFETCH(QStringList, captions);
+  QFETCH(QString, taken);
+  QTEST(accesskeys::unique(captions, taken), "unique");
+}
+
+QTEST_APPLESS_MAIN(TestAidsLogic)
+#include "tst_aidslogic.moc"
