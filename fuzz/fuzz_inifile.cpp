@@ -3,8 +3,9 @@
 // commands may change: the writer skips entries without a command text, and
 // the reader numbers entries in file order, so the ones after such a gap
 // move up. Their times and texts stay. And MAX_ALARMS is written without
-// quotes, so a comma in it ends the value when it is read back; only its
-// number counts, and that stays.
+// quotes, so a comma in it ends the value when it is read back, and it is not
+// written at all when the alarm list's limit it gives is the default one;
+// only the limit counts, and that stays.
 
 #include <QRegularExpression>
 #include <QString>
@@ -40,10 +41,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const QByteArray rewritten = IniFileText(again, IniWindowStateFrom(again));
   const bool same =
       withoutEntryNumbers(rewritten) == withoutEntryNumbers(written) &&
-      sameNumber(vb::valNoBlanks(again.MaxAlarms), vb::valNoBlanks(settings.MaxAlarms));
+      sameNumber(vb::valNoBlanks(IniWindowStateFrom(again).maxListCount),
+                 vb::valNoBlanks(IniWindowStateFrom(settings).maxListCount));
   if (!same) {
-    std::fprintf(stderr, "written:\n%s\nrewritten:\n%s\n", written.constData(),
-                 rewritten.constData());
+    // Whole, NUL bytes included.
+    std::fputs("written:\n", stderr);
+    std::fwrite(written.constData(), 1, static_cast<size_t>(written.size()), stderr);
+    std::fputs("\nrewritten:\n", stderr);
+    std::fwrite(rewritten.constData(), 1, static_cast<size_t>(rewritten.size()), stderr);
+    std::fputs("\n", stderr);
   }
   FUZZ_CHECK(same);
   return 0;
