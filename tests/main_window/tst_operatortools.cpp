@@ -139,8 +139,9 @@ void TestOperatorTools::hiddenItemByGestures() {
 
 void TestOperatorTools::relayVersionWidthToggles_data() {
   QTest::addColumn<double>("dpi");
-  // 735 twips are a whole number of pixels only at 288 of these.
-  for (const double dpi : {96.0, 120.0, 144.0, 288.0})
+  // 735 twips are a whole number of pixels only at 288 of these; the others
+  // are where a round trip through twips used to read as "wider".
+  for (const double dpi : {72.0, 96.0, 120.0, 125.0, 144.0, 150.0, 168.0, 240.0, 288.0})
     QTest::newRow(qPrintable(QStringLiteral("%1 dpi").arg(dpi))) << dpi;
 }
 
