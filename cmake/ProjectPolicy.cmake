@@ -11,6 +11,12 @@ target_compile_definitions(lookout_policy INTERFACE QT_NO_CAST_FROM_ASCII QT_NO_
 if(LOOKOUT_WERROR)
   target_compile_options(lookout_policy INTERFACE -Werror)
 endif()
+# Checked string and memory calls of the C library where the size is known,
+# in optimised builds (the sanitizer builds check every access already).
+if(NOT LOOKOUT_SANITIZE AND NOT LOOKOUT_FUZZ)
+  target_compile_options(lookout_policy INTERFACE
+    $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2>)
+endif()
 
 # lookout_add_test(NAME SOURCES... LIBS ... [X11] [RELAY_SIM] [TIMEOUT s] [LABELS l...])
 # One Qt Test executable per unit. Widget tests run offscreen; X11 tests are
