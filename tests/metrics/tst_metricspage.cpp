@@ -5,9 +5,14 @@
 // unacknowledged alarms; a port already in use is said once and the
 // monitor runs on without metrics.
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
@@ -72,6 +77,7 @@ class TestMetricsPage : public QObject {
   void unacknowledgedWhileTracked();
   void otherPathsAreNotFound();
   void portInUseIsSaidOnce();
+  void dashboardAsksForServedMetrics();
 
  private:
   void feed(const QByteArrayList &messages);
@@ -279,6 +285,32 @@ void TestMetricsPage::portInUseIsSaidOnce() {
   feed({"t101,12,10,0,0"});
   QCOMPARE(metrics_->registry().dispatched('t'), quint64(1));
   QCOMPARE(w_->session().table().cells().size(), std::size_t(1));
+}
+
+// The sample Grafana dashboard names only metrics the page serves (with
+// acknowledgement tracking on, so that every family is there).
+void TestMetricsPage::dashboardAsksForServedMetrics() {
+  QFile file(QStringLiteral(LOOKOUT_FIXTURES "/../../data/grafana-lookout.json"));
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+  QVERIFY(doc.isObject());
+  w_->preferences().setValue(AlarmHandlingChoices::kAcknowledge, true);
+  const Scrape page = ScrapeText(metrics_->page());
+  const QRegularExpression name(QStringLiteral("lookout_[a-z0-9_]+"));
+  int asked = 0;
+  for (const QJsonValue panel : doc.object().value(QLatin1String("panels")).toArray()) {
+    for (const QJsonValue target : panel.toObject().value(QLatin1String("targets")).toArray()) {
+      const QString expr = target.toObject().value(QLatin1String("expr")).toString();
+      auto it = name.globalMatch(expr);
+      QVERIFY2(it.hasNext(), qPrintable(expr));
+      while (it.hasNext()) {
+        const QString metric = it.next().captured();
+        QVERIFY2(page.type.contains(metric), qPrintable(metric));
+        ++asked;
+      }
+    }
+  }
+  QVERIFY(asked >= page.type.size());
 }
 
 QTEST_MAIN(TestMetricsPage)
