@@ -34,9 +34,8 @@ MetricsWiring::~MetricsWiring() {
 bool MetricsWiring::listen(const MetricsAddress &address) {
   QString error;
   if (server_->listen(address.address, address.port, &error)) return true;
-  SayMetricsProblem(
-      session_, QStringLiteral("cannot serve metrics on %1 (%2)")
-                    .arg(address.port == 0 ? address.address.toString() : address.text(), error));
+  SayMetricsProblem(session_,
+                    QStringLiteral("cannot serve metrics on %1 (%2)").arg(address.text(), error));
   return false;
 }
 
