@@ -53,6 +53,7 @@ class Pager {
   bool pageInProgress() const { return depth_ > 0; }
 
   void setMailer(Mailer &mailer) { mailer_ = &mailer; }
+  Mailer &mailer() const { return *mailer_; }
   // How the pager pauses (Yield by default); tests count the pauses.
   void setPause(std::function<void(int ms)> pause) { pause_ = std::move(pause); }
 

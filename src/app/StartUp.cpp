@@ -27,6 +27,7 @@ std::optional<QString> CommandLineAnswer(const QStringList &arguments,
   const QString folder = withoutTrailingSlash(programFolder);
   return QStringLiteral(
              "Usage: lookout [INIFILE]\n"
+             "       lookout --metrics [ADDRESS:]PORT [INIFILE]\n"
              "       lookout --help | --version\n"
              "\n"
              "Monitor and remote control for VoIP gateways, through a gateway relay.\n"
@@ -35,6 +36,9 @@ std::optional<QString> CommandLineAnswer(const QStringList &arguments,
              "           other name in the program's folder (%1/).\n"
              "           Without it: %1/overseer.ini\n"
              "           Several words are joined by blanks into that one name.\n"
+             "--metrics [ADDRESS:]PORT\n"
+             "           serve Prometheus metrics at http://ADDRESS:PORT/metrics; without\n"
+             "           an address on the loopback address 127.0.0.1. Off by default.\n"
              "--help     show this text and end\n"
              "--version  show the version and end\n"
              "\n"

@@ -18,8 +18,8 @@
 #include "platform/Clock.h"
 #include "relay/AckIndicator.h"
 #include "relay/MessageRing.h"
-#include "tools/PrivilegedCommands.h"
 #include "tools/HiddenSequence.h"
+#include "tools/PrivilegedCommands.h"
 
 class CallDetailWindows;
 class ChannelActions;
@@ -34,6 +34,7 @@ class Watchdog;
 class GroupColorMenu;
 class MainWindowView;
 class MessageLogControl;
+class MetricsWiring;
 class ChatControl;
 class LabelGestures;
 class Launcher;
@@ -105,6 +106,12 @@ class MonitorSession final : public QObject {
   // StatsButton: the live call statistics into the debug window, shown.
   void StatsButtonClicked();
 
+  // The metrics page for the room's dashboards (--metrics), made on the
+  // first call; the heartbeat age is timed with `clock`, the session's own
+  // when none is given. None until then: nothing is counted.
+  MetricsWiring &enableMetrics(const Clock *clock = nullptr);
+  MetricsWiring *metrics() const { return metrics_.get(); }
+
  private:
   void wireIndicators();
   void wireChannelTable();
@@ -157,6 +164,7 @@ class MonitorSession final : public QObject {
   std::unique_ptr<ProcessControl> processControl_;
   std::unique_ptr<Watchdog> watchdog_;
   std::unique_ptr<AlarmHandling> alarmHandling_;
-  SummaryWindows *summaries_ = nullptr;  // owned by the window
-  std::unique_ptr<OperatorAidsWiring> aids_;  // last: goes first
+  SummaryWindows *summaries_ = nullptr;       // owned by the window
+  std::unique_ptr<OperatorAidsWiring> aids_;  // goes before the subsystems it wires
+  std::unique_ptr<MetricsWiring> metrics_;    // last: goes first
 };

@@ -9,11 +9,13 @@
 #include "app/Settings.h"
 #include "app/StartUp.h"
 #include "gateway_view/GroupColorMenu.h"
+#include "main_window/MetricsWiring.h"
 #include "main_window/MonitorMain.h"
-#include "preferences/Preferences.h"
 #include "main_window/MonitorSession.h"
+#include "metrics/MetricsOption.h"
 #include "platform/Caption.h"
 #include "platform/Dialogs.h"
+#include "preferences/Preferences.h"
 #include "tools/ProgramIcon.h"
 #include "tools/frmSplash.h"
 
@@ -61,6 +63,8 @@ IniWindowState IniWindowStateOf(const Settings &settings, const MonitorMain &win
 
 std::optional<int> StartUp(const QStringList &arguments, StartUpContext &ctx) {
   Settings &s = ctx.settings;
+  // --metrics and its value are not part of the configuration file's name.
+  const MetricsCommandLine commandLine = TakeMetricsOption(arguments);
 
   // Every window, the splash first, carries the program's icon.
   QApplication::setWindowIcon(ProgramIcon());
@@ -72,7 +76,8 @@ std::optional<int> StartUp(const QStringList &arguments, StartUpContext &ctx) {
 
   // 2.-5. Start values, identity, paths and the configuration file; without
   // the file the start ends here.
-  if (!PrepareSettings(ctx.programFolder, CommandLineArgument(arguments), ctx.computerName, s)) {
+  if (!PrepareSettings(ctx.programFolder, CommandLineArgument(commandLine.arguments),
+                       ctx.computerName, s)) {
     ctx.dialogs.message(IniNotFoundMessage(s.IniPath));
     ctx.splash.reset();
     return kExitNoIniFile;
@@ -85,6 +90,11 @@ std::optional<int> StartUp(const QStringList &arguments, StartUpContext &ctx) {
   ctx.main->session().setLauncher(ctx.launcher);
   if (!ctx.preferencesPath.isEmpty()) ctx.main->preferences().useFile(ctx.preferencesPath);
   if (ctx.beforeLoad) ctx.beforeLoad(*ctx.main);
+  // The metrics count from the first message on.
+  if (commandLine.metrics)
+    ctx.main->session().enableMetrics().listen(*commandLine.metrics);
+  else if (!commandLine.error.isEmpty())
+    SayMetricsProblem(ctx.main->session(), commandLine.error);
   QObject::connect(
       ctx.main->MakeIniFile, &QAction::triggered, ctx.main.get(),
       [&s, w = ctx.main.get(), launcher = ctx.launcher] { MakeIniFileClicked(s, *w, launcher); });

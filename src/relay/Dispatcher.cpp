@@ -127,6 +127,7 @@ bool Dispatcher::takeOne() {
     view_.setPendingCount(ring_.pendingCount());
   } catch (...) {
   }
+  if (tap_ != nullptr && !text.isEmpty()) tap_->taken(text.at(0));
   try {
     handle(std::move(text));
   } catch (...) {

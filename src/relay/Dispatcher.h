@@ -26,6 +26,14 @@ class MessageRing;
 class MonitorView;
 struct Settings;
 
+// Sees the type letter of every message the dispatcher takes, just before it
+// is handled. It must cost next to nothing: it runs once per message.
+class DispatchTap {
+ public:
+  virtual ~DispatchTap() = default;
+  virtual void taken(char type) = 0;
+};
+
 class Dispatcher : public QObject {
   Q_OBJECT
 
@@ -60,6 +68,9 @@ class Dispatcher : public QObject {
   void setBudgetClock(BudgetClock clock);
   // Number of ticks running now (more than one inside a handler's wait).
   int tickDepth() const { return depth_; }
+  // The tap that sees each message taken; none by default. It must outlive
+  // the dispatcher or be removed (nullptr) first.
+  void setTap(DispatchTap *tap) { tap_ = tap; }
 
  private:
   void wake();
@@ -86,4 +97,5 @@ class Dispatcher : public QObject {
   bool stopped_ = false;  // by stop(), until the next message is stored
   Pacing pacing_ = Pacing::Batches;
   BudgetClock budgetClock_;
+  DispatchTap *tap_ = nullptr;
 };
