@@ -168,7 +168,8 @@ int ReplayBar::sliderValue(qint32 offsetMs) const {
 
 void ReplayBar::refresh() {
   const LogIndex *index = engine_.index();
-  const QLocale c = QLocale::c();
+  QLocale c = QLocale::c();
+  c.setNumberOptions({});  // with group separators: 12,345
   if (!index) {
     const qint64 total = engine_.indexTotal();
     indexProgress_->setValue(total > 0 ? static_cast<int>(engine_.indexDone() * 1000 / total) : 0);
@@ -220,8 +221,7 @@ void ReplayBar::exportIncident() {
   if (!n)
     dialogs_.message(error, kTitle);
   else
-    dialogs_.message(QLocale::c().toString(*n) + QStringLiteral(" messages written to ") + *dest,
-                     kTitle);
+    dialogs_.message(QString::number(*n) + QStringLiteral(" messages written to ") + *dest, kTitle);
 }
 
 }  // namespace replay
