@@ -64,7 +64,8 @@ qint64 generate(const QString &path, qint64 bytes, qint64 &records) {
       m = "t" + QByteArray::number(ch) + "," + QByteArray::number(30000 + seed % 300) + "," +
           QByteArray::number(seed % 12) + ",5,0";
     offset += seed % 7;
-    chunk += messagelog::record(static_cast<qint32>(offset % std::numeric_limits<qint32>::max()), m);
+    chunk +=
+        messagelog::record(static_cast<qint32>(offset % std::numeric_limits<qint32>::max()), m);
     ++records;
     if (chunk.size() >= (1 << 20)) {
       if (f.write(chunk) != chunk.size()) return -1;
@@ -132,10 +133,11 @@ int main(int argc, char **argv) {
   const replay::LogIndex *index = engine.index();
   if (!index) return 1;
   const long rssIndexed = peakRssKiB();
-  std::printf("open: first record after %.2f ms; index of %lld records (%zu strides, %zu alarms) "
-              "after %.2f s (%.0f MB/s)\n",
-              openMs, static_cast<long long>(index->recordCount()), index->strides().size(),
-              index->alarms().size(), indexS, double(bytes) / 1048576.0 / indexS);
+  std::printf(
+      "open: first record after %.2f ms; index of %lld records (%zu strides, %zu alarms) "
+      "after %.2f s (%.0f MB/s)\n",
+      openMs, static_cast<long long>(index->recordCount()), index->strides().size(),
+      index->alarms().size(), indexS, double(bytes) / 1048576.0 / indexS);
   std::printf("peak RSS: %ld KiB before opening, %ld KiB when indexed\n", rssBefore, rssIndexed);
 
   const qint32 middle = static_cast<qint32>(
@@ -158,17 +160,20 @@ int main(int argc, char **argv) {
   t.restart();
   engine.seekTo(middle);
   const double seekS = double(t.nsecsElapsed()) / 1e9;
-  std::printf("seek to the middle, every record read and fed: %.2f s (%lld records, %.0f ns each)\n",
-              seekS, static_cast<long long>(fed), seekS * 1e9 / double(fed));
+  std::printf(
+      "seek to the middle, every record read and fed: %.2f s (%lld records, %.0f ns each)\n", seekS,
+      static_cast<long long>(fed), seekS * 1e9 / double(fed));
   fed = 0;
   withTable = true;
   t.restart();
   engine.seekTo(index->firstOffsetMs() - 1);  // back to the start
   engine.seekTo(middle);
   const double tableS = double(t.nsecsElapsed()) / 1e9;
-  std::printf("seek to the middle, channel statuses applied: %.2f s (%lld records, %lld statuses, "
-              "%.0f ns each)\n",
-              tableS, static_cast<long long>(fed), static_cast<long long>(statuses), tableS * 1e9 / double(fed));
+  std::printf(
+      "seek to the middle, channel statuses applied: %.2f s (%lld records, %lld statuses, "
+      "%.0f ns each)\n",
+      tableS, static_cast<long long>(fed), static_cast<long long>(statuses),
+      tableS * 1e9 / double(fed));
   std::printf("peak RSS at the end: %ld KiB\n", peakRssKiB());
   return 0;
 }

@@ -51,7 +51,8 @@ bool ReplayEngine::open(const QString &path) {
 
   indexDone_ = 0;
   indexTotal_ = reader_.size();
-  indexer_ = std::thread([this, path] {
+  const quint64 generation = ++generation_;
+  indexer_ = std::thread([this, path, generation] {
     auto built = LogIndex::build(
         path,
         [this](qint64 done, qint64 total) {
@@ -63,8 +64,8 @@ bool ReplayEngine::open(const QString &path) {
     // Handed over on the engine's thread; dropped with the engine.
     QMetaObject::invokeMethod(
         this,
-        [this, built = std::move(built)]() mutable {
-          if (!open_) return;
+        [this, generation, built = std::move(built)]() mutable {
+          if (!open_ || generation != generation_) return;  // of a log closed since
           if (built) {
             index_ = std::move(built);
             emit indexReady();

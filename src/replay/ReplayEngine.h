@@ -137,6 +137,7 @@ class ReplayEngine : public QObject {
 
   std::optional<LogIndex> index_;
   std::thread indexer_;
+  quint64 generation_ = 0;  // of the log opened last
   std::atomic_bool cancel_{false};
   std::atomic<qint64> indexDone_{0};
   std::atomic<qint64> indexTotal_{0};
