@@ -127,6 +127,14 @@ ReplayBar::ReplayBar(ReplayEngine &engine, Dialogs &dialogs, QWidget *parent)
     engine_.seekTo(sliderTime(position_->value()));
     refresh();
   });
+  // A click beside the handle (a page step) seeks as a drag does.
+  connect(position_, &QSlider::actionTriggered, this, [this](int action) {
+    if (action != QAbstractSlider::SliderPageStepAdd &&
+        action != QAbstractSlider::SliderPageStepSub)
+      return;
+    engine_.seekTo(sliderTime(position_->sliderPosition()));
+    refresh();
+  });
   connect(go_, &QPushButton::clicked, this, &ReplayBar::goToTyped);
   connect(goTo_, &QLineEdit::returnPressed, this, &ReplayBar::goToTyped);
   connect(export_, &QPushButton::clicked, this, &ReplayBar::exportIncident);
