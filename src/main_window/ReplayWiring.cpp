@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QSignalBlocker>
 
 #include "main_window/MonitorMain.h"
 #include "main_window/MonitorSession.h"
@@ -62,6 +63,20 @@ bool ReplayWiring::start(const QString &path) {
     };
     // What was played before the seek is handled before the log starts again.
     hooks.reset = [this] { drain(); };
+    // The alarms a seek passes over are listed, not sounded or paged: the
+    // operator is looking for a moment, and the room heard them when they
+    // happened. The menu items come back as they were.
+    hooks.seeking = [this](bool on) {
+      for (QAction *item : {w_.AllowSounds, w_.EnablePager}) {
+        const QSignalBlocker quiet(item);
+        if (on) {
+          if (item->isChecked()) heldOff_ << item;
+          item->setChecked(false);
+        } else if (heldOff_.removeOne(item)) {
+          item->setChecked(true);
+        }
+      }
+    };
     engine_ = std::make_unique<replay::ReplayEngine>(session_.clock(), std::move(hooks));
     connect(engine_.get(), &replay::ReplayEngine::finished, this,
             [this] { session_.messageLog().endOfLog(); });

@@ -5,6 +5,7 @@
 // the bar shown over it; while it is off, Play Log File plays the log at the
 // recorded pace as it always has, and nothing of the replay is made.
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <memory>
@@ -45,6 +46,8 @@ class ReplayWiring : public QObject {
   MonitorSession &session_;
   Dialogs &dialogs_;
   QAction *menuItem_ = nullptr;
+  // Sounds and paging, switched off while a seek feeds.
+  QList<QAction *> heldOff_;
   std::unique_ptr<replay::ReplayEngine> engine_;
   QPointer<replay::ReplayBar> bar_;
 };

@@ -15,6 +15,22 @@ namespace {
 constexpr int kLongestSleepMs = 250;
 // Records written between two flushes of an export.
 constexpr qint64 kExportFlushEvery = 4096;
+
+// Tells the seeking hook that a seek feeds, for as long as it does.
+class Seeking {
+ public:
+  explicit Seeking(const ReplayEngine::Hooks &hooks) : hooks_(hooks) {
+    if (hooks_.seeking) hooks_.seeking(true);
+  }
+  ~Seeking() {
+    if (hooks_.seeking) hooks_.seeking(false);
+  }
+  Seeking(const Seeking &) = delete;
+  Seeking &operator=(const Seeking &) = delete;
+
+ private:
+  const ReplayEngine::Hooks &hooks_;
+};
 }  // namespace
 
 ReplayEngine::ReplayEngine(const Clock &clock, Hooks hooks, QObject *parent)
@@ -207,6 +223,7 @@ bool ReplayEngine::rewind() {
 
 bool ReplayEngine::seekTo(qint32 offsetMs) {
   if (!open_) return false;
+  const Seeking seeking(hooks_);
   if (fed_ > 0 && offsetMs < positionMs_ && !rewind()) return false;
   while (next_ && next_->offsetMs <= offsetMs) feedNext(hooks_.rebuild, false);
   lastTick_ = clock_.tickMs();
@@ -217,6 +234,7 @@ bool ReplayEngine::seekTo(qint32 offsetMs) {
 
 bool ReplayEngine::seekToRecord(qint64 n) {
   if (!open_) return false;
+  const Seeking seeking(hooks_);
   if (n < fed_ && !rewind()) return false;
   while (next_ && fed_ < n) feedNext(hooks_.rebuild, false);
   lastTick_ = clock_.tickMs();

@@ -46,6 +46,7 @@ class ReplayEngine : public QObject {
     Feed rebuild;                        // a message of a seek: handled before it returns
     std::function<void()> reset;         // before a seek goes back to the first record
     std::function<qsizetype()> backlog;  // messages played and not yet handled
+    std::function<void(bool)> seeking;   // true before a seek feeds, false after it
   };
 
   static constexpr double kMinSpeed = 0.25;

@@ -8,17 +8,22 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "alarms/AlarmSubsystem.h"
+#include "alarms/Pager.h"
 #include "app/Settings.h"
 #include "common/CellModel.h"
 #include "common/RelaySimProcess.h"
 #include "main_window/MonitorMain.h"
 #include "main_window/MonitorSession.h"
 #include "main_window/ReplayWiring.h"
+#include "platform/RecordingMailer.h"
+#include "platform/RecordingTone.h"
 #include "platform/ScriptedDialogs.h"
 #include "preferences/Preferences.h"
 #include "relay/RelayLink.h"
@@ -112,6 +117,7 @@ class TestReplayBar : public QObject {
   void seekStateEqualsPlayedState();
   void barControlsAndExport();
   void switchedOffPlaysAsBefore();
+  void seekPassesOverAlarmsQuietly();
 };
 
 void TestReplayBar::seekStateEqualsPlayedState() {
@@ -253,3 +259,35 @@ void TestReplayBar::switchedOffPlaysAsBefore() {
 
 QTEST_MAIN(TestReplayBar)
 #include "tst_replaybar.moc"
+
+void TestReplayBar::seekPassesOverAlarmsQuietly() {
+  QTemporaryDir dir;
+  const QString logPath = write(dir.filePath(QStringLiteral("gen.Log")), generated(2000));
+  Replayer r(logPath, true);
+  MonitorSession &s = r.w->session();
+  RecordingTone tone;
+  RecordingMailer mailer;
+  s.alarms().setTone(tone);
+  s.alarms().pager().setMailer(mailer);
+  r.settings.MailPagees = QStringLiteral("ops@example.net");
+  r.settings.MailSmtp = QStringLiteral("smtp://127.0.0.1:1");
+  r.w->AllowSounds->setChecked(true);
+  r.w->EnablePager->setChecked(true);
+  r.engine().pause();
+  const int listed = r.w->AlarmsList->count();
+
+  // Records 250, 750, 1250 and 1750 are alarms.
+  QVERIFY(r.engine().seekToRecord(1800));
+  QCOMPARE(r.w->AlarmsList->count(), listed + 4);
+  QVERIFY(tone.played().isEmpty());
+  QVERIFY(mailer.calls().isEmpty());
+  QVERIFY(r.w->AllowSounds->isChecked());
+  QVERIFY(r.w->EnablePager->isChecked());
+
+  // Back to the start and forward again: as quiet, and what was off stays off.
+  r.w->EnablePager->setChecked(false);
+  QVERIFY(r.engine().seekToRecord(300));
+  QVERIFY(tone.played().isEmpty());
+  QVERIFY(r.w->AllowSounds->isChecked());
+  QVERIFY(!r.w->EnablePager->isChecked());
+}

@@ -74,7 +74,8 @@ struct Fixture {
                          played.clear();
                          rebuilt.clear();
                        },
-                       [this] { return backlog; }}) {}
+                       [this] { return backlog; },
+                       {}}) {}
 
   // Moves time on in steps of 1 ms up to ms after the start.
   void runTo(qint32 ms) {
