@@ -29,6 +29,7 @@
 #include "main_window/MonitorWidgets.h"
 #include "main_window/OperatorAidsWiring.h"
 #include "main_window/RepaintPacer.h"
+#include "main_window/ReplayWiring.h"
 #include "main_window/TimeRegistryStrips.h"
 #include "platform/Dialogs.h"
 #include "platform/Launcher.h"
@@ -85,6 +86,7 @@ MonitorSession::MonitorSession(MonitorMain &window, Settings &settings, Dialogs 
   wireLinkLoad();
   wireStats();
   wireSummaries();
+  replay_ = std::make_unique<ReplayWiring>(w_, *this, dialogs_);
   aids_ = std::make_unique<OperatorAidsWiring>(w_, *this, dialogs_);
 }
 

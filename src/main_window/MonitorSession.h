@@ -42,6 +42,7 @@ class frmAbout;
 class MonitorMain;
 class OperatorAidsWiring;
 class RelayLink;
+class ReplayWiring;
 class frmLogin;
 class RepaintPacer;
 class SummaryWindows;
@@ -102,6 +103,9 @@ class MonitorSession final : public QObject {
   std::function<bool(int i)> ConfirmCommand2;
   // The operator aids (status bar, stale data, confirmations), off by default.
   OperatorAidsWiring &aids() { return *aids_; }
+  // The replay bar over Play Log File, off by default.
+  ReplayWiring &replay() { return *replay_; }
+  const Clock &clock() const { return clock_; }
 
   // StatsButton: the live call statistics into the debug window, shown.
   void StatsButtonClicked();
@@ -165,6 +169,7 @@ class MonitorSession final : public QObject {
   std::unique_ptr<Watchdog> watchdog_;
   std::unique_ptr<AlarmHandling> alarmHandling_;
   SummaryWindows *summaries_ = nullptr;       // owned by the window
+  std::unique_ptr<ReplayWiring> replay_;
   std::unique_ptr<OperatorAidsWiring> aids_;  // goes before the subsystems it wires
   std::unique_ptr<MetricsWiring> metrics_;    // last: goes first
 };

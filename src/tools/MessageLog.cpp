@@ -291,6 +291,23 @@ std::optional<Record> Reader::next() {
   }
 }
 
+qint64 Reader::position() const {
+  if (!file_.isOpen()) return 0;
+  return file_.pos() - data_.size() + pos_;
+}
+
+bool Reader::seek(qint64 filePos) {
+  if (!file_.isOpen() || filePos < 0 || filePos > file_.size() || !file_.seek(filePos))
+    return false;
+  data_.clear();
+  pos_ = 0;
+  eof_ = false;
+  state_.restart();
+  return true;
+}
+
+qint64 Reader::size() const { return file_.isOpen() ? file_.size() : 0; }
+
 bool Reader::atEnd() const { return eof_ && state_.idle() && pos_ >= data_.size(); }
 
 }  // namespace messagelog

@@ -133,6 +133,16 @@ class Reader {
   // Lines and records skipped because they were no record or too long.
   int skipped() const { return skipped_; }
 
+  // Byte offset in the file of what next() reads first. Between two calls it
+  // stands at a record's boundary: reading on from there after seek() gives
+  // the same records.
+  qint64 position() const;
+  // Reads on from a position() taken before; false when the file is not open
+  // or the position is outside it.
+  bool seek(qint64 filePos);
+  // The file's size in bytes (0 when not open).
+  qint64 size() const;
+
  private:
   bool fill();
 

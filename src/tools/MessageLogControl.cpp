@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QTimer>
+#include <utility>
 
 #include "app/RunState.h"
 #include "app/Settings.h"
@@ -100,6 +101,21 @@ void MessageLogControl::PlayLogClicked() {
 }
 
 void MessageLogControl::startPlayback() {
+  if (driver_.start) {
+    c_.PlayLog->setChecked(true);
+    c_.LogMsgs->setEnabled(false);
+    if (link_.close) link_.close();
+    stopDriver_ = driver_.stop;
+    if (!driver_.start(settings_.LogFilePath)) {
+      dialogs_.message(QStringLiteral("No Log File"));
+      stopPlayback();
+      return;
+    }
+    c_.Recording->setText(QStringLiteral("Play Back"));
+    c_.Recording->show();
+    c_.BlinkTimer->start();
+    return;
+  }
   const bool opened = reader_.open(settings_.LogFilePath);
   c_.PlayLog->setChecked(true);
   c_.LogMsgs->setEnabled(false);
@@ -118,6 +134,7 @@ void MessageLogControl::startPlayback() {
 }
 
 void MessageLogControl::stopPlayback() {
+  if (const auto stop = std::exchange(stopDriver_, {})) stop();
   c_.LogPlayTimer->stop();
   reader_.close();
   NextLogMsg.clear();
@@ -155,6 +172,12 @@ void MessageLogControl::LogPlayTimerTick() {
     }
   }
   c_.LogPlayTimer->start(0);
+}
+
+void MessageLogControl::endOfLog() {
+  if (!playing()) return;
+  dialogs_.message(QStringLiteral("End Of Play Back of Log File ") + settings_.LogFilePath);
+  if (playing()) stopPlayback();
 }
 
 void MessageLogControl::BlinkTimerTick() { c_.Recording->setVisible(!c_.Recording->isVisible()); }

@@ -59,6 +59,20 @@ class MessageLogControl final : public QObject {
   bool playing() const;
   const messagelog::PlaybackPace &pace() const { return pace_; }
 
+  // Something else that plays the log instead of LogPlayTimer (the replay
+  // bar), set while the operator has switched it on. start gets the log's
+  // path once the menu items and the link are as for any playback, and says
+  // whether the log has a record; stop ends it. The driver calls endOfLog()
+  // after it has fed the last record. An empty driver: LogPlayTimer plays.
+  struct Driver {
+    std::function<bool(const QString &path)> start;
+    std::function<void()> stop;
+  };
+  // Takes effect at the next start of a playback.
+  void setDriver(Driver driver) { driver_ = std::move(driver); }
+  // "End Of Play Back of Log File ", then the playback stops.
+  void endOfLog();
+
   // Messages of one recorded millisecond fed in by one tick, at most.
   static constexpr int kSameOffsetBatch = 1000;
 
@@ -80,4 +94,6 @@ class MessageLogControl final : public QObject {
   messagelog::PlaybackPace pace_;
   QByteArray NextLogMsg;
   qint32 NextLogOffset = 0;
+  Driver driver_;
+  std::function<void()> stopDriver_;  // of the playback a driver runs
 };

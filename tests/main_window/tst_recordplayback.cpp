@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "app/Settings.h"
+#include "common/CellModel.h"
 #include "common/RelaySimProcess.h"
 #include "gateway_view/ChannelTable.h"
 #include "main_window/MonitorMain.h"
@@ -16,37 +17,7 @@
 #include "tools/MessageLogControl.h"
 
 namespace {
-
-// Everything a cell shows, one line per cell.
-QStringList describe(const ChannelTable &table) {
-  QStringList lines;
-  auto rect = [](const QRect &r) {
-    return QStringLiteral("%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-  };
-  for (const auto &[ch, c] : table.cells()) {
-    const GroupSquare &g = c.Sh_Group;
-    const StateBox &s = c.Sh_State;
-    const Light &l = c.BadLight;
-    lines << QStringLiteral("%1 sq %2 %3 %4 %5 %6 st %7 %8 %9 [%10] [%11] [%12] %13 li %14 %15 %16 %17")
-                 .arg(ch)
-                 .arg(rect(g.box))
-                 .arg(g.back.rgb, 6, 16)
-                 .arg(g.border.rgb, 6, 16)
-                 .arg(g.visible)
-                 .arg(g.peerId)
-                 .arg(rect(s.box))
-                 .arg(s.back.rgb, 6, 16)
-                 .arg(s.fore.rgb, 6, 16)
-                 .arg(s.caption, s.toolTip(), s.tag)
-                 .arg(s.visible)
-                 .arg(rect(l.box))
-                 .arg(l.colour.rgb, 6, 16)
-                 .arg(l.visible)
-                 .arg(l.tag);
-  }
-  return lines;
-}
-
+QStringList describe(const ChannelTable &table) { return describeCells(table); }
 }  // namespace
 
 class TestRecordPlayback : public QObject {
@@ -107,8 +78,7 @@ void TestRecordPlayback::playbackRebuildsThePanel() {
   w.Load({});
   QVERIFY(w.session().messageLog().playing());
   QTRY_VERIFY_WITH_TIMEOUT(!w.session().messageLog().playing(), 20000);
-  QCOMPARE(dialogs.asked().last().text,
-           QStringLiteral("End Of Play Back of Log File ") + logPath);
+  QCOMPARE(dialogs.asked().last().text, QStringLiteral("End Of Play Back of Log File ") + logPath);
   QTRY_COMPARE(w.session().ring().pendingCount(), 0);
   QCOMPARE(describe(w.session().table()), live);
   w.close();

@@ -1,0 +1,179 @@
+// Opening a large message log for replay: a generated log (1 GB unless told
+// otherwise) is written to a temporary folder, then opened the way the
+// replay bar opens it. Printed: the time to the first record, the time to
+// the finished index and the peak resident memory while it builds, and the
+// time of a seek to the middle of the log's time span, as far as the replay
+// itself goes (the index, reading and feeding) and with the channel table
+// applying every channel status on the way (the bulk of what the monitor does
+// in a seek).
+//
+//   bench_replay [--size-mb N] [--dir FOLDER]
+
+#include <sys/resource.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStorageInfo>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <cstdio>
+
+#include "gateway_view/ChannelTable.h"
+#include "platform/Clock.h"
+#include "replay/LogIndex.h"
+#include "replay/ReplayEngine.h"
+#include "tools/MessageLog.h"
+
+namespace {
+
+// VmHWM of /proc/self/status in KiB.
+long peakRssKiB() {
+  QFile f(QStringLiteral("/proc/self/status"));
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray &line : f.readAll().split('\n'))
+    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toLong();
+  return -1;
+}
+
+// Starts the peak over from the memory in use now.
+void resetPeakRss() {
+  QFile f(QStringLiteral("/proc/self/clear_refs"));
+  if (f.open(QIODevice::WriteOnly)) f.write("5");
+}
+
+// Relay traffic of 16 spans: channel statuses, call information and an
+// alarm every thousand records, 3 ms apart on average.
+qint64 generate(const QString &path, qint64 bytes, qint64 &records) {
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly)) return -1;
+  QByteArray chunk;
+  qint64 written = 0;
+  quint32 seed = 7;
+  qint64 offset = 0;
+  records = 0;
+  while (written < bytes) {
+    seed = seed * 1664525u + 1013904223u;
+    const int ch = 101 + static_cast<int>(seed >> 8) % 16 * 100 + static_cast<int>(seed >> 20) % 31;
+    QByteArray m;
+    if (records % 1000 == 999)
+      m = "A#" + QByteArray::number(seed % 40) + " Span " + QByteArray::number(ch / 100) + " alarm";
+    else if (seed % 5 == 0)
+      m = "c" + QByteArray::number(ch) + ",R 5551234 -> 5556789";
+    else
+      m = "t" + QByteArray::number(ch) + "," + QByteArray::number(30000 + seed % 300) + "," +
+          QByteArray::number(seed % 12) + ",5,0";
+    offset += seed % 7;
+    chunk +=
+        messagelog::record(static_cast<qint32>(offset % std::numeric_limits<qint32>::max()), m);
+    ++records;
+    if (chunk.size() >= (1 << 20)) {
+      if (f.write(chunk) != chunk.size()) return -1;
+      written += chunk.size();
+      chunk.clear();
+    }
+  }
+  if (f.write(chunk) != chunk.size()) return -1;
+  return written + chunk.size();
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  QCoreApplication app(argc, argv);
+  qint64 sizeMb = 1024;
+  QString folder;
+  const QStringList args = app.arguments();
+  for (qsizetype i = 1; i + 1 < args.size(); ++i) {
+    if (args[i] == QLatin1String("--size-mb")) sizeMb = args[i + 1].toLongLong();
+    if (args[i] == QLatin1String("--dir")) folder = args[i + 1];
+  }
+  QTemporaryDir dir(folder.isEmpty() ? QDir::tempPath() + QStringLiteral("/bench_replay-XXXXXX")
+                                     : folder + QStringLiteral("/bench_replay-XXXXXX"));
+  if (!dir.isValid() || QStorageInfo(dir.path()).bytesAvailable() < sizeMb * 2 * 1024 * 1024) {
+    std::fprintf(stderr, "no room for a %lld MB log in %s\n", static_cast<long long>(sizeMb),
+                 qPrintable(dir.path()));
+    return 1;
+  }
+  const QString path = dir.filePath(QStringLiteral("big.Log"));
+  QElapsedTimer t;
+  t.start();
+  qint64 records = 0;
+  const qint64 bytes = generate(path, sizeMb * 1024 * 1024, records);
+  if (bytes < 0) return 1;
+  std::printf("log: %lld bytes, %lld records, written in %.1f s\n", static_cast<long long>(bytes),
+              static_cast<long long>(records), double(t.elapsed()) / 1000.0);
+
+  resetPeakRss();
+  const long rssBefore = peakRssKiB();
+  SystemClock clock;
+  qint64 fed = 0;
+  qint64 statuses = 0;
+  double groupColor = 3.0;
+  ChannelTable table(groupColor);
+  bool withTable = false;
+  replay::ReplayEngine::Hooks hooks;
+  hooks.rebuild = [&](const QByteArray &m) {
+    ++fed;
+    if (withTable && m.startsWith('t')) {
+      table.channelStatus(QByteArrayView(m).sliced(1));
+      ++statuses;
+    }
+  };
+  replay::ReplayEngine engine(clock, hooks);
+  t.restart();
+  if (!engine.open(path)) return 1;
+  engine.pause();
+  const double openMs = double(t.nsecsElapsed()) / 1e6;
+  QEventLoop wait;
+  QObject::connect(&engine, &replay::ReplayEngine::indexReady, &wait, &QEventLoop::quit);
+  QObject::connect(&engine, &replay::ReplayEngine::indexFailed, &wait, &QEventLoop::quit);
+  wait.exec();
+  const double indexS = double(t.nsecsElapsed()) / 1e9;
+  const replay::LogIndex *index = engine.index();
+  if (!index) return 1;
+  const long rssIndexed = peakRssKiB();
+  std::printf(
+      "open: first record after %.2f ms; index of %lld records (%zu strides, %zu alarms) "
+      "after %.2f s (%.0f MB/s)\n",
+      openMs, static_cast<long long>(index->recordCount()), index->strides().size(),
+      index->alarms().size(), indexS, double(bytes) / 1048576.0 / indexS);
+  std::printf("peak RSS: %ld KiB before opening, %ld KiB when indexed\n", rssBefore, rssIndexed);
+
+  const qint32 middle = static_cast<qint32>(
+      (static_cast<qint64>(index->firstOffsetMs()) + index->lastOffsetMs()) / 2);
+  // The index alone: a reader at the first record of the middle, as an
+  // export starts.
+  t.restart();
+  messagelog::Reader reader;
+  reader.open(path);
+  reader.seek(index->strideBeforeTime(middle).filePos);
+  qint64 passed = 0;
+  while (const auto r = reader.next()) {
+    if (r->offsetMs >= middle) break;
+    ++passed;
+  }
+  std::printf("reader at the middle (%s) through the index: %.2f ms (%lld records read past)\n",
+              qPrintable(replay::offsetText(middle)), double(t.nsecsElapsed()) / 1e6,
+              static_cast<long long>(passed));
+
+  t.restart();
+  engine.seekTo(middle);
+  const double seekS = double(t.nsecsElapsed()) / 1e9;
+  std::printf(
+      "seek to the middle, every record read and fed: %.2f s (%lld records, %.0f ns each)\n", seekS,
+      static_cast<long long>(fed), seekS * 1e9 / double(fed));
+  fed = 0;
+  withTable = true;
+  t.restart();
+  engine.seekTo(index->firstOffsetMs() - 1);  // back to the start
+  engine.seekTo(middle);
+  const double tableS = double(t.nsecsElapsed()) / 1e9;
+  std::printf(
+      "seek to the middle, channel statuses applied: %.2f s (%lld records, %lld statuses, "
+      "%.0f ns each)\n",
+      tableS, static_cast<long long>(fed), static_cast<long long>(statuses),
+      tableS * 1e9 / double(fed));
+  std::printf("peak RSS at the end: %ld KiB\n", peakRssKiB());
+  return 0;
+}

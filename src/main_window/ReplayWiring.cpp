@@ -1,0 +1,94 @@
+#include "main_window/ReplayWiring.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QSignalBlocker>
+
+#include "main_window/MonitorMain.h"
+#include "main_window/MonitorSession.h"
+#include "preferences/Preferences.h"
+#include "relay/Dispatcher.h"
+#include "relay/MessageRing.h"
+#include "replay/ReplayBar.h"
+#include "replay/ReplayEngine.h"
+#include "tools/MessageLogControl.h"
+
+ReplayWiring::ReplayWiring(MonitorMain &window, MonitorSession &session, Dialogs &dialogs)
+    : w_(window), session_(session), dialogs_(dialogs) {
+  Preferences &prefs = w_.preferences();
+  menuItem_ = new QAction(QStringLiteral("Repla&y controls"), w_.Options);
+  menuItem_->setObjectName(QStringLiteral("ReplayControls"));
+  menuItem_->setCheckable(true);
+  w_.Options->insertAction(w_.EmailPageAdmin->menuAction(), menuItem_);
+  connect(menuItem_, &QAction::triggered, this, [&prefs](bool on) { prefs.setValue(kBarOn, on); });
+  connect(&prefs, &Preferences::changed, this, [this](const QString &key) {
+    if (key.isEmpty() || key == kBarOn) apply();
+  });
+  apply();
+}
+
+ReplayWiring::~ReplayWiring() {
+  session_.messageLog().setDriver({});
+  if (bar_) delete bar_;
+}
+
+replay::ReplayBar *ReplayWiring::bar() const { return bar_; }
+
+void ReplayWiring::apply() {
+  const bool on = w_.preferences().isOn(kBarOn);
+  menuItem_->setChecked(on);
+  if (on)
+    session_.messageLog().setDriver(
+        {[this](const QString &path) { return start(path); }, [this] { stop(); }});
+  else
+    session_.messageLog().setDriver({});
+}
+
+void ReplayWiring::drain() {
+  MessageRing &ring = session_.ring();
+  while (ring.pendingCount() > 0) session_.dispatcher().tick();
+}
+
+bool ReplayWiring::start(const QString &path) {
+  if (!engine_) {
+    replay::ReplayEngine::Hooks hooks;
+    hooks.play = [this](const QByteArray &text) { session_.ring().store(text); };
+    hooks.rebuild = [this](const QByteArray &text) {
+      session_.ring().store(text);
+      drain();
+    };
+    hooks.backlog = [this] {
+      return static_cast<qsizetype>(session_.ring().pendingCount()) +
+             session_.ring().overflowCount();
+    };
+    // What was played before the seek is handled before the log starts again.
+    hooks.reset = [this] { drain(); };
+    // The alarms a seek passes over are listed, not sounded or paged: the
+    // operator is looking for a moment, and the room heard them when they
+    // happened. The menu items come back as they were.
+    hooks.seeking = [this](bool on) {
+      for (QAction *item : {w_.AllowSounds, w_.EnablePager}) {
+        const QSignalBlocker quiet(item);
+        if (on) {
+          if (item->isChecked()) heldOff_ << item;
+          item->setChecked(false);
+        } else if (heldOff_.removeOne(item)) {
+          item->setChecked(true);
+        }
+      }
+    };
+    engine_ = std::make_unique<replay::ReplayEngine>(session_.clock(), std::move(hooks));
+    connect(engine_.get(), &replay::ReplayEngine::finished, this,
+            [this] { session_.messageLog().endOfLog(); });
+  }
+  if (!engine_->open(path)) return false;
+  if (!bar_) bar_ = new replay::ReplayBar(*engine_, dialogs_, &w_);
+  bar_->show();
+  bar_->raise();
+  return true;
+}
+
+void ReplayWiring::stop() {
+  if (bar_) bar_->hide();
+  if (engine_) engine_->close();
+}

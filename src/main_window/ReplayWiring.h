@@ -1,0 +1,53 @@
+#pragma once
+// Wires the replay bar to Play Log File: the checkable "Replay controls"
+// item after the Log File submenu of Options, kept as the preference
+// "replay/bar". While it is on, a playback is run by a replay engine with
+// the bar shown over it; while it is off, Play Log File plays the log at the
+// recorded pace as it always has, and nothing of the replay is made.
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <memory>
+
+class Dialogs;
+class MonitorMain;
+class MonitorSession;
+class QAction;
+
+namespace replay {
+class ReplayBar;
+class ReplayEngine;
+}  // namespace replay
+
+class ReplayWiring : public QObject {
+  Q_OBJECT
+
+ public:
+  static inline const QString kBarOn = QStringLiteral("replay/bar");
+
+  ReplayWiring(MonitorMain &window, MonitorSession &session, Dialogs &dialogs);
+  ~ReplayWiring() override;
+
+  QAction *menuItem() const { return menuItem_; }
+  // The engine and bar of the playback running now (or the last one).
+  replay::ReplayEngine *engine() const { return engine_.get(); }
+  replay::ReplayBar *bar() const;
+
+ private:
+  void apply();
+  bool start(const QString &path);
+  void stop();
+  // Handles the messages waiting in the ring now, without returning to the
+  // event loop: nothing is painted in between.
+  void drain();
+
+  MonitorMain &w_;
+  MonitorSession &session_;
+  Dialogs &dialogs_;
+  QAction *menuItem_ = nullptr;
+  // Sounds and paging, switched off while a seek feeds.
+  QList<QAction *> heldOff_;
+  std::unique_ptr<replay::ReplayEngine> engine_;
+  QPointer<replay::ReplayBar> bar_;
+};

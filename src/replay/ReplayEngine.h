@@ -1,0 +1,161 @@
+#pragma once
+// Plays a message log under the operator's control: pause and resume, speed
+// 0.25x to 64x or as fast as the monitor takes the messages, one message at a
+// time, seeks by time, jumps between alarms and looping.
+//
+// Messages go out through the play hook at the recorded pace: the first one
+// 10 ms after the start, then the recorded gaps (the first gap of a run and a
+// backwards step count as one second, gaps of a minute or more are cut to
+// their remainder below one minute), each divided by the speed. The pace is
+// measured with the clock handed in, so a test moves time by hand and calls
+// poll(); a timer calls it in the program.
+//
+// A seek rebuilds the monitor's state: every message up to the target goes
+// through the rebuild hook, which handles it at once; the screen follows
+// afterwards. Going back starts from the log's first record after the reset
+// hook.
+//
+// An index of the log (LogIndex) is built on a worker thread when the log is
+// opened; playback and seeks by time do not wait for it, the alarm jumps and
+// the record count do.
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include "replay/LogIndex.h"
+#include "tools/MessageLog.h"
+
+class Clock;
+
+namespace replay {
+
+class ReplayEngine : public QObject {
+  Q_OBJECT
+
+ public:
+  using Feed = std::function<void(const QByteArray &)>;
+  struct Hooks {
+    Feed play;                           // a message at its time (into the inbound ring)
+    Feed rebuild;                        // a message of a seek: handled before it returns
+    std::function<void()> reset;         // before a seek goes back to the first record
+    std::function<qsizetype()> backlog;  // messages played and not yet handled
+    std::function<void(bool)> seeking;   // true before a seek feeds, false after it
+  };
+
+  static constexpr double kMinSpeed = 0.25;
+  static constexpr double kMaxSpeed = 64;
+  // speed() of "as fast as possible".
+  static constexpr double kAsFastAsPossible = 0;
+  // Messages one poll feeds at most, and the backlog "as fast as possible"
+  // keeps the monitor at.
+  static constexpr int kBatch = 1000;
+  static constexpr int kFirstMessageMs = 10;
+
+  ReplayEngine(const Clock &clock, Hooks hooks, QObject *parent = nullptr);
+  ~ReplayEngine() override;
+
+  // Starts playing the log at path, and its index; false when it cannot be
+  // opened or holds no record.
+  bool open(const QString &path);
+  void close();
+  bool isOpen() const { return open_; }
+  const QString &path() const { return path_; }
+
+  // Feeds what is due by the clock (the timer's work).
+  void poll();
+  QTimer &timer() { return timer_; }
+
+  void pause();
+  void resume();
+  bool paused() const { return paused_; }
+  // kMinSpeed..kMaxSpeed, or kAsFastAsPossible.
+  void setSpeed(double speed);
+  double speed() const { return speed_; }
+  void setLoop(bool on) { loop_ = on; }
+  bool loop() const { return loop_; }
+  // Feeds the next message now and pauses; false at the end of the log.
+  bool step();
+
+  // Afterwards every record recorded up to offsetMs, and none after it, has
+  // been fed.
+  bool seekTo(qint32 offsetMs);
+  // Afterwards records 0..n-1 have been fed.
+  bool seekToRecord(qint64 n);
+  // The state right after the next / previous alarm record was handled.
+  bool nextAlarm();
+  bool previousAlarm();
+
+  // Records fed so far; the next one fed is record fed().
+  qint64 fed() const { return fed_; }
+  // Offset of the record fed last (the first record's before any).
+  qint32 positionMs() const { return positionMs_; }
+  bool atEnd() const { return !next_.has_value(); }
+
+  const LogIndex *index() const { return index_ ? &*index_ : nullptr; }
+  // Bytes indexed and the file's size while the index builds.
+  qint64 indexDone() const { return indexDone_.load(std::memory_order_relaxed); }
+  qint64 indexTotal() const { return indexTotal_.load(std::memory_order_relaxed); }
+
+ signals:
+  void indexReady();
+  void indexFailed();
+  // The end of the log was played (not looping); emitted last.
+  void finished();
+  // Paused, resumed, speed, a seek or the end: what the controls show.
+  void stateChanged();
+
+ private:
+  // Feeds next_ through feed and reads the record after it; paced adds its
+  // gap to the wait, otherwise the wait becomes that gap.
+  void feedNext(const Feed &feed, bool paced);
+  bool rewind();
+  void schedule();
+  void stopIndexing();
+
+  const Clock &clock_;
+  Hooks hooks_;
+  QTimer timer_;
+  messagelog::Reader reader_;
+  messagelog::PlaybackPace pace_;
+  QString path_;
+  bool open_ = false;
+  std::optional<messagelog::Record> next_;
+  qint64 fed_ = 0;
+  qint32 positionMs_ = 0;
+  double waitMs_ = 0;  // until next_ is due
+  qint32 lastTick_ = 0;
+  bool paused_ = false;
+  double speed_ = 1;
+  bool loop_ = false;
+  bool endSignalled_ = false;
+
+  std::optional<LogIndex> index_;
+  std::thread indexer_;
+  quint64 generation_ = 0;  // of the log opened last
+  std::atomic_bool cancel_{false};
+  std::atomic<qint64> indexDone_{0};
+  std::atomic<qint64> indexTotal_{0};
+};
+
+// An offset as the bar shows it: "h:mm:ss.zzz" (a minus sign before a
+// negative one).
+QString offsetText(qint32 offsetMs);
+// What the operator typed: "h:mm:ss", "mm:ss" or seconds, each with an
+// optional fraction of a second; nothing when it is none of these.
+std::optional<qint32> parseOffset(const QString &text);
+
+// Writes the records of source recorded from fromMs to toMs (both included),
+// with their offsets, as a new log at dest. The index, when given, lets the
+// reading start near fromMs. The number of records written, or nothing with
+// the reason in error.
+std::optional<qint64> exportIncident(const QString &source, const LogIndex *index, qint32 fromMs,
+                                     qint32 toMs, const QString &dest, QString *error = nullptr);
+
+}  // namespace replay

@@ -1,0 +1,480 @@
+// The replay engine with a manual clock: the pace at each speed, pause and
+// resume, one step, a speed change within a gap, as fast as possible against
+// the monitor's backlog, seeks by time and by alarm (forwards through the
+// rebuild hook, backwards from the start), loop and the end; the export of an
+// incident, played back by Play Log File; Play Log File run by a driver.
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/RunState.h"
+#include "app/Settings.h"
+#include "platform/Clock.h"
+#include "platform/ScriptedDialogs.h"
+#include "relay/MessageRing.h"
+#include "replay/ReplayEngine.h"
+#include "tools/MessageLog.h"
+#include "tools/MessageLogControl.h"
+
+using replay::ReplayEngine;
+
+namespace {
+
+struct Rec {
+  qint32 offset;
+  QByteArray message;
+};
+
+QString writeLog(const QTemporaryDir &dir, const QList<Rec> &records,
+                 const QString &name = QStringLiteral("r.Log")) {
+  const QString path = dir.filePath(name);
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly)) return {};
+  for (const Rec &r : records) f.write(messagelog::record(r.offset, r.message));
+  return path;
+}
+
+// Records every tenth of a second, with alarms at records 5, 12 and 30.
+QList<Rec> tenPerSecond(int n) {
+  QList<Rec> out;
+  for (int i = 0; i < n; ++i) {
+    const QByteArray m = (i == 5 || i == 12 || i == 30)
+                             ? "A#" + QByteArray::number(i) + " alarm"
+                             : "t" + QByteArray::number(101 + i) + ",1,0,0,0";
+    out << Rec{i * 100, m};
+  }
+  return out;
+}
+
+// An engine whose played and rebuilt messages are kept, with the tick of the
+// manual clock at which each one was played.
+struct Fixture {
+  ManualClock clock{QDateTime(QDate(2001, 3, 3), QTime(14, 5, 17)), 5000};
+  QList<QByteArray> played;
+  QList<qint32> playedAt;
+  QList<QByteArray> rebuilt;
+  int resets = 0;
+  qsizetype backlog = 0;  // grows with every message played while counted
+  bool countBacklog = true;
+  ReplayEngine engine;
+
+  Fixture()
+      : engine(clock, {[this](const QByteArray &m) {
+                         played << m;
+                         playedAt << clock.tickMs() - 5000;
+                         if (countBacklog) ++backlog;
+                       },
+                       [this](const QByteArray &m) { rebuilt << m; },
+                       [this] {
+                         ++resets;
+                         played.clear();
+                         rebuilt.clear();
+                       },
+                       [this] { return backlog; },
+                       {}}) {}
+
+  // Moves time on in steps of 1 ms up to ms after the start.
+  void runTo(qint32 ms) {
+    while (clock.tickMs() - 5000 < ms) {
+      clock.advance(1);
+      engine.poll();
+    }
+  }
+  bool waitForIndex() {
+    if (engine.index()) return true;
+    QSignalSpy ready(&engine, &ReplayEngine::indexReady);
+    return ready.wait(10000);
+  }
+};
+
+}  // namespace
+
+class TestReplayEngine : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void pace_data();
+  void pace();
+  void pauseAndResume();
+  void stepWhilePaused();
+  void speedChangeWithinAGap();
+  void asFastAsPossibleKeepsToTheBacklog();
+  void seekByTime_data();
+  void seekByTime();
+  void alarmJumps();
+  void loopAndEnd();
+  void noRecord();
+  void exportPlaysBack_data();
+  void exportPlaysBack();
+  void exportRefused();
+  void driverRunsPlayLog();
+};
+
+void TestReplayEngine::pace_data() {
+  QTest::addColumn<double>("speed");
+  QTest::addColumn<QList<qint32>>("at");
+  // Offsets 0, 20, 100 and 60150: gaps of 1000 (the first of a run), 80 and
+  // 60050 cut to 50, divided by the speed; the first message after 10 ms.
+  QTest::newRow("1x") << 1.0 << QList<qint32>{10, 1010, 1090, 1140};
+  QTest::newRow("2x") << 2.0 << QList<qint32>{10, 510, 550, 575};
+  QTest::newRow("0.25x") << 0.25 << QList<qint32>{10, 4010, 4330, 4530};
+  QTest::newRow("64x") << 64.0 << QList<qint32>{10, 26, 27, 28};
+}
+
+void TestReplayEngine::pace() {
+  QFETCH(double, speed);
+  QFETCH(QList<qint32>, at);
+  QTemporaryDir dir;
+  const QString path =
+      writeLog(dir, {{0, "W"}, {20, "t101,1,0,0,0"}, {100, "A#1 x"}, {60150, "W"}});
+  Fixture f;
+  f.engine.setSpeed(speed);
+  QVERIFY(f.engine.open(path));
+  QSignalSpy finished(&f.engine, &ReplayEngine::finished);
+  f.runTo(at.last() + 100);
+  QCOMPARE(f.playedAt, at);
+  QCOMPARE(f.played.size(), 4);
+  QCOMPARE(finished.size(), 1);  // once, however often it is polled after
+}
+
+void TestReplayEngine::pauseAndResume() {
+  QTemporaryDir dir;
+  const QString path = writeLog(dir, tenPerSecond(5));
+  Fixture f;
+  QVERIFY(f.engine.open(path));
+  f.runTo(500);  // the first at 10, the second due at 1010
+  QCOMPARE(f.played.size(), 1);
+  f.engine.pause();
+  QVERIFY(f.engine.paused());
+  f.runTo(20000);
+  QCOMPARE(f.played.size(), 1);
+  f.engine.resume();
+  f.runTo(20509);
+  QCOMPARE(f.played.size(), 1);
+  f.runTo(20510);  // the 510 ms left of the gap
+  QCOMPARE(f.played.size(), 2);
+  QCOMPARE(f.playedAt.last(), 20510);
+  f.runTo(20610);
+  QCOMPARE(f.played.size(), 3);
+}
+
+void TestReplayEngine::stepWhilePaused() {
+  QTemporaryDir dir;
+  const auto recs = tenPerSecond(3);
+  const QString path = writeLog(dir, recs);
+  Fixture f;
+  QVERIFY(f.engine.open(path));
+  QVERIFY(f.engine.step());
+  QVERIFY(f.engine.paused());
+  f.runTo(10000);
+  QCOMPARE(f.played, QList<QByteArray>{recs[0].message});
+  QVERIFY(f.engine.step());
+  QVERIFY(f.engine.step());
+  QCOMPARE(f.played.size(), 3);
+  QCOMPARE(f.engine.fed(), 3);
+  QCOMPARE(f.engine.positionMs(), 200);
+  QVERIFY(f.engine.atEnd());
+  QVERIFY(!f.engine.step());
+}
+
+void TestReplayEngine::speedChangeWithinAGap() {
+  QTemporaryDir dir;
+  const QString path = writeLog(dir, {{0, "W"}, {1000, "W"}, {5000, "W"}});
+  Fixture f;
+  QVERIFY(f.engine.open(path));
+  f.runTo(1010);  // second at 1010; third due 4000 later
+  QCOMPARE(f.played.size(), 2);
+  f.runTo(2010);         // 3000 left at 1x
+  f.engine.setSpeed(4);  // 750 left
+  f.runTo(2759);
+  QCOMPARE(f.played.size(), 2);
+  f.runTo(2760);
+  QCOMPARE(f.played.size(), 3);
+}
+
+void TestReplayEngine::asFastAsPossibleKeepsToTheBacklog() {
+  QTemporaryDir dir;
+  QList<Rec> recs;
+  for (int i = 0; i < 2500; ++i) recs << Rec{i * 1000, "W"};
+  const QString path = writeLog(dir, recs);
+  Fixture f;
+  f.engine.setSpeed(ReplayEngine::kAsFastAsPossible);
+  QVERIFY(f.engine.open(path));
+  f.backlog = ReplayEngine::kBatch - 10;
+  f.engine.poll();
+  QCOMPARE(f.played.size(), 10);  // up to the backlog kept
+  f.engine.poll();
+  QCOMPARE(f.played.size(), 10);
+  f.backlog = 0;  // the monitor caught up
+  f.engine.poll();
+  QCOMPARE(f.played.size(), 10 + ReplayEngine::kBatch);
+  // The timer runs it to the end while the monitor keeps up.
+  f.backlog = 0;
+  f.countBacklog = false;
+  QSignalSpy finished(&f.engine, &ReplayEngine::finished);
+  QVERIFY(finished.wait(5000));
+  QCOMPARE(f.played.size(), 2500);
+}
+
+void TestReplayEngine::seekByTime_data() {
+  QTest::addColumn<qint32>("playTo");  // played first, clock time
+  QTest::addColumn<qint32>("seekTo");  // offset
+  QTest::addColumn<int>("resets");
+  QTest::addColumn<int>("rebuilt");
+  QTest::addColumn<qint64>("fed");
+  // Records at 0, 100, ..., 3900; the second played at 1010, later ones 100 ms apart.
+  QTest::newRow("forward from the start") << 0 << 1250 << 0 << 13 << qint64(13);
+  QTest::newRow("onto a record") << 0 << 1200 << 0 << 13 << qint64(13);
+  QTest::newRow("forward after playing") << 1210 << 2000 << 0 << 17 << qint64(21);
+  QTest::newRow("back") << 1510 << 450 << 1 << 5 << qint64(5);
+  QTest::newRow("before the first") << 1510 << -10 << 1 << 0 << qint64(0);
+  QTest::newRow("past the end") << 0 << 99999 << 0 << 40 << qint64(40);
+}
+
+void TestReplayEngine::seekByTime() {
+  QFETCH(qint32, playTo);
+  QFETCH(qint32, seekTo);
+  QFETCH(int, resets);
+  QFETCH(int, rebuilt);
+  QFETCH(qint64, fed);
+  QTemporaryDir dir;
+  const auto recs = tenPerSecond(40);
+  const QString path = writeLog(dir, recs);
+  Fixture f;
+  QVERIFY(f.engine.open(path));
+  f.runTo(playTo);
+  const qsizetype playedBefore = f.played.size();
+  QVERIFY(f.engine.seekTo(seekTo));
+  QCOMPARE(f.resets, resets);
+  QCOMPARE(f.rebuilt.size(), rebuilt);
+  QCOMPARE(f.engine.fed(), fed);
+  // Played and rebuilt since the last reset are the log's first records.
+  const QList<QByteArray> all =
+      (resets ? QList<QByteArray>{} : f.played.mid(0, playedBefore)) + f.rebuilt;
+  QCOMPARE(all.size(), fed);
+  for (qsizetype i = 0; i < all.size(); ++i) QCOMPARE(all[i], recs[i].message);
+  if (fed < recs.size()) {
+    // Playing goes on with the next record after its gap.
+    f.played.clear();
+    const qint32 now = f.clock.tickMs() - 5000;
+    f.runTo(now + 1001);
+    QVERIFY(!f.played.isEmpty());
+    QCOMPARE(f.played.first(), recs[fed].message);
+  }
+}
+
+void TestReplayEngine::alarmJumps() {
+  QTemporaryDir dir;
+  const auto recs = tenPerSecond(40);
+  const QString path = writeLog(dir, recs);
+  Fixture f;
+  QVERIFY(!f.engine.nextAlarm());  // nothing open
+  QVERIFY(f.engine.open(path));
+  f.engine.pause();
+  QVERIFY(f.waitForIndex());
+  QCOMPARE(f.engine.index()->recordCount(), 40);
+
+  QVERIFY(f.engine.nextAlarm());
+  QCOMPARE(f.engine.fed(), 6);  // the alarm, record 5, handled last
+  QCOMPARE(f.rebuilt.last(), recs[5].message);
+  QVERIFY(f.engine.nextAlarm());
+  QCOMPARE(f.engine.fed(), 13);
+  QVERIFY(f.engine.nextAlarm());
+  QCOMPARE(f.engine.fed(), 31);
+  QVERIFY(!f.engine.nextAlarm());
+  QCOMPARE(f.engine.fed(), 31);
+  QCOMPARE(f.resets, 0);
+
+  QVERIFY(f.engine.previousAlarm());
+  QCOMPARE(f.engine.fed(), 13);
+  QCOMPARE(f.resets, 1);
+  QCOMPARE(f.rebuilt.size(), 13);
+  QVERIFY(f.engine.previousAlarm());
+  QCOMPARE(f.engine.fed(), 6);
+  QVERIFY(!f.engine.previousAlarm());
+  QCOMPARE(f.engine.fed(), 6);
+  QVERIFY(f.engine.paused());  // jumps leave the pause as it was
+}
+
+void TestReplayEngine::loopAndEnd() {
+  QTemporaryDir dir;
+  const QString path = writeLog(dir, {{0, "a"}, {100, "b"}});
+  Fixture f;
+  f.engine.setLoop(true);
+  QVERIFY(f.engine.open(path));
+  QSignalSpy finished(&f.engine, &ReplayEngine::finished);
+  f.runTo(1010);  // a at 10, b at 1010, the start again
+  QCOMPARE(f.resets, 1);
+  f.runTo(3030);  // a at 1020, b at 2020, a at 2030, b at 3030
+  QCOMPARE(finished.size(), 0);
+  QCOMPARE(f.resets, 3);
+  f.engine.setLoop(false);
+  f.runTo(5000);
+  QCOMPARE(f.played, (QList<QByteArray>{"a", "b"}));
+  QCOMPARE(finished.size(), 1);
+  QVERIFY(f.engine.atEnd());
+}
+
+void TestReplayEngine::noRecord() {
+  QTemporaryDir dir;
+  Fixture f;
+  QVERIFY(!f.engine.open(dir.filePath(QStringLiteral("none.Log"))));
+  QVERIFY(!f.engine.open(writeLog(dir, {})));
+  QVERIFY(!f.engine.isOpen());
+  f.engine.poll();
+  QVERIFY(f.played.isEmpty());
+}
+
+void TestReplayEngine::exportPlaysBack_data() {
+  QTest::addColumn<bool>("indexed");
+  QTest::addColumn<qint32>("from");
+  QTest::addColumn<qint32>("to");
+  QTest::addColumn<int>("first");
+  QTest::addColumn<int>("last");
+  // 10000 records 100 ms apart: strides at 409.6 s, 819.2 s.
+  QTest::newRow("within a stride") << true << 150 << 420 << 2 << 4;
+  QTest::newRow("across strides, indexed") << true << 409500 << 900000 << 4095 << 9000;
+  QTest::newRow("across strides, no index") << false << 409500 << 900000 << 4095 << 9000;
+  QTest::newRow("bounds on records") << true << 819200 << 819300 << 8192 << 8193;
+  QTest::newRow("the whole log") << true << -1000 << 2000000 << 0 << 9999;
+}
+
+void TestReplayEngine::exportPlaysBack() {
+  QFETCH(bool, indexed);
+  QFETCH(qint32, from);
+  QFETCH(qint32, to);
+  QFETCH(int, first);
+  QFETCH(int, last);
+  QTemporaryDir dir;
+  QList<Rec> recs;
+  for (int i = 0; i < 10000; ++i)
+    recs << Rec{i * 100, i % 3 ? "t" + QByteArray::number(101 + i % 900) + ",1,0,0,0"
+                               : "A#" + QByteArray::number(i) + " \"a\"\r\n\"b\", c"};
+  const QString source = writeLog(dir, recs);
+  const auto index = replay::LogIndex::build(source);
+  QVERIFY(index);
+  const QString dest = dir.filePath(QStringLiteral("incident.Log"));
+  QString error;
+  const auto n =
+      replay::exportIncident(source, indexed ? &*index : nullptr, from, to, dest, &error);
+  QVERIFY2(n, qPrintable(error));
+  QCOMPARE(*n, qint64(last - first + 1));
+
+  // Play Log File on the incident feeds exactly those messages.
+  QAction LogMsgs, PlayLog;
+  LogMsgs.setCheckable(true);
+  PlayLog.setCheckable(true);
+  QLabel Recording;
+  QTimer BlinkTimer, LogPlayTimer;
+  Settings settings;
+  settings.LogFilePath = dest;
+  RunState state;
+  MessageRing ring;
+  ScriptedDialogs dialogs;
+  ManualClock clock;
+  MessageLogControl control({&LogMsgs, &PlayLog, &Recording, &BlinkTimer, &LogPlayTimer}, settings,
+                            state, ring, dialogs, clock, {});
+  dialogs.expectMessage();
+  control.PlayLogClicked();
+  QVERIFY(control.playing());
+  QList<QByteArray> got;
+  while (control.playing()) {
+    control.LogPlayTimerTick();
+    QByteArray text;
+    while (ring.take(text)) got << text;
+  }
+  QCOMPARE(dialogs.asked().last().text, QStringLiteral("End Of Play Back of Log File ") + dest);
+  QCOMPARE(got.size(), last - first + 1);
+  for (int i = first; i <= last; ++i) QCOMPARE(got[i - first], recs[i].message);
+  // The offsets are the recorded ones.
+  messagelog::Reader reader;
+  QVERIFY(reader.open(dest));
+  QCOMPARE(reader.next()->offsetMs, recs[first].offset);
+}
+
+void TestReplayEngine::exportRefused() {
+  QTemporaryDir dir;
+  const QString source = writeLog(dir, tenPerSecond(5));
+  QString error;
+  QVERIFY(!replay::exportIncident(source, nullptr, 300, 200, dir.filePath(QStringLiteral("a.Log")),
+                                  &error));
+  QVERIFY(!error.isEmpty());
+  QVERIFY(!replay::exportIncident(dir.filePath(QStringLiteral("none.Log")), nullptr, 0, 200,
+                                  dir.filePath(QStringLiteral("b.Log")), &error));
+  QVERIFY(error.contains(QStringLiteral("none.Log")));
+  QVERIFY(!replay::exportIncident(source, nullptr, 0, 200,
+                                  dir.filePath(QStringLiteral("no/such/c.Log")), &error));
+  QVERIFY(error.startsWith(QStringLiteral("Cannot create")));
+}
+
+void TestReplayEngine::driverRunsPlayLog() {
+  QTemporaryDir dir;
+  const QString path = writeLog(dir, tenPerSecond(3));
+  QAction LogMsgs, PlayLog;
+  LogMsgs.setCheckable(true);
+  PlayLog.setCheckable(true);
+  QLabel Recording;
+  QTimer BlinkTimer, LogPlayTimer;
+  Settings settings;
+  settings.LogFilePath = path;
+  RunState state;
+  MessageRing ring;
+  ScriptedDialogs dialogs;
+  ManualClock clock;
+  int closes = 0, connects = 0;
+  MessageLogControl control({&LogMsgs, &PlayLog, &Recording, &BlinkTimer, &LogPlayTimer}, settings,
+                            state, ring, dialogs, clock, {[&] { ++closes; }, [&] { ++connects; }});
+  QStringList started;
+  int stops = 0;
+  bool hasRecord = true;
+  control.setDriver({[&](const QString &p) {
+                       started << p;
+                       return hasRecord;
+                     },
+                     [&] { ++stops; }});
+
+  control.PlayLogClicked();
+  QCOMPARE(started, QStringList{path});
+  QVERIFY(control.playing());
+  QVERIFY(!LogMsgs.isEnabled());
+  QCOMPARE(closes, 1);
+  QVERIFY(!LogPlayTimer.isActive());  // the driver plays
+  QVERIFY(BlinkTimer.isActive());
+  QCOMPARE(Recording.text(), QStringLiteral("Play Back"));
+
+  dialogs.expectMessage();
+  control.endOfLog();
+  QCOMPARE(dialogs.asked().last().text, QStringLiteral("End Of Play Back of Log File ") + path);
+  QVERIFY(!control.playing());
+  QCOMPARE(stops, 1);
+  QCOMPARE(connects, 1);
+  QVERIFY(LogMsgs.isEnabled());
+  control.endOfLog();  // not playing: nothing
+  QCOMPARE(dialogs.asked().size(), 1);
+
+  // Stopped by the menu item.
+  control.PlayLogClicked();
+  control.PlayLogClicked();
+  QCOMPARE(stops, 2);
+
+  // A log without a record.
+  hasRecord = false;
+  dialogs.expectMessage();
+  control.PlayLogClicked();
+  QCOMPARE(dialogs.asked().last().text, QStringLiteral("No Log File"));
+  QVERIFY(!control.playing());
+  QCOMPARE(stops, 3);
+
+  // Without a driver, the timer plays.
+  control.setDriver({});
+  control.PlayLogClicked();
+  QVERIFY(LogPlayTimer.isActive());
+  QCOMPARE(started.size(), 3);
+}
+
+QTEST_MAIN(TestReplayEngine)
+#include "tst_replayengine.moc"
