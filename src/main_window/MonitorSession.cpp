@@ -25,6 +25,7 @@
 #include "main_window/MainWindowView.h"
 #include "main_window/MonitorMain.h"
 #include "main_window/MonitorWidgets.h"
+#include "main_window/ExportWiring.h"
 #include "main_window/OperatorAidsWiring.h"
 #include "main_window/RepaintPacer.h"
 #include "relay/Commands.h"
@@ -84,6 +85,7 @@ MonitorSession::MonitorSession(MonitorMain &window, Settings &settings, Dialogs 
   wireLinkLoad();
   wireStats();
   wireSummaries();
+  export_ = std::make_unique<ExportWiring>(w_, *this, dialogs_);
   aids_ = std::make_unique<OperatorAidsWiring>(w_, *this, dialogs_);
 }
 
@@ -427,12 +429,16 @@ void MonitorSession::wireStats() {
   connect(w_.StatsButton, &QPushButton::clicked, this, &MonitorSession::StatsButtonClicked);
 }
 
-void MonitorSession::StatsButtonClicked() {
+CallStatsTable MonitorSession::liveCallStats() const {
   std::vector<CellLook> cells;
   cells.reserve(table_.cells().size());
   for (const auto &[ch, cell] : table_.cells())
     cells.push_back({cell.Sh_State.back, cell.Sh_State.toolTip()});
-  const CallStatsTable stats = CountCalls(cells);
+  return CountCalls(cells);
+}
+
+void MonitorSession::StatsButtonClicked() {
+  const CallStatsTable stats = liveCallStats();
   for (const QString &text : CallStatsTexts(stats, QDateTime::currentDateTime()))
     view_->DebugPrint(text);
   // Shown as the View menu shows it, so that its check mark stays true.

@@ -18,6 +18,7 @@
 #include "platform/Clock.h"
 #include "relay/AckIndicator.h"
 #include "relay/MessageRing.h"
+#include "summary/CallStats.h"
 #include "tools/PrivilegedCommands.h"
 #include "tools/HiddenSequence.h"
 
@@ -29,6 +30,7 @@ class ChannelLegend;
 class ChannelPanel;
 class Dialogs;
 class Dispatcher;
+class ExportWiring;
 class ProcessControl;
 class Watchdog;
 class GroupColorMenu;
@@ -104,6 +106,11 @@ class MonitorSession final : public QObject {
 
   // StatsButton: the live call statistics into the debug window, shown.
   void StatsButtonClicked();
+  // The call statistics of the channel cells as they are now.
+  CallStatsTable liveCallStats() const;
+
+  // Data export (CSV and the alarm list's filter), off by default.
+  ExportWiring &exportWiring() { return *export_; }
 
  private:
   void wireIndicators();
@@ -158,5 +165,6 @@ class MonitorSession final : public QObject {
   std::unique_ptr<Watchdog> watchdog_;
   std::unique_ptr<AlarmHandling> alarmHandling_;
   SummaryWindows *summaries_ = nullptr;  // owned by the window
+  std::unique_ptr<ExportWiring> export_;
   std::unique_ptr<OperatorAidsWiring> aids_;  // last: goes first
 };
