@@ -97,8 +97,10 @@ void AlarmListFilter::rowsInserted(const QModelIndex &, int first, int last) {
 
 void AlarmListFilter::rowsAboutToBeRemoved(const QModelIndex &, int first, int last) {
   if (!filter_.active()) return;
+  // The view forgets a row's hidden mark before this runs; the text tells
+  // whether it was shown.
   for (int row = first; row <= last; ++row)
-    if (!list_->isRowHidden(row)) --shown_;
+    if (filter_.takes(list_->item(row)->text())) --shown_;
   countSoon();
 }
 
