@@ -41,12 +41,26 @@ struct Rig {
   void alarms_(const QStringList &texts) {
     for (const QString &t : texts) alarm(t);
   }
-  // The alarm texts of the lines shown (after the stamp).
+  // The alarm texts of the lines the operator sees (after the stamp): the
+  // filter's view while it is up, else the list.
   QStringList shown() const {
     QStringList l;
-    for (int i = 0; i < list->count(); ++i)
-      if (!list->isRowHidden(i)) l << list->item(i)->text().mid(21);
+    if (filter && !filter->view()->isHidden()) {
+      const QAbstractItemModel *m = filter->view()->model();
+      for (int i = 0; i < m->rowCount(); ++i) l << m->index(i, 0).data().toString().mid(21);
+    } else {
+      for (int i = 0; i < list->count(); ++i) l << list->item(i)->text().mid(21);
+    }
     return l;
+  }
+  // The list itself hides nothing, whatever the filter.
+  bool listUntouched() const {
+    for (int i = 0; i < list->count(); ++i)
+      if (list->isRowHidden(i)) return false;
+    return true;
+  }
+  void key(int k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    QTest::keyPress(filter->view(), static_cast<Qt::Key>(k), m);
   }
   QStringList all() const {
     QStringList l;
@@ -83,6 +97,8 @@ class TestAlarmListFilter : public QObject {
   void trimWhileFiltered_data();
   void trimWhileFiltered();
   void clearWhileFiltered();
+  void selectionSharedWithTheList();
+  void keysGoOnToTheList();
   void typingOnAndDeletingBack();
   void remarkedLineJudgedAgain();
   void emptyBoxLeavesTheListAlone();
@@ -115,6 +131,9 @@ void TestAlarmListFilter::showsMatchingLines() {
   QCOMPARE(r.filter->total(), 5);
   QCOMPARE(r.countNow(), count);
   QCOMPARE(r.filter->shownLines().size(), shown.size());
+  QCOMPARE(r.filter->view()->isHidden(), text.isEmpty());
+  QVERIFY(r.listUntouched());
+  QCOMPARE(r.list->count(), 5);
 }
 
 void TestAlarmListFilter::countInThousands_data() {
@@ -154,7 +173,8 @@ void TestAlarmListFilter::arrivalsJudgedOneByOne() {
   // A watchdog line arrives the same way.
   r.alarms.AddLine(QStringLiteral("01/01/27 10:40 AM ---Watchdog: relay silent"));
   QCOMPARE(r.countNow(), QStringLiteral("4 of 9"));
-  QVERIFY(r.list->isRowHidden(8));
+  QCOMPARE(r.shown().size(), 4);
+  QVERIFY(r.listUntouched());
 }
 
 void TestAlarmListFilter::trimWhileFiltered_data() {
@@ -204,6 +224,59 @@ void TestAlarmListFilter::clearWhileFiltered() {
   QCOMPARE(r.countNow(), QStringLiteral("1 of 2"));
 }
 
+void TestAlarmListFilter::selectionSharedWithTheList() {
+  Rig r;
+  r.alarms_(kFive);
+  r.box->setText(QStringLiteral("span"));  // all but the event (row 3)
+  QItemSelectionModel *seen = r.filter->view()->selectionModel();
+  const QAbstractItemModel *m = r.filter->view()->model();
+  // The operator selects the view's rows 2 and 3: the list's 2 and 4.
+  seen->select(QItemSelection(m->index(2, 0), m->index(3, 0)), QItemSelectionModel::Select);
+  QCOMPARE(r.selectedRows(), (QList<int>{2, 4}));
+  QCOMPARE(r.filter->listRow(3), 4);
+  // The list's selection shows in the view; a hidden line cannot be
+  // selected.
+  r.list->item(0)->setSelected(true);
+  r.list->item(3)->setSelected(true);
+  QCOMPARE(r.selectedRows(), (QList<int>{0, 2, 4}));
+  QVERIFY(seen->isRowSelected(0));
+  // Narrowing drops from the selection what it hides.
+  r.box->setText(QStringLiteral("span 1"));
+  QCOMPARE(r.selectedRows(), (QList<int>{4}));
+  // Clear takes the selected lines from the list.
+  r.clear->click();
+  QCOMPARE(r.list->count(), 4);
+  QCOMPARE(r.countNow(), QStringLiteral("0 of 4"));
+  // Deleting back keeps the selection made while filtering.
+  r.box->setText(QStringLiteral("span"));
+  seen = r.filter->view()->selectionModel();
+  seen->select(r.filter->view()->model()->index(0, 0), QItemSelectionModel::Select);
+  r.box->clear();
+  QCOMPARE(r.selectedRows(), (QList<int>{0}));
+}
+
+void TestAlarmListFilter::keysGoOnToTheList() {
+  Rig r;
+  r.alarms_(kFive);
+  r.box->setText(QStringLiteral("span 2"));
+  const QAbstractItemModel *m = r.filter->view()->model();
+  r.filter->view()->setCurrentIndex(m->index(1, 0));
+  r.filter->view()->selectionModel()->select(QItemSelection(m->index(0, 0), m->index(1, 0)),
+                                             QItemSelectionModel::Select);
+  // Ctrl copies the selected lines, whole, as the list's Ctrl does; Ctrl+C
+  // then leaves them on the clipboard (not the current line alone).
+  QApplication::clipboard()->clear();
+  r.key(Qt::Key_Control, Qt::ControlModifier);
+  const QString copied = QApplication::clipboard()->text();
+  QCOMPARE(copied, r.list->item(0)->text() + QStringLiteral("\r\n") + r.list->item(2)->text());
+  r.key(Qt::Key_C, Qt::ControlModifier);
+  QCOMPARE(QApplication::clipboard()->text(), copied);
+  // Delete clears them.
+  r.key(Qt::Key_Delete);
+  QCOMPARE(r.list->count(), 3);
+  QCOMPARE(r.filter->shown(), 0);
+}
+
 void TestAlarmListFilter::typingOnAndDeletingBack() {
   Rig r;
   r.alarms_(kFive);
@@ -219,7 +292,8 @@ void TestAlarmListFilter::typingOnAndDeletingBack() {
   }
   // Back to empty: nothing is left hidden.
   r.box->clear();
-  for (int row = 0; row < r.list->count(); ++row) QVERIFY(!r.list->isRowHidden(row));
+  QVERIFY(r.filter->view()->isHidden());
+  QCOMPARE(r.shown(), kFive);
   QCOMPARE(r.countNow(), QString());
 }
 
@@ -232,10 +306,10 @@ void TestAlarmListFilter::remarkedLineJudgedAgain() {
   QListWidgetItem *item = r.list->item(1);
   item->setText(item->text() + QStringLiteral("  [maintenance]"));
   QCOMPARE(r.filter->shown(), 1);
-  QVERIFY(!r.list->isRowHidden(1));
+  QCOMPARE(r.shown(), QStringList{kFive[1] + QStringLiteral("  [maintenance]")});
   item->setText(item->text().chopped(15));
   QCOMPARE(r.filter->shown(), 0);
-  QVERIFY(r.list->isRowHidden(1));
+  QCOMPARE(r.shown(), QStringList{});
 }
 
 void TestAlarmListFilter::emptyBoxLeavesTheListAlone() {

@@ -314,9 +314,11 @@ void TestExportWiring::filterInTheWindow() {
   QVERIFY(lines[1].endsWith(",#4 Span 2 LOS\r"));
   QVERIFY(lines[3].endsWith(",#9 Span 2 RAI\r"));
 
+  QVERIFY(!ex().filter()->view()->isHidden());
+  QCOMPARE(ex().filter()->view()->parentWidget(), w_->AlarmsList);
+  QCOMPARE(ex().filter()->view()->geometry(), w_->AlarmsList->rect());
   ex().filterBox()->clear();
-  for (int row = 0; row < w_->AlarmsList->count(); ++row)
-    QVERIFY(!w_->AlarmsList->isRowHidden(row));
+  QVERIFY(ex().filter()->view()->isHidden());
   ex().filter()->showCountNow();
   QCOMPARE(ex().filterCount()->text(), QString());
 }
