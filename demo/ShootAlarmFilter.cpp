@@ -36,17 +36,20 @@ int main(int argc, char *argv[]) {
   w.EndProgram = [](int) {};
   w.MaxListCount->setText(QStringLiteral("5000"));
 
-  const QList<QByteArray> night = {
-      "#31 Span 13 frame slip",          "#21 Span 3 remote alarm indication",
-      "#32 Span 11 CRC error",           "#31 Span 2 frame slip",
-      "#21 Span 14 remote alarm indication", "#32 Span 5 CRC error",
-      "Event 7: gateway configuration saved", "#31 Span 9 frame slip"};
+  const QList<QByteArray> night = {"#31 Span 13 frame slip",
+                                   "#21 Span 3 remote alarm indication",
+                                   "#32 Span 11 CRC error",
+                                   "#31 Span 2 frame slip",
+                                   "#21 Span 14 remote alarm indication",
+                                   "#32 Span 5 CRC error",
+                                   "Event 7: gateway configuration saved",
+                                   "#31 Span 9 frame slip"};
   MonitorSession &s = w.session();
   int spanSeven = 0;
   for (int i = 0; i < 3400; ++i) {
     QByteArray text = night[i % night.size()];
-    if (i % 283 == 100) text = (spanSeven++ % 2 == 0) ? "#12 Span 7 loss of signal"
-                                                      : "#13 Span 7 signal restored";
+    if (i % 283 == 100)
+      text = (spanSeven++ % 2 == 0) ? "#12 Span 7 loss of signal" : "#13 Span 7 signal restored";
     s.ring().store("A" + text);
   }
   while (s.ring().pendingCount() > 0) s.dispatcher().tick();

@@ -42,9 +42,9 @@ struct Rig {
   // text: the filter's, or nothing for a list without one.
   explicit Rig(std::optional<QString> text) {
     auto *layout = new QVBoxLayout(&window);
-    for (QWidget *w : {static_cast<QWidget *>(box), static_cast<QWidget *>(count),
-                       static_cast<QWidget *>(last), static_cast<QWidget *>(max),
-                       static_cast<QWidget *>(clear), static_cast<QWidget *>(list)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(box), static_cast<QWidget *>(count), static_cast<QWidget *>(last),
+          static_cast<QWidget *>(max), static_cast<QWidget *>(clear), static_cast<QWidget *>(list)})
       layout->addWidget(w);
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list->setUniformItemSizes(true);

@@ -25,8 +25,7 @@ class AlarmListFilter::Lines final : public QSortFilterProxyModel {
   const AlarmFilter &filter_;
 };
 
-AlarmListFilter::AlarmListFilter(QListWidget *list, QLineEdit *box, QLabel *count,
-                                 QObject *parent)
+AlarmListFilter::AlarmListFilter(QListWidget *list, QLineEdit *box, QLabel *count, QObject *parent)
     : QObject(parent), list_(list), box_(box), count_(count) {
   frame_.setSingleShot(true);
   frame_.setInterval(kFrameMs);
@@ -138,8 +137,9 @@ void AlarmListFilter::setText(const QString &text) {
   deselectHidden();
   // The view shows the selection the list has.
   syncing_ = true;
-  view_->selectionModel()->select(lines_->mapSelectionFromSource(list_->selectionModel()->selection()),
-                                  QItemSelectionModel::ClearAndSelect);
+  view_->selectionModel()->select(
+      lines_->mapSelectionFromSource(list_->selectionModel()->selection()),
+      QItemSelectionModel::ClearAndSelect);
   syncing_ = false;
   if (!wasActive) view_->scrollToBottom();
   countSoon();

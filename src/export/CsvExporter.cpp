@@ -23,8 +23,8 @@ std::optional<QString> CsvExporter::write(const QString &path, const QByteArray 
 bool CsvExporter::save(const csv::Table &table, const QString &name) {
   QString folder = preferences_.value(kFolderKey).toString();
   if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
-  const auto path = dialogs_.saveFile(kTitle, QStringLiteral("CSV files (*.csv)"),
-                                      QDir(folder).filePath(name));
+  const auto path =
+      dialogs_.saveFile(kTitle, QStringLiteral("CSV files (*.csv)"), QDir(folder).filePath(name));
   if (!path || path->isEmpty()) return false;
   if (const auto why = write(*path, csv::toCsv(table))) {
     dialogs_.message(QStringLiteral("The CSV file could not be written:\n") +

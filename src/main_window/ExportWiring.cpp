@@ -193,7 +193,8 @@ void ExportWiring::exportAlarms() {
   if (filter_) {
     lines = filter_->shownLines();
   } else {
-    for (int row = 0; row < w_.AlarmsList->count(); ++row) lines << w_.AlarmsList->item(row)->text();
+    for (int row = 0; row < w_.AlarmsList->count(); ++row)
+      lines << w_.AlarmsList->item(row)->text();
   }
   exporter_->save(export_tables::alarmLines(lines),
                   csvFileName(QStringLiteral("alarms"), QDateTime::currentDateTime()));
@@ -211,7 +212,7 @@ void ExportWiring::exportSummary(ActivitySummary &window) {
 }
 
 void ExportWiring::exportCallDetail(CallDetail &window) {
-  exporter_->save(
-      export_tables::callDetail(window.page()),
-      csvFileName(QStringLiteral("call-detail-span%1").arg(window.Span()), QDateTime::currentDateTime()));
+  exporter_->save(export_tables::callDetail(window.page()),
+                  csvFileName(QStringLiteral("call-detail-span%1").arg(window.Span()),
+                              QDateTime::currentDateTime()));
 }

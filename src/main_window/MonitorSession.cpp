@@ -11,41 +11,41 @@
 #include <limits>
 #include <optional>
 
-#include "alarms/AlarmLine.h"
 #include "alarm_handling/AlarmHandling.h"
+#include "alarms/AlarmLine.h"
 #include "alarms/AlarmSubsystem.h"
 #include "alarms/Sound.h"
+#include "alarms/Watchdog.h"
 #include "app/Settings.h"
 #include "gateway_view/CallDetailWindows.h"
 #include "gateway_view/ChannelActions.h"
-#include "alarms/Watchdog.h"
 #include "gateway_view/ChannelPanel.h"
 #include "gateway_view/GroupColorMenu.h"
 #include "main_window/CallTextLine.h"
+#include "main_window/ExportWiring.h"
+#include "main_window/LabelGestures.h"
 #include "main_window/MainWindowView.h"
 #include "main_window/MonitorMain.h"
 #include "main_window/MonitorWidgets.h"
-#include "main_window/ExportWiring.h"
 #include "main_window/OperatorAidsWiring.h"
 #include "main_window/RepaintPacer.h"
-#include "relay/Commands.h"
-#include "relay/Dispatcher.h"
-#include "relay/RelayLink.h"
+#include "main_window/TimeRegistryStrips.h"
 #include "platform/Dialogs.h"
-#include "relay/TypedText.h"
-#include "tools/frmLogin.h"
-#include "tools/ChatControl.h"
-#include "tools/MessageLogControl.h"
-#include "tools/frmAbout.h"
-#include "main_window/LabelGestures.h"
 #include "platform/Launcher.h"
 #include "platform/Twips.h"
 #include "platform/X11ProcessControl.h"
 #include "platform/Yield.h"
-#include "main_window/TimeRegistryStrips.h"
+#include "relay/Commands.h"
+#include "relay/Dispatcher.h"
+#include "relay/RelayLink.h"
+#include "relay/TypedText.h"
 #include "summary/CallStats.h"
 #include "summary/SummaryWindows.h"
+#include "tools/ChatControl.h"
 #include "tools/DebugInfo.h"
+#include "tools/MessageLogControl.h"
+#include "tools/frmAbout.h"
+#include "tools/frmLogin.h"
 
 MonitorSession::MonitorSession(MonitorMain &window, Settings &settings, Dialogs &dialogs)
     : w_(window),
@@ -172,11 +172,10 @@ void MonitorSession::wireChannelActions() {
 
   for (const int i : {ChannelActions::kBusyout, ChannelActions::kUnbusy, ChannelActions::kUnmarkAll,
                       ChannelActions::kPing, ChannelActions::kStart})
-    connect(w_.Command2[static_cast<size_t>(i)], &QPushButton::clicked, this,
-            [this, i] {
-              if (ConfirmCommand2 && !ConfirmCommand2(i)) return;
-              actions_->Command2Click(i);
-            });
+    connect(w_.Command2[static_cast<size_t>(i)], &QPushButton::clicked, this, [this, i] {
+      if (ConfirmCommand2 && !ConfirmCommand2(i)) return;
+      actions_->Command2Click(i);
+    });
 
   connect(panel_, &ChannelPanel::stateBoxClicked, this, [this](qint16 ch, Qt::MouseButton b) {
     if (b == Qt::LeftButton) table_.toggleMark(ch);
@@ -235,12 +234,12 @@ void MonitorSession::wireOperatorTools() {
   auto playSound = [this](int hz, int ms) {
     if (PlaySound) PlaySound(hz, ms);
   };
-  chat_ = std::make_unique<ChatControl>(&w_, w_.DisableChat, settings_, state_, dialogs_,
-                                        ChatControl::Hooks{send, playSound, [this](const QString &t) {
-                                          return typed_text::problem(
-                                              QStringLiteral("broadcast message"), t,
-                                              !link_->udpMode());
-                                        }});
+  chat_ = std::make_unique<ChatControl>(
+      &w_, w_.DisableChat, settings_, state_, dialogs_,
+      ChatControl::Hooks{send, playSound, [this](const QString &t) {
+                           return typed_text::problem(QStringLiteral("broadcast message"), t,
+                                                      !link_->udpMode());
+                         }});
   view_->setChatControl(chat_.get());
   connect(w_.MegBst, &QAction::triggered, this, [this] { chat_->MegBstClicked(); });
   connect(w_.About, &QAction::triggered, this, &MonitorSession::AboutClicked);
@@ -305,8 +304,8 @@ void MonitorSession::OpenManualClicked() {
     return;
   }
   // The desktop's default browser, then the system's browser alternative.
-  if (launcher_ && (launcher_->open(url) ||
-                    launcher_->start(QStringLiteral("x-www-browser"), QStringList{url})))
+  if (launcher_ &&
+      (launcher_->open(url) || launcher_->start(QStringLiteral("x-www-browser"), QStringList{url})))
     return;
   dialogs_.message(QStringLiteral("No Browser installed"));
 }
@@ -447,8 +446,8 @@ void MonitorSession::StatsButtonClicked() {
 }
 
 void MonitorSession::wireSummaries() {
-  summaries_ = new SummaryWindows(&w_, dialogs_,
-                                  [this](const QByteArray &command) { link_->SendCommand(command); });
+  summaries_ = new SummaryWindows(
+      &w_, dialogs_, [this](const QByteArray &command) { link_->SendCommand(command); });
   view_->setSummaries(summaries_);
   connect(w_.Summary24, &QAction::triggered, summaries_, &SummaryWindows::Summary24Clicked);
   connect(w_.FileSumm, &QAction::triggered, summaries_, &SummaryWindows::FileSummClicked);

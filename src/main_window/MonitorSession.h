@@ -19,8 +19,8 @@
 #include "relay/AckIndicator.h"
 #include "relay/MessageRing.h"
 #include "summary/CallStats.h"
-#include "tools/PrivilegedCommands.h"
 #include "tools/HiddenSequence.h"
+#include "tools/PrivilegedCommands.h"
 
 class CallDetailWindows;
 class ChannelActions;

@@ -112,8 +112,7 @@ void TestAlarmListFilter::showsMatchingLines_data() {
   QTest::newRow("any case") << "span 2" << QStringList{kFive[0], kFive[2]} << "2 of 5";
   QTest::newRow("upper case typed") << "SPAN 3" << QStringList{kFive[1]} << "1 of 5";
   QTest::newRow("substring anywhere") << "re" << QStringList{kFive[2], kFive[3]} << "2 of 5";
-  QTest::newRow("the stamp too") << "10:40 AM ---#4" << QStringList{kFive[0], kFive[2]}
-                                 << "2 of 5";
+  QTest::newRow("the stamp too") << "10:40 AM ---#4" << QStringList{kFive[0], kFive[2]} << "2 of 5";
   QTest::newRow("span 1 is in span 12") << "span 1" << QStringList{kFive[4]} << "1 of 5";
   QTest::newRow("nothing") << "LOF" << QStringList{} << "0 of 5";
   QTest::newRow("empty shows all") << "" << kFive << "";
@@ -166,9 +165,8 @@ void TestAlarmListFilter::arrivalsJudgedOneByOne() {
   r.alarm(QStringLiteral("#1 Span 20 LOS"));   // matches
   r.alarm(QStringLiteral("#1 Span 3 LOS"));    // does not
   r.alarm(QStringLiteral("#1 sPaN 2 again"));  // matches
-  QCOMPARE(r.shown(),
-           (QStringList{kFive[0], kFive[2], QStringLiteral("#1 Span 20 LOS"),
-                        QStringLiteral("#1 sPaN 2 again")}));
+  QCOMPARE(r.shown(), (QStringList{kFive[0], kFive[2], QStringLiteral("#1 Span 20 LOS"),
+                                   QStringLiteral("#1 sPaN 2 again")}));
   QCOMPARE(r.countNow(), QStringLiteral("4 of 8"));
   // A watchdog line arrives the same way.
   r.alarms.AddLine(QStringLiteral("01/01/27 10:40 AM ---Watchdog: relay silent"));
@@ -183,11 +181,14 @@ void TestAlarmListFilter::trimWhileFiltered_data() {
   QTest::addColumn<QStringList>("shownAfter");
   // A maximum of 3: the list holds four lines, and the oldest (kFive[0],
   // "Span 2 LOS") leaves when the fifth alarm comes.
-  QTest::newRow("trimmed line was shown") << "span 2" << "1 of 4" << QStringList{kFive[2]};
-  QTest::newRow("trimmed line was hidden") << "span 3" << "1 of 4" << QStringList{kFive[1]};
-  QTest::newRow("new line shown, trimmed hidden") << "span 12" << "1 of 4"
-                                                  << QStringList{kFive[4]};
-  QTest::newRow("both shown") << "#" << "3 of 4" << QStringList{kFive[1], kFive[2], kFive[4]};
+  QTest::newRow("trimmed line was shown") << "span 2"
+                                          << "1 of 4" << QStringList{kFive[2]};
+  QTest::newRow("trimmed line was hidden") << "span 3"
+                                           << "1 of 4" << QStringList{kFive[1]};
+  QTest::newRow("new line shown, trimmed hidden") << "span 12"
+                                                  << "1 of 4" << QStringList{kFive[4]};
+  QTest::newRow("both shown") << "#"
+                              << "3 of 4" << QStringList{kFive[1], kFive[2], kFive[4]};
 }
 
 void TestAlarmListFilter::trimWhileFiltered() {
@@ -280,10 +281,14 @@ void TestAlarmListFilter::keysGoOnToTheList() {
 void TestAlarmListFilter::typingOnAndDeletingBack() {
   Rig r;
   r.alarms_(kFive);
-  const QStringList typed = {QStringLiteral("s"),      QStringLiteral("sp"),
-                             QStringLiteral("span"),   QStringLiteral("span "),
-                             QStringLiteral("span 2"), QStringLiteral("span"),
-                             QString(),                QStringLiteral("SPAN 12")};
+  const QStringList typed = {QStringLiteral("s"),
+                             QStringLiteral("sp"),
+                             QStringLiteral("span"),
+                             QStringLiteral("span "),
+                             QStringLiteral("span 2"),
+                             QStringLiteral("span"),
+                             QString(),
+                             QStringLiteral("SPAN 12")};
   const QList<int> counts = {4, 4, 4, 4, 2, 4, 5, 1};
   for (qsizetype i = 0; i < typed.size(); ++i) {
     r.box->setText(typed[i]);
@@ -322,9 +327,9 @@ void TestAlarmListFilter::emptyBoxLeavesTheListAlone() {
   filtered.box->clear();
   for (Rig *r : {&plain, &filtered}) {
     r->max->setText(QStringLiteral("4"));
-    r->alarms_(kFive);                 // trims to 4
+    r->alarms_(kFive);  // trims to 4
     r->max->setText(QStringLiteral("2"));
-    r->alarms.MaxChanged();            // selects the oldest over the maximum
+    r->alarms.MaxChanged();  // selects the oldest over the maximum
   }
   QCOMPARE(filtered.all(), plain.all());
   QCOMPARE(filtered.selectedRows(), plain.selectedRows());

@@ -28,18 +28,30 @@ class TestCsvWriter : public QObject {
 void TestCsvWriter::field_data() {
   QTest::addColumn<QString>("text");
   QTest::addColumn<QString>("written");
-  QTest::newRow("plain") << "Span 3 down" << "Span 3 down";
-  QTest::newRow("empty") << "" << "";
-  QTest::newRow("blanks kept") << "  a b  " << "  a b  ";
-  QTest::newRow("comma") << "101,102" << "\"101,102\"";
-  QTest::newRow("quote doubled") << "say \"hi\"" << "\"say \"\"hi\"\"\"";
-  QTest::newRow("only a quote") << "\"" << "\"\"\"\"";
-  QTest::newRow("LF") << "one\ntwo" << "\"one\ntwo\"";
-  QTest::newRow("CR") << "one\rtwo" << "\"one\rtwo\"";
-  QTest::newRow("CR LF") << "one\r\ntwo" << "\"one\r\ntwo\"";
-  QTest::newRow("all at once") << "a,\"b\"\r\n" << "\"a,\"\"b\"\"\r\n\"";
-  QTest::newRow("semicolon not special") << "a;b" << "a;b";
-  QTest::newRow("non-ASCII kept") << "Zürich — 3" << "Zürich — 3";
+  QTest::newRow("plain") << "Span 3 down"
+                         << "Span 3 down";
+  QTest::newRow("empty") << ""
+                         << "";
+  QTest::newRow("blanks kept") << "  a b  "
+                               << "  a b  ";
+  QTest::newRow("comma") << "101,102"
+                         << "\"101,102\"";
+  QTest::newRow("quote doubled") << "say \"hi\""
+                                 << "\"say \"\"hi\"\"\"";
+  QTest::newRow("only a quote") << "\""
+                                << "\"\"\"\"";
+  QTest::newRow("LF") << "one\ntwo"
+                      << "\"one\ntwo\"";
+  QTest::newRow("CR") << "one\rtwo"
+                      << "\"one\rtwo\"";
+  QTest::newRow("CR LF") << "one\r\ntwo"
+                         << "\"one\r\ntwo\"";
+  QTest::newRow("all at once") << "a,\"b\"\r\n"
+                               << "\"a,\"\"b\"\"\r\n\"";
+  QTest::newRow("semicolon not special") << "a;b"
+                                         << "a;b";
+  QTest::newRow("non-ASCII kept") << "Zürich — 3"
+                                  << "Zürich — 3";
 }
 
 void TestCsvWriter::field() {
@@ -120,8 +132,7 @@ void TestCsvWriter::isoTimes_data() {
   QTest::addColumn<QDateTime>("time");
   QTest::addColumn<QString>("written");
   const QDate d(2027, 1, 1);
-  QTest::newRow("UTC") << QDateTime(d, QTime(14, 5), Qt::UTC)
-                       << "2027-01-01T14:05:00+00:00";
+  QTest::newRow("UTC") << QDateTime(d, QTime(14, 5), Qt::UTC) << "2027-01-01T14:05:00+00:00";
   QTest::newRow("east") << QDateTime(d, QTime(14, 5), QTimeZone(5400))
                         << "2027-01-01T14:05:00+01:30";
   QTest::newRow("west") << QDateTime(d, QTime(0, 0, 59), QTimeZone(-18000))

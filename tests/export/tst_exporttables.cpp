@@ -41,8 +41,8 @@ void TestExportTables::alarmLineTime_data() {
   QTest::newRow("noon is 12 PM") << "01/01/27 12:30 PM ---x" << at(2027, 1, 1, 12, 30);
   QTest::newRow("morning") << "07/04/27 11:59 AM ---" << at(2027, 7, 4, 11, 59);
   QTest::newRow("start line") << "Alarm list started on 1/1/2027 1:40:23 AM" << QDateTime();
-  QTest::newRow("e-mail error line") << "01/01/27 E-mail Logon error 32003 occurred, x"
-                                     << QDateTime();
+  QTest::newRow("e-mail error line")
+      << "01/01/27 E-mail Logon error 32003 occurred, x" << QDateTime();
   QTest::newRow("month 13") << "13/01/27 01:00 AM ---x" << QDateTime();
   QTest::newRow("hour 0") << "01/01/27 00:10 AM ---x" << QDateTime();
   QTest::newRow("31 February") << "02/31/27 01:00 AM ---x" << QDateTime();
@@ -109,8 +109,7 @@ void TestExportTables::callDetailLines() {
   double groupColor = 3.0;
   ChannelTable table(groupColor);
   // Span 2, DS0s 1 and 3 (no DS0 2); span 3 is not shown.
-  for (const int ch : {201, 203, 301})
-    table.channelStatus(QByteArray::number(ch) + ",7,2,0,0");
+  for (const int ch : {201, 203, 301}) table.channelStatus(QByteArray::number(ch) + ",7,2,0,0");
   table.callInformation("203 -> 10.0.0.3 call, with \"quotes\"");
   CallDetailPage page(table);
   page.Load();
@@ -119,15 +118,16 @@ void TestExportTables::callDetailLines() {
   QCOMPARE(t.header.size(), 5);
   QCOMPARE(t.rows.size(), 2);
   QCOMPARE(t.rows[0].mid(0, 2), L({"2", "1"}));
-  QCOMPARE(t.rows[1].mid(0, 3), (QStringList{QStringLiteral("2"), QStringLiteral("3"), page.line(3).text}));
+  QCOMPARE(t.rows[1].mid(0, 3),
+           (QStringList{QStringLiteral("2"), QStringLiteral("3"), page.line(3).text}));
   QVERIFY(!page.line(3).text.isEmpty());
   for (const QStringList &row : t.rows) {
     QVERIFY(row[3].startsWith(u'#') && row[3].size() == 7);
     QVERIFY(row[4].startsWith(u'#') && row[4].size() == 7);
   }
-  QCOMPARE(t.rows[1][3], QStringLiteral("#%1")
-                             .arg(page.line(3).colours.back.rgb, 6, 16, QLatin1Char('0'))
-                             .toUpper());
+  QCOMPARE(
+      t.rows[1][3],
+      QStringLiteral("#%1").arg(page.line(3).colours.back.rgb, 6, 16, QLatin1Char('0')).toUpper());
 }
 
 QTEST_GUILESS_MAIN(TestExportTables)

@@ -142,9 +142,10 @@ void TestExportWiring::offAddsNothing() {
   QVERIFY(ex().filter() == nullptr);
 
   ActivitySummary *summary = liveSummary();
-  QCOMPARE(captions(summary->GraphFiles->actions()),
-           (QStringList{u"&Save Graph"_s, u"Open Graph to &Compare"_s,
-                        u"Open &Different Graph in this window"_s, u"Open Graph in &New Window"_s}));
+  QCOMPARE(
+      captions(summary->GraphFiles->actions()),
+      (QStringList{u"&Save Graph"_s, u"Open Graph to &Compare"_s,
+                   u"Open &Different Graph in this window"_s, u"Open Graph in &New Window"_s}));
   CallDetail *detail = openCallDetail();
   QVERIFY(ExportWiring::callDetailItem(*detail) == nullptr);
   QVERIFY(detail->actions().isEmpty());
@@ -216,8 +217,9 @@ void TestExportWiring::eachSourceWritten_data() {
   QTest::newRow("call statistics")
       << "stats" << QByteArray("Counted at,Key,Active calls\r\n") << QByteArray(",Total,1\r\n");
   QTest::newRow("summary") << "summary"
-                           << QByteArray("Half hour from,Completion rate %,Average duration s,"
-                                         "Answer delay ms,Chargeable minutes/h,Call attempts/h\r\n")
+                           << QByteArray(
+                                  "Half hour from,Completion rate %,Average duration s,"
+                                  "Answer delay ms,Chargeable minutes/h,Call attempts/h\r\n")
                            << QByteArray("00:30,90.5,120,800,30,10\r\n");
   QTest::newRow("call detail") << "detail"
                                << QByteArray("Span,DS0,Call text,Back colour,Text colour\r\n")
