@@ -1,11 +1,5 @@
 #include "export/AlarmFilter.h"
 
-bool AlarmFilter::setText(const QString &text) {
-  const bool narrower = text.contains(text_, Qt::CaseInsensitive);
-  text_ = text;
-  return narrower;
-}
-
 bool AlarmFilter::takes(const QString &line) const {
   return text_.isEmpty() || line.contains(text_, Qt::CaseInsensitive);
 }

@@ -7,9 +7,7 @@
 
 class AlarmFilter {
  public:
-  // True when every line the new text takes was taken by the old one too
-  // (the new text holds the old): only the lines shown need judging again.
-  bool setText(const QString &text);
+  void setText(const QString &text) { text_ = text; }
   const QString &text() const { return text_; }
   bool active() const { return !text_.isEmpty(); }
   bool takes(const QString &line) const;

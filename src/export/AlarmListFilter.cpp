@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QScrollBar>
 
 // The lines the filter takes, over the list's own model.
@@ -44,6 +45,13 @@ AlarmListFilter::AlarmListFilter(QListWidget *list, QLineEdit *box, QLabel *coun
   view_->setFont(list_->font());
   view_->hide();
   view_->installEventFilter(this);
+  // A right click on the view would not reach the list's menu (a scroll
+  // area takes its menu from its viewport only): the view opens it.
+  view_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(view_, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+    if (list_->contextMenuPolicy() != Qt::ActionsContextMenu || list_->actions().isEmpty()) return;
+    QMenu::exec(list_->actions(), view_->viewport()->mapToGlobal(at), nullptr, view_);
+  });
   list_->installEventFilter(this);
 
   connect(lines_, &QAbstractItemModel::rowsAboutToBeInserted, this, [this] {
@@ -116,7 +124,7 @@ void AlarmListFilter::setText(const QString &text) {
     if (wasActive) {
       // The list alone again, its selection as the operator left it.
       view_->hide();
-      view_->setModel(nullptr);
+      setViewModel(nullptr);
       lines_->setSourceModel(nullptr);
     }
     countSoon();
@@ -125,7 +133,7 @@ void AlarmListFilter::setText(const QString &text) {
   if (!wasActive) {
     // Only while filtering does the view follow the list's lines.
     lines_->setSourceModel(list_->model());
-    view_->setModel(lines_);
+    setViewModel(lines_);
     connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &AlarmListFilter::viewSelectionChanged);
     view_->setGeometry(list_->rect());
@@ -143,6 +151,13 @@ void AlarmListFilter::setText(const QString &text) {
   syncing_ = false;
   if (!wasActive) view_->scrollToBottom();
   countSoon();
+}
+
+void AlarmListFilter::setViewModel(QAbstractItemModel *model) {
+  // The view makes a selection model for each model and leaves the old one.
+  QItemSelectionModel *old = view_->selectionModel();
+  view_->setModel(model);
+  delete old;
 }
 
 void AlarmListFilter::deselectHidden() {

@@ -24,6 +24,7 @@
 
 #include "export/AlarmFilter.h"
 
+class QAbstractItemModel;
 class QItemSelection;
 class QLabel;
 class QLineEdit;
@@ -64,6 +65,7 @@ class AlarmListFilter final : public QObject {
   class Lines;
   void viewSelectionChanged(const QItemSelection &selected, const QItemSelection &deselected);
   void listSelectionChanged(const QItemSelection &selected, const QItemSelection &deselected);
+  void setViewModel(QAbstractItemModel *model);
   // A line the filter hides leaves the list's selection.
   void deselectHidden();
   void countSoon();

@@ -7,6 +7,7 @@
 // list's context menu.
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "alarm_handling/AlarmHandlingChoices.h"
 #include "app/Settings.h"
@@ -319,6 +321,17 @@ void TestExportWiring::filterInTheWindow() {
   QVERIFY(!ex().filter()->view()->isHidden());
   QCOMPARE(ex().filter()->view()->parentWidget(), w_->AlarmsList);
   QCOMPARE(ex().filter()->view()->geometry(), w_->AlarmsList->rect());
+  // A right click on the filtered lines opens the list's menu.
+  QStringList menu;
+  QTimer::singleShot(0, this, [&menu] {
+    if (auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+      menu = captions(popup->actions());
+      popup->close();
+    }
+  });
+  emit ex().filter()->view()->customContextMenuRequested(QPoint(5, 5));
+  QCOMPARE(menu, QStringList{ExportWiring::kCaption});
+
   ex().filterBox()->clear();
   QVERIFY(ex().filter()->view()->isHidden());
   ex().filter()->showCountNow();
