@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -59,6 +60,7 @@ class TestExportWiring : public QObject {
 
   void offAddsNothing();
   void switchAddsAndTakesAway();
+  void switchReadFromTheFile();
   void eachSourceWritten_data();
   void eachSourceWritten();
   void cancelledOrUnwritable();
@@ -208,6 +210,24 @@ void TestExportWiring::switchAddsAndTakesAway() {
     QCOMPARE(d->contextMenuPolicy(), Qt::DefaultContextMenu);
   }
   QVERIFY(w_->findChild<QLineEdit *>(u"AlarmFilter"_s) == nullptr);
+}
+
+void TestExportWiring::switchReadFromTheFile() {
+  // As start-up does: lookout.conf opened once the window exists.
+  const QString path = dir_.filePath(u"lookout.conf"_s);
+  QFile conf(path);
+  QVERIFY(conf.open(QIODevice::WriteOnly));
+  conf.write("[export]\non=true\n");
+  conf.close();
+  w_->preferences().useFile(path);
+  QVERIFY(ex().isOn());
+  QVERIFY(ex().menuItem()->isChecked());
+  QVERIFY(ex().filterBox() != nullptr);
+  // Unchecked from the menu: saved off.
+  ex().menuItem()->trigger();
+  QVERIFY(!ex().isOn());
+  QSettings saved(path, QSettings::IniFormat);
+  QCOMPARE(saved.value(u"export/on"_s).toBool(), false);
 }
 
 void TestExportWiring::eachSourceWritten_data() {
