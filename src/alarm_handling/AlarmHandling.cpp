@@ -134,7 +134,9 @@ void AlarmHandling::readChoices() {
     } else {
       p_.AlarmsList->removeAction(acknowledge_);
       p_.AlarmsList->removeAction(acknowledgeAll_);
-      p_.AlarmsList->setContextMenuPolicy(Qt::DefaultContextMenu);
+      // Other features may keep items of their own there.
+      if (p_.AlarmsList->actions().isEmpty())
+        p_.AlarmsList->setContextMenuPolicy(Qt::DefaultContextMenu);
     }
     decorateAll();
   }

@@ -33,6 +33,7 @@ CallDetail *CallDetailWindows::Open() {
       if (!slot) {
         slot = new CallDetail(table_, windowTitle_, mainWindow_);
         created = true;
+        emit windowMade(slot);
       }
       if (!slot->isVisible()) {
         // A window shown again starts over, as if loaded anew.

@@ -33,6 +33,10 @@ class CallDetailWindows : public QObject {
   // The window in slot i; nullptr for an empty slot or an index out of range.
   CallDetail *CallDetailWins(int i) const;
 
+ signals:
+  // A window was made, before it is first shown.
+  void windowMade(CallDetail *window);
+
  private:
   void callText(qint16 span, qint16 ds0, const QString &text);
   void lineColoured(qint16 span, qint16 ds0, TextColours colours);

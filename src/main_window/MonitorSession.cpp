@@ -22,6 +22,7 @@
 #include "gateway_view/ChannelPanel.h"
 #include "gateway_view/GroupColorMenu.h"
 #include "main_window/CallTextLine.h"
+#include "main_window/ExportWiring.h"
 #include "main_window/LabelGestures.h"
 #include "main_window/MainWindowView.h"
 #include "main_window/MetricsWiring.h"
@@ -87,6 +88,7 @@ MonitorSession::MonitorSession(MonitorMain &window, Settings &settings, Dialogs 
   wireStats();
   wireSummaries();
   replay_ = std::make_unique<ReplayWiring>(w_, *this, dialogs_);
+  export_ = std::make_unique<ExportWiring>(w_, *this, dialogs_);
   aids_ = std::make_unique<OperatorAidsWiring>(w_, *this, dialogs_);
 }
 
@@ -434,12 +436,16 @@ void MonitorSession::wireStats() {
   connect(w_.StatsButton, &QPushButton::clicked, this, &MonitorSession::StatsButtonClicked);
 }
 
-void MonitorSession::StatsButtonClicked() {
+CallStatsTable MonitorSession::liveCallStats() const {
   std::vector<CellLook> cells;
   cells.reserve(table_.cells().size());
   for (const auto &[ch, cell] : table_.cells())
     cells.push_back({cell.Sh_State.back, cell.Sh_State.toolTip()});
-  const CallStatsTable stats = CountCalls(cells);
+  return CountCalls(cells);
+}
+
+void MonitorSession::StatsButtonClicked() {
+  const CallStatsTable stats = liveCallStats();
   for (const QString &text : CallStatsTexts(stats, QDateTime::currentDateTime()))
     view_->DebugPrint(text);
   // Shown as the View menu shows it, so that its check mark stays true.

@@ -18,6 +18,7 @@
 #include "platform/Clock.h"
 #include "relay/AckIndicator.h"
 #include "relay/MessageRing.h"
+#include "summary/CallStats.h"
 #include "tools/HiddenSequence.h"
 #include "tools/PrivilegedCommands.h"
 
@@ -29,6 +30,7 @@ class ChannelLegend;
 class ChannelPanel;
 class Dialogs;
 class Dispatcher;
+class ExportWiring;
 class ProcessControl;
 class Watchdog;
 class GroupColorMenu;
@@ -109,6 +111,11 @@ class MonitorSession final : public QObject {
 
   // StatsButton: the live call statistics into the debug window, shown.
   void StatsButtonClicked();
+  // The call statistics of the channel cells as they are now.
+  CallStatsTable liveCallStats() const;
+
+  // Data export (CSV and the alarm list's filter), off by default.
+  ExportWiring &exportWiring() { return *export_; }
 
   // The metrics page for the room's dashboards (--metrics), made on the
   // first call; the heartbeat age is timed with `clock`, the session's own
@@ -170,6 +177,7 @@ class MonitorSession final : public QObject {
   std::unique_ptr<AlarmHandling> alarmHandling_;
   SummaryWindows *summaries_ = nullptr;       // owned by the window
   std::unique_ptr<ReplayWiring> replay_;
+  std::unique_ptr<ExportWiring> export_;
   std::unique_ptr<OperatorAidsWiring> aids_;  // goes before the subsystems it wires
   std::unique_ptr<MetricsWiring> metrics_;    // last: goes first
 };

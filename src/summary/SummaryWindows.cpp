@@ -27,6 +27,7 @@ ActivitySummary &SummaryWindows::window(int slot) {
   if (!w) {
     w = new ActivitySummary(mainWindow_, dialogs_);
     connect(w, &ActivitySummary::openInNewWindow, this, &SummaryWindows::NewGraphFromFile);
+    emit windowMade(w);
   }
   return *w;
 }

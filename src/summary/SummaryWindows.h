@@ -45,6 +45,10 @@ class SummaryWindows final : public QObject {
   void summaryRow(const QByteArray &payload);  // "g"
   void peerList(const QByteArray &payload);    // "p"
 
+ signals:
+  // A slot's window was made (hidden), for features that add to its menu.
+  void windowMade(ActivitySummary *window);
+
  private:
   // The window in a slot, created hidden when the slot is empty.
   ActivitySummary &window(int slot);
