@@ -352,8 +352,12 @@ QByteArray IniFileText(const Settings &s, const IniWindowState &w) {
   }
   if (w.timer3IntervalMs != 1500)
     lines << QStringLiteral("WATCHDOG_TO,") + vb::numberText(qint64{w.timer3IntervalMs / 10});
-  if (vb::valNoBlanks(w.maxListCount) != 200.0)
-    lines << QStringLiteral("MAX_ALARMS,") + oneLine(w.maxListCount);
+  if (vb::valNoBlanks(w.maxListCount) != 200.0) {
+    // Unquoted, as it always was: the value ends at a comma, so what follows
+    // one is not written (it would be read back as a key and its value).
+    const QString limit = oneLine(w.maxListCount);
+    lines << QStringLiteral("MAX_ALARMS,") + limit.left(limit.indexOf(QLatin1Char(',')));
+  }
 
   QByteArray out;
   for (const QString &line : std::as_const(lines)) {

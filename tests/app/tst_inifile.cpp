@@ -328,6 +328,10 @@ void TstIniFile::writerLines_data() {
   limit.maxListCount = QStringLiteral("lots");
   QTest::newRow("alarm limit not a number")
       << defaults << limit << sl({"MAX_ALARMS,lots"}) << QStringList();
+  // Written unquoted, a comma would end the value and start a key of its own.
+  limit.maxListCount = QStringLiteral("02,TCP, 1");
+  QTest::newRow("alarm limit with a comma adds no key")
+      << defaults << limit << sl({"MAX_ALARMS,02"}) << sl({"TCP", "MAX_ALARMS,02,"});
 
   Settings odd;
   odd.RelayTcpPort = -1;
