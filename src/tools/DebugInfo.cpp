@@ -224,7 +224,8 @@ void DebugInfo::onFocusWindowChanged(QWindow *now) {
 }
 
 void DebugInfo::placeAtMainWindow() {
-  if (!mainWindow_) return;
+  // A window placed by the operator aids keeps the place they gave it.
+  if (!mainWindow_ || property("keepsOwnPlace").toBool()) return;
   move(mainWindow_->pos() + Twips::toPx(QPoint(kRightOfMain, kBelowMain)));
 }
 
