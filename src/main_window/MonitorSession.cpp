@@ -393,6 +393,7 @@ void MonitorSession::wireWatchdog() {
   h.setWindowHeight = [this](int twips) {
     // A minimised, maximised or full-screen window keeps its size.
     if (w_.isMinimized() || w_.isMaximized() || w_.isFullScreen()) return;
+    if (SetsWindowHeight && SetsWindowHeight(twips)) return;
     w_.SetHeightTwips(twips);
   };
   h.unmarkAll = [this] { w_.Command2[2]->click(); };

@@ -18,8 +18,8 @@
 #include "platform/Clock.h"
 #include "relay/AckIndicator.h"
 #include "relay/MessageRing.h"
-#include "tools/PrivilegedCommands.h"
 #include "tools/HiddenSequence.h"
+#include "tools/PrivilegedCommands.h"
 
 class CallDetailWindows;
 class ChannelActions;
@@ -99,6 +99,10 @@ class MonitorSession final : public QObject {
 
   // Asked before Command2(i) acts; false stops it. Empty: nothing is asked.
   std::function<bool(int i)> ConfirmCommand2;
+  // Asked before the start-up sets the window's height to its cells (twips);
+  // true when it has dealt with it (the operator aids keep a window they
+  // sized from shrinking). Unset: the height is set.
+  std::function<bool(int twips)> SetsWindowHeight;
   // The operator aids (status bar, stale data, confirmations), off by default.
   OperatorAidsWiring &aids() { return *aids_; }
 
@@ -157,6 +161,6 @@ class MonitorSession final : public QObject {
   std::unique_ptr<ProcessControl> processControl_;
   std::unique_ptr<Watchdog> watchdog_;
   std::unique_ptr<AlarmHandling> alarmHandling_;
-  SummaryWindows *summaries_ = nullptr;  // owned by the window
+  SummaryWindows *summaries_ = nullptr;       // owned by the window
   std::unique_ptr<OperatorAidsWiring> aids_;  // last: goes first
 };

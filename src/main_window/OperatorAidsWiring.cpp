@@ -136,6 +136,13 @@ OperatorAidsWiring::OperatorAidsWiring(MonitorMain &window, MonitorSession &sess
   connect(&saveTimer_, &QTimer::timeout, this, &OperatorAidsWiring::savePlaces);
   session_.ConfirmCommand2 = [this](int i) { return confirmCommand2(i); };
   w_.CloseAllowed = [this] { return confirmClose(); };
+  session_.SetsWindowHeight = [this](int twips) {
+    // The grid is drawn larger than its twips: a window the aids sized is
+    // only ever made taller by the start-up's rule.
+    if (!choices_.windows) return false;
+    if (Twips::toPx(twips) > w_.height()) w_.SetHeightTwips(twips);
+    return true;
+  };
 
   // Items added to a menu later (by other features) get their keys when it
   // opens.
@@ -155,6 +162,7 @@ OperatorAidsWiring::~OperatorAidsWiring() {
   savePlaces();
   if (stateFirst_) session_.panel().setOverlay({});
   session_.ConfirmCommand2 = nullptr;
+  session_.SetsWindowHeight = nullptr;
   w_.CloseAllowed = nullptr;
 }
 

@@ -563,12 +563,19 @@ void TestOperatorAids::gridGrowsWithTheWindow() {
   QVERIFY(panel.rect().contains(
       panel.toPx(ChannelPanel::squareOf(w_->session().table().cell(1631)->Sh_Group.box))));
 
+  // The start-up's rule (the window's height to its cells' twips) makes
+  // such a window taller only.
+  const int tall = w_->height();
+  QVERIFY(w_->session().SetsWindowHeight(Twips::fromPx(tall / 2)));
+  QCOMPARE(w_->height(), tall);
+
   // Off: the designed grid at any size.
   aidsOn(false);
   QCOMPARE(panel.scale(), 1.0);
   w_->resize(screen.size() - QSize(10, 50));
   QTest::qWait(10);
   QCOMPARE(panel.scale(), 1.0);
+  QVERIFY(!w_->session().SetsWindowHeight(Twips::fromPx(tall / 2)));
   aidsOn();
   QCOMPARE(panel.scale(), large);
 }
