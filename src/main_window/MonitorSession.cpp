@@ -358,10 +358,11 @@ void MonitorSession::wireWatchdog() {
 
   // Alarm list, pager and tones.
   h.appendAlarm = [this](const QString &text) {
-    alarms_->list().AddLine(alarmline::AlarmLine(clock_.now(), text));
+    alarms_->list().AddLine(alarmline::AlarmLine(clock_.now(), text, alarms_->list().seconds()));
   };
   h.setLastAlarm = [this](const QString &text) {
-    alarms_->list().setLastAlarm(alarmline::AlarmLine(clock_.now(), text));
+    alarms_->list().setLastAlarm(
+        alarmline::AlarmLine(clock_.now(), text, alarms_->list().seconds()));
   };
   h.sendPage = [this](const QString &text) { alarms_->SendPage(text); };
   h.playSound = [this](int hz, int ms) { PlaySound(hz, ms); };

@@ -14,11 +14,14 @@
 #include <QScreen>
 #include <utility>
 
+#include "alarms/AlarmList.h"
+#include "alarms/AlarmSubsystem.h"
 #include "app/Settings.h"
 #include "gateway_view/CallDetail.h"
 #include "gateway_view/ChannelActions.h"
 #include "gateway_view/ChannelPanel.h"
 #include "gateway_view/ChannelTable.h"
+#include "main_window/MainWindowView.h"
 #include "main_window/MonitorMain.h"
 #include "main_window/MonitorSession.h"
 #include "main_window/MonitorWidgets.h"
@@ -220,6 +223,13 @@ void OperatorAidsWiring::apply() {
   }
   colourSpanLabels(choices_.legend);
   uniqueAccessKeys(choices_.timesAndKeys);
+  session_.alarms().list().setSeconds(choices_.timesAndKeys);
+  // Debug lines: their time of day to the second in front.
+  if (choices_.timesAndKeys)
+    session_.view().setDebugStamp(
+        [] { return QTime::currentTime().toString(QStringLiteral("HH:mm:ss ")); });
+  else
+    session_.view().setDebugStamp({});
 
   ChannelPanel &panel = session_.panel();
   if (choices_.stateFirst && !stateFirst_) {
@@ -373,8 +383,8 @@ void OperatorAidsWiring::colourSpanLabels(bool on) {
 
 void OperatorAidsWiring::stampAlarmLines(int first, int last) {
   if (!choices_.timesAndKeys) return;
-  // The line's own text keeps its classic minutes; the tool tip has the
-  // date and the second it was listed.
+  // The line's own text has its time to the second; the tool tip adds the
+  // date, as the moment it was listed.
   const QString stamp = QDateTime::currentDateTime().toString(Qt::ISODate);
   for (int row = first; row <= last; ++row)
     if (QListWidgetItem *item = w_.AlarmsList->item(row); item && item->toolTip().isEmpty())

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -18,6 +19,9 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include "alarm_handling/AlarmBook.h"
+#include "alarms/AlarmList.h"
+#include "alarms/AlarmSubsystem.h"
 #include "app/Settings.h"
 #include "gateway_view/CallDetail.h"
 #include "gateway_view/ChannelActions.h"
@@ -77,6 +81,7 @@ class TestOperatorAids : public QObject {
   void childWindowsCascadeAndStayPut();
   void summaryGraphsWiden();
   void columnNumbersWithTheLegend();
+  void secondsInAlarmAndDebugLines();
 
  private:
   void aidsOn(bool on = true) { w_->preferences().setValue(AidsChoices::kOn, on); }
@@ -678,6 +683,39 @@ void TestOperatorAids::columnNumbersWithTheLegend() {
   w_->preferences().setValue(AidsChoices::kLegend, false);
   QVERIFY(!panel.columnNumbers());
   QVERIFY(!inked(4));
+}
+
+void TestOperatorAids::secondsInAlarmAndDebugLines() {
+  AlarmList &alarms = w_->session().alarms().list();
+  MainWindowView &view = w_->session().view();
+  const QRegularExpression minutes(
+      QStringLiteral("^\\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d [AP]M ---#4 a$"));
+  const QRegularExpression seconds(
+      QStringLiteral("^\\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d [AP]M ---#4 a$"));
+  const QRegularExpression stamped(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d debug b"));
+  auto lastAlarm = [this] { return w_->AlarmsList->item(w_->AlarmsList->count() - 1)->text(); };
+
+  // Classic: minutes, and debug texts as they come.
+  alarms.AlarmMessage("#4 a");
+  QVERIFY2(minutes.match(lastAlarm()).hasMatch(), qPrintable(lastAlarm()));
+  view.DebugPrint(QStringLiteral("debug b"));
+  QVERIFY(w_->findChild<DebugInfo *>()->collectedText().startsWith(QLatin1String("debug b")));
+
+  aidsOn();
+  alarms.AlarmMessage("#4 a");
+  QVERIFY2(seconds.match(lastAlarm()).hasMatch(), qPrintable(lastAlarm()));
+  QVERIFY(seconds.match(w_->LastAlarm->text()).hasMatch());
+  // Still an alarm line to the alarm handling.
+  QVERIFY(AlarmBook::isAlarmLine(lastAlarm()));
+  view.DebugPrint(QStringLiteral("debug b"));
+  const QString debug = w_->findChild<DebugInfo *>()->collectedText();
+  QVERIFY2(stamped.match(debug).hasMatch(), qPrintable(debug.left(40)));
+
+  aidsOn(false);
+  alarms.AlarmMessage("#4 a");
+  QVERIFY2(minutes.match(lastAlarm()).hasMatch(), qPrintable(lastAlarm()));
+  view.DebugPrint(QStringLiteral("debug b"));
+  QVERIFY(w_->findChild<DebugInfo *>()->collectedText().startsWith(QLatin1String("debug b")));
 }
 
 QTEST_MAIN(TestOperatorAids)
