@@ -12,7 +12,7 @@ bool waiting(const AlarmEntry &e) { return e.alarm && !e.acknowledged && !e.main
 
 bool AlarmBook::isAlarmLine(const QString &line) {
   static const QRegularExpression form(
-      QStringLiteral("^\\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d [AP]M ---"));
+      QStringLiteral("^\\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d(:\\d\\d)? [AP]M ---"));
   return form.match(line).hasMatch();
 }
 

@@ -4,18 +4,35 @@
 
 namespace alarmline {
 
-QString AlarmLine(const QDateTime &now, const QString &text) {
-  return vb::dateMmDdYy(now) + vb::timeHhMmAmPm(now) + QStringLiteral(" ---") + text;
+namespace {
+QString stamp(const QDateTime &now, bool seconds) {
+  QString time = vb::timeHhMmAmPm(now);
+  // "02:05 PM" -> "02:05:09 PM"
+  if (seconds)
+    time.insert(5, QStringLiteral(":%1").arg(now.time().second(), 2, 10, QLatin1Char('0')));
+  return vb::dateMmDdYy(now) + time + QStringLiteral(" ---");
+}
+}  // namespace
+
+QString AlarmLine(const QDateTime &now, const QString &text, bool seconds) {
+  return stamp(now, seconds) + text;
+}
+
+void AlarmLines::setSeconds(bool on) {
+  if (on == seconds_) return;
+  seconds_ = on;
+  stamp_.clear();
 }
 
 QString AlarmLines::line(const QDateTime &now, const QString &text) {
   const QDate date = now.date();
   const QTime time = now.time();
   const int minute = time.hour() * 60 + time.minute();
-  if (date != date_ || minute != minute_ || stamp_.isEmpty()) {
+  const int tick = seconds_ ? minute * 60 + time.second() : minute;
+  if (date != date_ || tick != tick_ || stamp_.isEmpty()) {
     date_ = date;
-    minute_ = minute;
-    stamp_ = vb::dateMmDdYy(now) + vb::timeHhMmAmPm(now) + QStringLiteral(" ---");
+    tick_ = tick;
+    stamp_ = stamp(now, seconds_);
   }
   return stamp_ + text;
 }

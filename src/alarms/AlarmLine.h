@@ -8,18 +8,22 @@
 
 namespace alarmline {
 
-// "mm/dd/yy hh:mm AMPM ---" and the event text: "03/03/01 02:05 PM ---#4 ...".
-QString AlarmLine(const QDateTime &now, const QString &text);
+// "mm/dd/yy hh:mm AMPM ---" and the event text: "03/03/01 02:05 PM ---#4 ...";
+// with seconds (an operator aid), "03/03/01 02:05:09 PM ---#4 ...".
+QString AlarmLine(const QDateTime &now, const QString &text, bool seconds = false);
 
 // The same lines for one source of alarms that come many a minute: the time
-// stamp is formatted once per minute and date.
+// stamp is formatted once per minute (or second) and date.
 class AlarmLines {
  public:
   QString line(const QDateTime &now, const QString &text);
+  // Stamps to the second from the next line on; to the minute by default.
+  void setSeconds(bool on);
 
  private:
   QDate date_;
-  int minute_ = -1;  // of the day
+  int tick_ = -1;  // minute or second of the day
+  bool seconds_ = false;
   QString stamp_;
 };
 

@@ -66,6 +66,13 @@ class AlarmList final : public QObject {
   void MaxChanged();
   // Empty (the default): every alarm takes the classic steps.
   void setTreat(Treat treat) { treat_ = std::move(treat); }
+  // Alarm lines stamped to the second (an operator aid); to the minute by
+  // default.
+  void setSeconds(bool on) {
+    lines_.setSeconds(on);
+    seconds_ = on;
+  }
+  bool seconds() const { return seconds_; }
 
   // How many characters of a line the list and the banner show; the item
   // keeps the whole line (Copy takes it whole).
@@ -83,5 +90,6 @@ class AlarmList final : public QObject {
   Hooks hooks_;
   Treat treat_;
   alarmline::AlarmLines lines_;
+  bool seconds_ = false;
   bool scrollPending_ = false;
 };

@@ -206,6 +206,7 @@ void CallDetail::resizeEvent(QResizeEvent *e) {
 }
 
 void CallDetail::placeBesideMainWindow() {
-  if (!mainWindow_) return;
+  // A window placed by the operator aids keeps the place they gave it.
+  if (!mainWindow_ || property("keepsOwnPlace").toBool()) return;
   move(mainWindow_->pos() + Twips::toPx(QPoint(500, 1000)));
 }

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QToolTip>
 #include <algorithm>
+#include <cmath>
 
 #include "gateway_view/ChannelTable.h"
 #include "platform/Twips.h"
@@ -17,18 +18,18 @@ namespace {
 
 QColor qcolor(Colour c) { return QColor(static_cast<QRgb>(c.rgb)); }
 
-QFont stateBoxFont() {
+QFont stateBoxFont(double scale = 1.0) {
   QFont f(QStringLiteral("Small Fonts"));
   f.setStyleHint(QFont::SansSerif);
-  f.setPointSizeF(6);
+  f.setPointSizeF(6 * scale);
   f.setBold(true);
   return f;
 }
 
-QFont spanLabelFont() {
+QFont spanLabelFont(double scale = 1.0) {
   QFont f(QStringLiteral("Courier New"));
   f.setStyleHint(QFont::Monospace);
-  f.setPointSizeF(8.25);
+  f.setPointSizeF(8.25 * scale);
   f.setBold(true);
   return f;
 }
@@ -90,22 +91,86 @@ void ChannelPanel::syncSpanLabel(qint16 span) {
   if (!box) {
     box = new QCheckBox(label->caption, this);
     box->setObjectName(QStringLiteral("Trace%1").arg(span));
-    box->setFont(spanLabelFont());
+    box->setFont(spanLabelFont(scale_));
     trace_[span] = box;
     box->installEventFilter(this);
     box->show();
   }
-  box->setGeometry(Twips::toPx(label->box));
+  box->setGeometry(toPx(label->box));
 }
 
 QSize ChannelPanel::sizeHint() const {
   const QRect r = table_.extent();
-  return QSize(Twips::toPx(r.left() + r.width() + 100), Twips::toPx(r.top() + r.height() + 100));
+  return QSize(toPx(r.left() + r.width() + 100), toPx(r.top() + r.height() + 100));
+}
+
+double ChannelPanel::scaledDpi() const { return Twips::dpi() * scale_; }
+
+int ChannelPanel::toPx(int twips) const {
+  return static_cast<int>(std::lround(twips * scaledDpi() / Twips::kPerInch));
+}
+
+QRect ChannelPanel::toPx(const QRect &twips) const {
+  return {toPx(twips.topLeft()), QSize(toPx(twips.width()), toPx(twips.height()))};
+}
+
+int ChannelPanel::fromPx(int px) const {
+  return static_cast<int>(std::lround(px * Twips::kPerInch / scaledDpi()));
+}
+
+void ChannelPanel::setScale(double scale) {
+  if (!(scale > 0) || scale == scale_) return;
+  scale_ = scale;
+  captionFont_ = stateBoxFont(scale_);
+  applyScaleToLabels();
+  update();
+}
+
+void ChannelPanel::applyScaleToLabels() {
+  const QFont font = spanLabelFont(scale_);
+  for (const auto &[span, box] : trace_) {
+    if (!box) continue;
+    box->setFont(font);
+    if (const SpanLabel *label = table_.spanLabel(span)) box->setGeometry(toPx(label->box));
+  }
+}
+
+void ChannelPanel::setColumnNumbers(bool shown) {
+  if (shown == columnNumbers_) return;
+  columnNumbers_ = shown;
+  update(QRect(0, 0, width(), toPx(table_.CellOriginY())));
+}
+
+QRect ChannelPanel::columnNumberRect(int d) const {
+  const int k = (d - 1) + (d - 1) / 6;  // as the cells are placed
+  const int left = table_.CellOriginX() + k * ChannelTable::kCellWidth;
+  const QRect square =
+      toPx(squareOf(QRect(left, 0, ChannelTable::kCellWidth, ChannelTable::kCellHeight)));
+  return QRect(square.left(), 0, square.width(), toPx(table_.CellOriginY()));
+}
+
+void ChannelPanel::paintColumnNumbers(QPainter &p, const QRegion &region) {
+  const int strip = toPx(table_.CellOriginY());
+  if (strip <= 0 || !region.intersects(QRect(0, 0, width(), strip))) return;
+  QFont font = captionFont_;
+  font.setBold(false);
+  // The margin above the first row is all there is: the digits fill it.
+  font.setPixelSize(qMax(6, strip));
+  p.setFont(font);
+  p.setPen(QColor(0x20, 0x20, 0x20));
+  for (int d = 1; d < static_cast<int>(columnUsed_.size()); ++d) {
+    if (!columnUsed_[static_cast<std::size_t>(d)]) continue;
+    const QRect r = columnNumberRect(d);
+    if (!region.intersects(r)) continue;
+    p.drawText(r.adjusted(-4, -strip, 4, 0), Qt::AlignHCenter | Qt::AlignBottom,
+               QString::number(d));
+  }
 }
 
 void ChannelPanel::invalidate(const QRect &twips) {
   // Rounding at both edges and the light's antialiased rim.
-  const QRect px = Twips::toPx(twips).adjusted(-2, -2, 2, 2);
+  const int rim = static_cast<int>(std::ceil(2 * scale_));
+  const QRect px = toPx(twips).adjusted(-rim, -rim, rim, rim);
   const int top = twips.top() - table_.CellOriginY();
   const int row = top >= 0 ? top / ChannelTable::kCellHeight : -1;
   const bool inOneRow =
@@ -137,7 +202,7 @@ qint16 ChannelPanel::stateBoxAt(QPoint px) const {
   const auto &cells = table_.cells();
   for (auto it = cells.rbegin(); it != cells.rend(); ++it) {
     const StateBox &box = it->second.Sh_State;
-    if (box.visible && Twips::toPx(box.box).contains(px)) return it->first;
+    if (box.visible && toPx(box.box).contains(px)) return it->first;
   }
   return 0;
 }
@@ -150,7 +215,7 @@ bool ChannelPanel::event(QEvent *e) {
     // The text is built here, when it is asked for.
     const QString tip = c ? c->Sh_State.toolTip() : QString();
     if (!tip.isEmpty()) {
-      QToolTip::showText(help->globalPos(), toolTipMarkup(tip), this, Twips::toPx(c->Sh_State.box));
+      QToolTip::showText(help->globalPos(), toolTipMarkup(tip), this, toPx(c->Sh_State.box));
     } else {
       QToolTip::hideText();
       e->ignore();
@@ -174,6 +239,11 @@ void ChannelPanel::watchParent() {
 void ChannelPanel::noteGeometry(qint16 ch) {
   const ChannelCell *c = table_.cell(ch);
   if (!c) return;
+  const int d = ch % 100;
+  if (d > 0 && !columnUsed_[static_cast<std::size_t>(d)]) {
+    columnUsed_[static_cast<std::size_t>(d)] = true;
+    if (columnNumbers_) update(columnNumberRect(d).adjusted(-4, 0, 4, 0));
+  }
   // Items are placed relative to the square, which fills its grid cell; a
   // large light reaches into the neighbouring cells.
   const QRect &sq = c->Sh_Group.box;
@@ -185,23 +255,23 @@ void ChannelPanel::noteGeometry(qint16 ch) {
 }
 
 const ChannelPanel::PxCell &ChannelPanel::pxCell(qint16 ch, const ChannelCell &c) {
-  if (pxDpi_ != Twips::dpi()) {
+  if (pxDpi_ != scaledDpi()) {
     px_.clear();
-    pxDpi_ = Twips::dpi();
+    pxDpi_ = scaledDpi();
   }
   PxCell &p = px_[ch];
   const QRect squareTw = squareOf(c.Sh_Group.box);
   if (p.squareTw != squareTw || p.square.isNull()) {
     p.squareTw = squareTw;
-    p.square = Twips::toPx(squareTw);
+    p.square = toPx(squareTw);
   }
   if (p.stateTw != c.Sh_State.box || p.state.isNull()) {
     p.stateTw = c.Sh_State.box;
-    p.state = Twips::toPx(c.Sh_State.box);
+    p.state = toPx(c.Sh_State.box);
   }
   if (p.lightTw != c.BadLight.box || p.light.isNull()) {
     p.lightTw = c.BadLight.box;
-    p.light = Twips::toPx(c.BadLight.box);
+    p.light = toPx(c.BadLight.box);
   }
   return p;
 }
@@ -211,11 +281,11 @@ void ChannelPanel::cellsNear(const QRect &px, std::vector<qint16> &out) const {
   if (px.isEmpty()) return;
   // The pixel rectangle in twips, widened by the rounding of both edges and
   // by whatever reaches beyond its cell.
-  const int margin = Twips::fromPx(3) + overhang_;
-  const int x0 = Twips::fromPx(px.left()) - margin - table_.CellOriginX();
-  const int x1 = Twips::fromPx(px.right() + 1) + margin - table_.CellOriginX();
-  const int y0 = Twips::fromPx(px.top()) - margin - table_.CellOriginY();
-  const int y1 = Twips::fromPx(px.bottom() + 1) + margin - table_.CellOriginY();
+  const int margin = fromPx(3) + overhang_;
+  const int x0 = fromPx(px.left()) - margin - table_.CellOriginX();
+  const int x1 = fromPx(px.right() + 1) + margin - table_.CellOriginX();
+  const int y0 = fromPx(px.top()) - margin - table_.CellOriginY();
+  const int y1 = fromPx(px.bottom() + 1) + margin - table_.CellOriginY();
   if (x1 < 0 || y1 < 0) return;
   auto floorDiv = [](int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
   // Rows are spans from 1; columns hold six DS0s, then one empty column.
@@ -296,13 +366,14 @@ void ChannelPanel::paintEvent(QPaintEvent *e) {
     p.drawEllipse(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5));
   }
   p.setRenderHint(QPainter::Antialiasing, false);
+  if (columnNumbers_) paintColumnNumbers(p, region);
   if (overlay_) overlay_(p, region);
 
   const Band &band = table_.Grouper();
   if (band.visible) {
     p.setPen(QPen(Qt::black, 0, Qt::DotLine));
     p.setBrush(Qt::NoBrush);
-    p.drawRect(Twips::toPx(band.box));
+    p.drawRect(toPx(band.box));
   }
 }
 
@@ -404,8 +475,7 @@ QPoint ChannelPanel::twipsOf(QPoint px) const {
   // A band dragged beyond the panel stops at its edges.
   const QPoint inside(qBound(0, px.x(), qMax(0, width() - 1)),
                       qBound(0, px.y(), qMax(0, height() - 1)));
-  return {vb::toInt16(Twips::fromPx(inside.x())).value_or(0),
-          vb::toInt16(Twips::fromPx(inside.y())).value_or(0)};
+  return {vb::toInt16(fromPx(inside.x())).value_or(0), vb::toInt16(fromPx(inside.y())).value_or(0)};
 }
 
 void ChannelPanel::startBand(QPoint px) {

@@ -58,6 +58,27 @@ class ChannelPanel : public QWidget {
   using Overlay = std::function<void(QPainter &, const QRegion &)>;
   void setOverlay(Overlay overlay);
 
+  // The grid drawn larger than designed: cells, gaps, marks, span labels
+  // and every hit test grow together. 1, the designed size, by default.
+  void setScale(double scale);
+  double scale() const { return scale_; }
+  // Twips of the grid to panel pixels at the panel's scale, and back; at
+  // scale 1 the same as the window's own conversion.
+  int toPx(int twips) const;
+  QPoint toPx(QPoint twips) const { return {toPx(twips.x()), toPx(twips.y())}; }
+  QRect toPx(const QRect &twips) const;
+  int fromPx(int px) const;
+
+  // The channel whose state box is under the pixel; 0 for none.
+  qint16 stateBoxAt(QPoint px) const;
+
+  // Each used column's DS0 number in the margin above the first row; off
+  // by default.
+  void setColumnNumbers(bool shown);
+  bool columnNumbers() const { return columnNumbers_; }
+  // Where column d's number is drawn, in pixels.
+  QRect columnNumberRect(int d) const;
+
  signals:
   // Left button pressed and released on the same state box; right button
   // released on a state box, wherever it was pressed.
@@ -75,7 +96,9 @@ class ChannelPanel : public QWidget {
   void syncSpanLabel(qint16 span);
   void invalidate(const QRect &twips);
   void flushDirty();
-  qint16 stateBoxAt(QPoint px) const;
+  double scaledDpi() const;
+  void applyScaleToLabels();
+  void paintColumnNumbers(QPainter &p, const QRegion &region);
 
   // Rubber band, in panel pixels: started by a press on the background or
   // on a span label, sized by moves with a button held, applied on release.
@@ -99,7 +122,11 @@ class ChannelPanel : public QWidget {
 
   ChannelTable &table_;
   QPointer<ChannelTable> tableAlive_;
-  const QFont captionFont_;  // the marks' font, made once
+  QFont captionFont_;  // the marks' font, made again only for a new scale
+  double scale_ = 1.0;
+  bool columnNumbers_ = false;
+  // DS0 numbers (1..99) that have a cell in some span.
+  std::vector<bool> columnUsed_ = std::vector<bool>(100, false);
   std::map<qint16, QPointer<QCheckBox>> trace_;
   qint16 pressedCh_ = 0;
   Qt::MouseButton pressedButton_ = Qt::NoButton;

@@ -61,9 +61,15 @@ MainWindowView::~MainWindowView() = default;
 
 // --- Debug window ------------------------------------------------------------
 
+void MainWindowView::setDebugStamp(std::function<QString()> stamp) {
+  debugStamp_ = std::move(stamp);
+  if (debug_) debug_->Stamp = debugStamp_;
+}
+
 DebugInfo &MainWindowView::debugInfo() {
   if (!debug_) {
     debug_ = new DebugInfo(&w_, settings_.WindowTitle, dialogs_);
+    debug_->Stamp = debugStamp_;
     QObject::connect(debug_, &DebugInfo::hiddenByOperator, &w_,
                      [w = &w_] { w->ShowDebug->setChecked(false); });
   }

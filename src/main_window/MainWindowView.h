@@ -102,6 +102,9 @@ class MainWindowView final : public MonitorView {
   const LinkLoad &linkLoadModel() const { return linkLoad_; }
   // The summary windows that take "g" and "p"; set by the session.
   void setSummaries(SummaryWindows *summaries);
+  // What the debug window puts before each text (see DebugInfo::Stamp);
+  // nothing by default.
+  void setDebugStamp(std::function<QString()> stamp);
 
  private:
   // The span label of a span when it exists (a 16-bit span number only).
@@ -109,6 +112,7 @@ class MainWindowView final : public MonitorView {
   DebugInfo &debugInfo();
   void showPendingCaption();
 
+  std::function<QString()> debugStamp_;
   MonitorMain &w_;
   ChannelTable &table_;
   ChannelPanel &panel_;

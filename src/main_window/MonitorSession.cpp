@@ -367,10 +367,11 @@ void MonitorSession::wireWatchdog() {
 
   // Alarm list, pager and tones.
   h.appendAlarm = [this](const QString &text) {
-    alarms_->list().AddLine(alarmline::AlarmLine(clock_.now(), text));
+    alarms_->list().AddLine(alarmline::AlarmLine(clock_.now(), text, alarms_->list().seconds()));
   };
   h.setLastAlarm = [this](const QString &text) {
-    alarms_->list().setLastAlarm(alarmline::AlarmLine(clock_.now(), text));
+    alarms_->list().setLastAlarm(
+        alarmline::AlarmLine(clock_.now(), text, alarms_->list().seconds()));
   };
   h.sendPage = [this](const QString &text) { alarms_->SendPage(text); };
   h.playSound = [this](int hz, int ms) { PlaySound(hz, ms); };
@@ -402,6 +403,7 @@ void MonitorSession::wireWatchdog() {
   h.setWindowHeight = [this](int twips) {
     // A minimised, maximised or full-screen window keeps its size.
     if (w_.isMinimized() || w_.isMaximized() || w_.isFullScreen()) return;
+    if (SetsWindowHeight && SetsWindowHeight(twips)) return;
     w_.SetHeightTwips(twips);
   };
   h.unmarkAll = [this] { w_.Command2[2]->click(); };

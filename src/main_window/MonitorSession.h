@@ -103,6 +103,10 @@ class MonitorSession final : public QObject {
 
   // Asked before Command2(i) acts; false stops it. Empty: nothing is asked.
   std::function<bool(int i)> ConfirmCommand2;
+  // Asked before the start-up sets the window's height to its cells (twips);
+  // true when it has dealt with it (the operator aids keep a window they
+  // sized from shrinking). Unset: the height is set.
+  std::function<bool(int twips)> SetsWindowHeight;
   // The operator aids (status bar, stale data, confirmations), off by default.
   OperatorAidsWiring &aids() { return *aids_; }
   // The replay bar over Play Log File, off by default.

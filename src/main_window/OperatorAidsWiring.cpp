@@ -12,11 +12,16 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <utility>
 
+#include "alarms/AlarmList.h"
+#include "alarms/AlarmSubsystem.h"
 #include "app/Settings.h"
 #include "gateway_view/CallDetail.h"
 #include "gateway_view/ChannelActions.h"
 #include "gateway_view/ChannelPanel.h"
+#include "gateway_view/ChannelTable.h"
+#include "main_window/MainWindowView.h"
 #include "main_window/MonitorMain.h"
 #include "main_window/MonitorSession.h"
 #include "main_window/MonitorWidgets.h"
@@ -30,14 +35,30 @@
 #include "operator_aids/SpanCondition.h"
 #include "operator_aids/StaleCurtain.h"
 #include "operator_aids/StateFirstPainter.h"
+#include "operator_aids/WindowFit.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "platform/Twips.h"
 #include "preferences/Preferences.h"
 #include "relay/RelayLink.h"
 
 namespace {
 const QString kNeverReceived = QStringLiteral("—");
 constexpr int kTickMs = 1000;
+// Before the window manager has framed a window, a title bar's worth.
+constexpr int kUnframedTitle = 40;
+// A moved window's place is saved once it has rested this long.
+constexpr int kSaveDelayMs = 500;
+// Windows that place themselves beside the main window give way to the
+// aids' placing while this property is set.
+const char *const kKeepsOwnPlace = "keepsOwnPlace";
+const char *const kGraphsFollowWidth = "graphsFollowWidth";
+
+// A window's outer rectangle; before it is framed, its size with a title.
+QRect outerRect(const QWidget *w) {
+  if (w->isVisible() && w->frameGeometry().height() > w->height()) return w->frameGeometry();
+  return QRect(w->pos(), w->size() + QSize(0, kUnframedTitle));
+}
 
 Freshness::Link linkOf(LinkState s) {
   switch (s) {
@@ -112,8 +133,19 @@ OperatorAidsWiring::OperatorAidsWiring(MonitorMain &window, MonitorSession &sess
     if (choices_.windows) fitCallDetails();
   });
   w_.installEventFilter(this);
+  session_.panel().installEventFilter(this);
+  saveTimer_.setSingleShot(true);
+  saveTimer_.setInterval(kSaveDelayMs);
+  connect(&saveTimer_, &QTimer::timeout, this, &OperatorAidsWiring::savePlaces);
   session_.ConfirmCommand2 = [this](int i) { return confirmCommand2(i); };
   w_.CloseAllowed = [this] { return confirmClose(); };
+  session_.SetsWindowHeight = [this](int twips) {
+    // The grid is drawn larger than its twips: a window the aids sized is
+    // only ever made taller by the start-up's rule.
+    if (!choices_.windows) return false;
+    if (Twips::toPx(twips) > w_.height()) w_.SetHeightTwips(twips);
+    return true;
+  };
 
   // Items added to a menu later (by other features) get their keys when it
   // opens.
@@ -130,8 +162,10 @@ OperatorAidsWiring::OperatorAidsWiring(MonitorMain &window, MonitorSession &sess
 }
 
 OperatorAidsWiring::~OperatorAidsWiring() {
+  savePlaces();
   if (stateFirst_) session_.panel().setOverlay({});
   session_.ConfirmCommand2 = nullptr;
+  session_.SetsWindowHeight = nullptr;
   w_.CloseAllowed = nullptr;
 }
 
@@ -189,6 +223,13 @@ void OperatorAidsWiring::apply() {
   }
   colourSpanLabels(choices_.legend);
   uniqueAccessKeys(choices_.timesAndKeys);
+  session_.alarms().list().setSeconds(choices_.timesAndKeys);
+  // Debug lines: their time of day to the second in front.
+  if (choices_.timesAndKeys)
+    session_.view().setDebugStamp(
+        [] { return QTime::currentTime().toString(QStringLiteral("HH:mm:ss ")); });
+  else
+    session_.view().setDebugStamp({});
 
   ChannelPanel &panel = session_.panel();
   if (choices_.stateFirst && !stateFirst_) {
@@ -202,6 +243,89 @@ void OperatorAidsWiring::apply() {
   }
   if (!choices_.legend && legend_) legend_->hide();
   placeholders(choices_.freshness);
+  panel.setColumnNumbers(choices_.legend);
+  scaleGrid();
+  if (choices_.windows) sizeFirst();
+  for (const QPointer<QWidget> &child : std::as_const(placed_)) {
+    if (!child) continue;
+    child->setProperty(kKeepsOwnPlace, choices_.windows);
+    child->setProperty(kGraphsFollowWidth, choices_.windows);
+  }
+}
+
+void OperatorAidsWiring::scaleGrid() {
+  ChannelPanel &panel = session_.panel();
+  if (!choices_.windows) {
+    panel.setScale(1.0);
+    return;
+  }
+  const ChannelTable &table = session_.table();
+  const QSize grid =
+      Twips::toPx(windowfit::fittedGridTwips(table.CellOriginX(), table.CellOriginY()));
+  panel.setScale(windowfit::gridScale(panel.size(), grid));
+}
+
+void OperatorAidsWiring::sizeFirst() {
+  if (firstSized_ || w_.isVisible()) return;
+  firstSized_ = true;
+  const QScreen *screen = w_.screen();
+  if (screen == nullptr) return;
+  const ChannelTable &table = session_.table();
+  const QSize gridTw = windowfit::fittedGridTwips(table.CellOriginX(), table.CellOriginY());
+  // The panel keeps 500 twips of the window's width beside it; the window
+  // is widened for the cells' columns as they arrive, so it is taken at
+  // the width they need.
+  const QSize designed = w_.size().expandedTo(QSize(Twips::toPx(gridTw.width() + 500), 0));
+  const QSize size = windowfit::firstSize(designed, Twips::toPx(gridTw),
+                                          screen->availableGeometry(), QSize(0, kUnframedTitle));
+  w_.resize(size);
+}
+
+void OperatorAidsWiring::keepMainWindowOnScreen() {
+  const QScreen *screen = w_.screen();
+  if (screen == nullptr) return;
+  const QRect outer = outerRect(&w_);
+  const QRect kept = windowfit::clampToScreen(outer, screen->availableGeometry());
+  if (kept.topLeft() != outer.topLeft()) w_.move(w_.pos() + (kept.topLeft() - outer.topLeft()));
+}
+
+bool OperatorAidsWiring::isChildWindow(const QObject *o) const {
+  if (!o->isWidgetType()) return false;
+  const auto *w = static_cast<const QWidget *>(o);
+  if (w == &w_ || !w->isWindow() || w->parentWidget() != &w_) return false;
+  return w->windowType() == Qt::Window || w->windowType() == Qt::Tool;
+}
+
+QString OperatorAidsWiring::placeKeyFor(const QWidget *child) const {
+  const QScreen *screen = child->screen();
+  const QString name = child->objectName().isEmpty()
+                           ? QString::fromLatin1(child->metaObject()->className())
+                           : child->objectName();
+  return windowfit::placeKey(name, screen ? screen->name() : QString(),
+                             screen ? screen->size() : QSize());
+}
+
+void OperatorAidsWiring::placeChild(QWidget *child) {
+  const QScreen *screen = child->screen();
+  if (screen == nullptr) screen = w_.screen();
+  if (screen == nullptr) return;
+  const std::optional<QPoint> remembered =
+      windowfit::placeFromText(w_.preferences().value(placeKeyFor(child)).toString());
+  std::vector<QPoint> open;
+  for (QWidget *other : w_.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+    if (other != child && isChildWindow(other) && other->isVisible()) open.push_back(other->pos());
+  const QRect outer = outerRect(child);
+  const QPoint at = windowfit::openingPlace(remembered, w_.pos(), outer.size(), open,
+                                            screen->availableGeometry());
+  child->move(at);
+}
+
+void OperatorAidsWiring::savePlaces() {
+  saveTimer_.stop();
+  const QList<QPointer<QWidget>> moved = std::exchange(moved_, {});
+  if (!choices_.windows) return;
+  for (const QPointer<QWidget> &child : moved)
+    if (child) w_.preferences().setValue(placeKeyFor(child), windowfit::placeText(child->pos()));
 }
 
 void OperatorAidsWiring::noteLink() {
@@ -259,8 +383,8 @@ void OperatorAidsWiring::colourSpanLabels(bool on) {
 
 void OperatorAidsWiring::stampAlarmLines(int first, int last) {
   if (!choices_.timesAndKeys) return;
-  // The line's own text keeps its classic minutes; the tool tip has the
-  // date and the second it was listed.
+  // The line's own text has its time to the second; the tool tip adds the
+  // date, as the moment it was listed.
   const QString stamp = QDateTime::currentDateTime().toString(Qt::ISODate);
   for (int row = first; row <= last; ++row)
     if (QListWidgetItem *item = w_.AlarmsList->item(row); item && item->toolTip().isEmpty())
@@ -268,11 +392,50 @@ void OperatorAidsWiring::stampAlarmLines(int first, int last) {
 }
 
 bool OperatorAidsWiring::eventFilter(QObject *watched, QEvent *event) {
-  // A call detail window is sized before it is first shown: a window
-  // manager may put back the size a window was mapped with.
-  if (watched == &w_ && event->type() == QEvent::ChildPolished && choices_.windows)
-    if (auto *d = qobject_cast<CallDetail *>(static_cast<QChildEvent *>(event)->child()))
-      fitCallDetail(d);
+  if (watched == &session_.panel()) {
+    if (event->type() == QEvent::Resize && choices_.windows) scaleGrid();
+    return QObject::eventFilter(watched, event);
+  }
+  if (watched == &w_) {
+    if (event->type() == QEvent::Show && choices_.windows)
+      QTimer::singleShot(0, this, &OperatorAidsWiring::keepMainWindowOnScreen);
+    if (event->type() != QEvent::ChildPolished || !choices_.windows)
+      return QObject::eventFilter(watched, event);
+    QObject *child = static_cast<QChildEvent *>(event)->child();
+    // A call detail window is sized before it is first shown: a window
+    // manager may put back the size a window was mapped with.
+    if (auto *d = qobject_cast<CallDetail *>(child)) fitCallDetail(d);
+    if (isChildWindow(child)) {
+      auto *w = static_cast<QWidget *>(child);
+      if (!placed_.contains(w)) {
+        placed_.append(w);
+        w->setProperty(kKeepsOwnPlace, true);
+        w->setProperty(kGraphsFollowWidth, true);
+        w->installEventFilter(this);
+        placeChild(w);
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+  // A placed child window.
+  if (choices_.windows && watched->isWidgetType()) {
+    auto *w = static_cast<QWidget *>(watched);
+    switch (event->type()) {
+      case QEvent::Show:
+        // Shown again: where it was, still on a screen.
+        if (!event->spontaneous()) placeChild(w);
+        break;
+      case QEvent::Move:
+        if (w->isVisible() && !moved_.contains(w)) moved_.append(w);
+        if (w->isVisible()) saveTimer_.start();
+        break;
+      case QEvent::Hide:
+        savePlaces();
+        break;
+      default:
+        break;
+    }
+  }
   return QObject::eventFilter(watched, event);
 }
 

@@ -2,13 +2,17 @@
 // Wires the operator aids to the running monitor: the "Operator aids" item
 // of the View menu and its preferences dialog, the status bar, the curtain
 // over the channel panel when the relay's data is stale, "—" for values
-// never received, and the questions before traffic-changing actions.
+// never received, the questions before traffic-changing actions, and
+// windows that grow: the main window's first size fitted to its screen, the
+// channel grid scaled with its panel, and child windows cascaded, kept on
+// their screen and opened again where the operator left them.
 //
 // The aids read their choices from the window's preferences when wired and
 // again on every change. While they are off nothing of theirs is shown, no
 // question is asked and no timer runs: the classic console is untouched.
 
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -83,6 +87,16 @@ class OperatorAidsWiring : public QObject {
   // screen allows) and within the screen.
   void fitCallDetails();
   void fitCallDetail(CallDetail *d);
+  // The channel grid at the scale its panel's size allows; 1 when off.
+  void scaleGrid();
+  // The main window's first size on its screen, once, before it is shown.
+  void sizeFirst();
+  void keepMainWindowOnScreen();
+  // Child windows: placed when first shown, their place saved when moved.
+  bool isChildWindow(const QObject *o) const;
+  void placeChild(QWidget *child);
+  void savePlaces();
+  QString placeKeyFor(const QWidget *child) const;
   std::vector<int> markedChannels() const;
   bool confirmCommand2(int i);
   bool confirmClose();
@@ -107,6 +121,11 @@ class OperatorAidsWiring : public QObject {
     QString design;
   };
   std::vector<Placeholder> placeholders_;
+  bool firstSized_ = false;
+  // Child windows the aids placed, and those whose place is to be saved.
+  QList<QPointer<QWidget>> placed_;
+  QList<QPointer<QWidget>> moved_;
+  QTimer saveTimer_;
   // Captions the aids changed: the classic one and the one set.
   QHash<QObject *, std::pair<QString, QString>> captions_;
 };

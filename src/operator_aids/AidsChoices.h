@@ -29,11 +29,15 @@ struct AidsChoices {
   // privileged banner; a refused password said in words.
   bool confirm = false;
   // The colour legend behind the status bar's button; span labels in
-  // their span's condition colour.
+  // their span's condition colour; column numbers above the grid.
   bool legend = false;
-  // Alarm lines' times to the second in a tool tip; unique access keys.
+  // Alarm and debug lines' times to the second (the date in an alarm
+  // line's tool tip); unique access keys.
   bool timesAndKeys = false;
-  // Call detail windows tall enough for all 31 lines, and on the screen.
+  // Windows that grow: the main window's first size fitted to its screen,
+  // the channel grid scaled with its panel, summary graphs widened, child
+  // windows cascaded, kept on the screen and reopened where they were left,
+  // call detail windows tall enough for all 31 lines.
   bool windows = false;
   // The "state first" palette: a choice of its own, off until chosen even
   // while the aids are on.

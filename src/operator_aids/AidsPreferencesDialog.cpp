@@ -22,13 +22,15 @@ AidsPreferencesDialog::AidsPreferencesDialog(Preferences &preferences, QWidget *
           this)),
       legend_(new QCheckBox(QStringLiteral("Colour &legend and span label colours"), this)),
       timesAndKeys_(new QCheckBox(
-          QStringLiteral("&Times and keys: alarm times to the second, unique access keys"), this)),
+          QStringLiteral(
+              "&Times and keys: alarm and debug times to the second, unique access keys"),
+          this)),
       stateFirst_(new QCheckBox(QStringLiteral("&State first palette: cells filled with their "
                                                "state colour, groups as a thin border"),
                                 this)),
-      windows_(new QCheckBox(
-          QStringLiteral("&Windows: call detail tall enough for all 31 lines, on the screen"),
-          this)),
+      windows_(new QCheckBox(QStringLiteral("&Windows: a grid that grows with its window, child "
+                                            "windows cascaded and on the screen"),
+                             this)),
       seconds_(new QSpinBox(this)) {
   setObjectName(QStringLiteral("AidsPreferences"));
   setWindowTitle(QStringLiteral("Operator aids"));

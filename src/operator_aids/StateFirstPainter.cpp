@@ -5,7 +5,6 @@
 
 #include "gateway_view/ChannelPanel.h"
 #include "gateway_view/ChannelTable.h"
-#include "platform/Twips.h"
 
 namespace {
 QColor qcolor(Colour c) { return QColor(static_cast<QRgb>(c.rgb)); }
@@ -21,7 +20,7 @@ void StateFirstPainter::paint(QPainter &p, const QRegion &region) const {
   for (const qint16 ch : panel_.paintedCells()) {
     const ChannelCell *c = table_.cell(ch);
     if (c == nullptr || !c->Sh_Group.visible || !c->Sh_State.visible) continue;
-    const QRect square = Twips::toPx(ChannelPanel::squareOf(c->Sh_Group.box));
+    const QRect square = panel_.toPx(ChannelPanel::squareOf(c->Sh_Group.box));
     p.fillRect(square, qcolor(c->Sh_State.back));
     if (c->Sh_Group.opaque) {
       p.setPen(QPen(qcolor(c->Sh_Group.back), kBorderPx));
@@ -31,7 +30,7 @@ void StateFirstPainter::paint(QPainter &p, const QRegion &region) const {
     }
     // The state box keeps its corner (the call's direction) as an outline
     // with its mark.
-    const QRect box = Twips::toPx(c->Sh_State.box);
+    const QRect box = panel_.toPx(c->Sh_State.box);
     p.setPen(QPen(qcolor(ContrastTextColor(c->Sh_State.back)), 0));
     p.drawRect(box.adjusted(0, 0, -1, -1));
     if (!c->Sh_State.caption.isEmpty()) {
@@ -42,7 +41,7 @@ void StateFirstPainter::paint(QPainter &p, const QRegion &region) const {
       p.setRenderHint(QPainter::Antialiasing, true);
       p.setPen(QPen(Qt::black, 1));
       p.setBrush(qcolor(c->BadLight.colour));
-      p.drawEllipse(QRectF(Twips::toPx(c->BadLight.box)).adjusted(0.5, 0.5, -0.5, -0.5));
+      p.drawEllipse(QRectF(panel_.toPx(c->BadLight.box)).adjusted(0.5, 0.5, -0.5, -0.5));
       p.setRenderHint(QPainter::Antialiasing, false);
     }
   }

@@ -140,9 +140,14 @@ int ActivitySummary::OuterHeightTwips() const { return Twips::fromPx(frameGeomet
 void ActivitySummary::ResizeRule(int outerHeightTwips) {
   if (outerHeightTwips < 1000) return;
   const int height = (outerHeightTwips - 1000) / 5;
+  // Widened with the window when the operator aids ask for it, never
+  // narrower than designed.
+  const int graphWidth = property("graphsFollowWidth").toBool()
+                             ? qMax(kGraphWidth, Twips::fromPx(width()) - 2 * kGraphLeft)
+                             : kGraphWidth;
   for (int k = 0; k < SummaryData::kSeries; ++k) {
     SummaryGraph *g = Graph[size_t(k)];
-    g->setGeometry(Twips::toPx(QRect(kGraphLeft, 20 + k * (height + 20), kGraphWidth, height)));
+    g->setGeometry(Twips::toPx(QRect(kGraphLeft, 20 + k * (height + 20), graphWidth, height)));
     g->Cls();
     DoGraph(k);
   }
@@ -181,7 +186,8 @@ bool ActivitySummary::event(QEvent *event) {
 }
 
 void ActivitySummary::placeAtMainWindow() {
-  if (!mainWindow_) return;
+  // A window placed by the operator aids keeps the place they gave it.
+  if (!mainWindow_ || property("keepsOwnPlace").toBool()) return;
   const QPoint at = mainWindow_->pos() + Twips::toPx(QPoint(500, 1000));
   if (pos() != at) move(at);
 }

@@ -128,7 +128,8 @@ void DebugInfo::DebugPrint(const QString &msg) {
   const DebugSeparator separator =
       Tabs->isChecked() ? DebugSeparator::Tab : DebugSeparator::NewLine;
   const QString path = log_.fileName();
-  if (!log_.DebugPrint(msg, separator, Size->text())) {
+  const QString text = Stamp ? Stamp() + msg : msg;
+  if (!log_.DebugPrint(text, separator, Size->text())) {
     // The file is already closed; the operator learns of it once this
     // caller has returned.
     ToFile->setChecked(false);
@@ -224,7 +225,8 @@ void DebugInfo::onFocusWindowChanged(QWindow *now) {
 }
 
 void DebugInfo::placeAtMainWindow() {
-  if (!mainWindow_) return;
+  // A window placed by the operator aids keeps the place they gave it.
+  if (!mainWindow_ || property("keepsOwnPlace").toBool()) return;
   move(mainWindow_->pos() + Twips::toPx(QPoint(kRightOfMain, kBelowMain)));
 }
 

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <functional>
 
 #include "tools/DebugLog.h"
 
@@ -32,6 +33,9 @@ class DebugInfo final : public QMainWindow {
 
   // Puts `msg` on top of the collected text; never shows the window.
   void DebugPrint(const QString &msg);
+  // When set, what each text is prefixed with (the operator aids' time of
+  // day to the second); unset by default.
+  std::function<QString()> Stamp;
 
   // The collected text (also while the window is hidden and not yet redrawn).
   QString collectedText() const { return log_.text(); }

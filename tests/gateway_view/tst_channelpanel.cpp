@@ -53,6 +53,12 @@ QRect squarePx(const GroupSquare &sq) {
   return px(QRect(sq.box.left() + (sq.box.width() - side) / 2, sq.box.top(), side, side));
 }
 
+// A point in twips where a grid drawn at `scale` shows it, at 96 dpi (15
+// twips to the pixel at scale 1).
+QPoint at(QPoint twips, double scale) {
+  return {qRound(twips.x() * scale / 15.0), qRound(twips.y() * scale / 15.0)};
+}
+
 // Collects the regions of the paint events a widget receives.
 class PaintSpy : public QObject {
  public:
@@ -91,6 +97,13 @@ class TestChannelPanel : public QObject {
   void toolTipMarkup();
   void toolTipShowsTheModelsText();
   void legend();
+
+  void hitTestingAtTwoScales_data();
+  void hitTestingAtTwoScales();
+  void bandMarksAtTwoScales_data();
+  void bandMarksAtTwoScales();
+  void scaleGrowsEverythingTogether();
+  void columnNumbers();
 };
 
 void TestChannelPanel::paintsCellsFromTheModel() {
@@ -368,6 +381,173 @@ void TestChannelPanel::legend() {
   QCOMPARE(pixel(image, shape2.center()), 0x000000u);
   QCOMPARE(pixel(image, shape3.center()), 0x000000u);
   QCOMPARE(pixel(image, px(QRect(0, 0, 450, 450)).center()), 0xC0C0C0u);
+}
+
+// Channel 101 is in use outgoing (its state box in the square's top-left
+// corner: twips 1645..1795 x 120..270 of the square 1627..1927 x 100..400),
+// 102 idle (its box centred: 2047..2197 x 175..325 of the square from 1972),
+// 417 in use incoming (box bottom right) in span 4, column 18.
+void TestChannelPanel::hitTestingAtTwoScales_data() {
+  QTest::addColumn<double>("scale");
+  QTest::addColumn<QPoint>("twips");  // where the grid has the point
+  QTest::addColumn<int>("hit");       // channel whose state box is hit, 0 for none
+
+  for (const double scale : {1.0, 1.5}) {
+    const QByteArray s = scale == 1.0 ? "scale 1: " : "scale 1.5: ";
+    QTest::newRow(s + "on 101's state box") << scale << QPoint(1720, 195) << 101;
+    QTest::newRow(s + "on 101's box, near its far corner") << scale << QPoint(1780, 255) << 101;
+    QTest::newRow(s + "in 101's square, off its box") << scale << QPoint(1880, 350) << 0;
+    QTest::newRow(s + "in the gap between 101 and 102") << scale << QPoint(1949, 250) << 0;
+    QTest::newRow(s + "on 102's centred box") << scale << QPoint(2107, 250) << 102;
+    QTest::newRow(s + "in the empty column after six DS0s") << scale << QPoint(4200, 250) << 0;
+    QTest::newRow(s + "on 417's box in span 4") << scale << QPoint(8040, 1170) << 417;
+    QTest::newRow(s + "between span rows 1 and 2") << scale << QPoint(1720, 400) << 0;
+  }
+  // Where a box is drawn at one scale is not where it is at the other.
+  QTest::newRow("scale 1.5: 417's box where scale 1 draws it")
+      << 1.5 << QPoint(8040 * 2 / 3, 1170 * 2 / 3) << 0;
+  QTest::newRow("scale 1.5: 102's box where scale 1 draws it")
+      << 1.5 << QPoint(2107 * 2 / 3, 250 * 2 / 3) << 0;
+}
+
+void TestChannelPanel::hitTestingAtTwoScales() {
+  QFETCH(double, scale);
+  QFETCH(QPoint, twips);
+  QFETCH(int, hit);
+  Fixture f;
+  f.status("101,30170,2,0,0");
+  f.status("102,1,4,0,0");
+  f.status("417,30170,10,0,0");
+  f.panel.setScale(scale);
+  f.panel.resize(f.panel.sizeHint());
+  const QPoint p = at(twips, scale);
+
+  QCOMPARE(f.panel.stateBoxAt(p), qint16(hit));
+  // Hover, clicks and the tool tip follow the same boxes.
+  f.mouse(QEvent::MouseMove, p);
+  QCOMPARE(f.table.gblidx(), qint16(hit));
+  QSignalSpy clicked(&f.panel, &ChannelPanel::stateBoxClicked);
+  f.mouse(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+  f.mouse(QEvent::MouseButtonRelease, p, Qt::LeftButton);
+  QCOMPARE(clicked.count(), hit != 0 ? 1 : 0);
+  if (hit != 0) QCOMPARE(clicked.at(0).at(0).value<qint16>(), qint16(hit));
+
+  f.panel.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&f.panel));
+  QHelpEvent help(QEvent::ToolTip, p, f.panel.mapToGlobal(p));
+  QApplication::sendEvent(&f.panel, &help);
+  if (hit != 0)
+    QVERIFY(QToolTip::text().contains(QString::number(hit)));
+  else
+    QTRY_VERIFY(!QToolTip::isVisible());
+}
+
+void TestChannelPanel::bandMarksAtTwoScales_data() {
+  QTest::addColumn<double>("scale");
+  QTest::addColumn<QRect>("band");  // twips of the grid
+  QTest::addColumn<QList<int>>("marked");
+  for (const double scale : {1.0, 1.5}) {
+    const QByteArray s = scale == 1.0 ? "scale 1: " : "scale 1.5: ";
+    QTest::newRow(s + "around 101 and 102")
+        << scale << QRect(1600, 105, 700, 250) << QList<int>{101, 102};
+    QTest::newRow(s + "around 102 only") << scale << QRect(1950, 150, 300, 200) << QList<int>{102};
+    QTest::newRow(s + "from the background to 417's box")
+        << scale << QRect(7500, 1000, 700, 300) << QList<int>{417};
+  }
+}
+
+void TestChannelPanel::bandMarksAtTwoScales() {
+  QFETCH(double, scale);
+  QFETCH(QRect, band);
+  QFETCH(QList<int>, marked);
+  Fixture f;
+  f.status("101,30170,2,0,0");
+  f.status("102,1,4,0,0");
+  f.status("417,30170,10,0,0");
+  f.panel.setScale(scale);
+  f.panel.resize(f.panel.sizeHint());
+
+  f.mouse(QEvent::MouseButtonPress, at(band.topLeft(), scale), Qt::LeftButton, Qt::LeftButton);
+  f.mouse(QEvent::MouseMove, at(band.bottomRight(), scale), Qt::NoButton, Qt::LeftButton);
+  f.mouse(QEvent::MouseButtonRelease, at(band.bottomRight(), scale), Qt::LeftButton);
+  QList<int> got;
+  for (const int ch : {101, 102, 417})
+    if (f.cell(qint16(ch)).Sh_State.caption == QStringLiteral("X")) got << ch;
+  QCOMPARE(got, marked);
+}
+
+void TestChannelPanel::scaleGrowsEverythingTogether() {
+  Fixture f;
+  f.status("417,30170,10,0,0");
+  const QRect designedLabel = f.panel.Trace(4)->geometry();
+  const QSize designedHint = f.panel.sizeHint();
+  f.table.setMark(417, QStringLiteral("X"));
+
+  f.panel.setScale(1.5);
+  f.panel.resize(f.panel.sizeHint());
+  const QSize grown = designedHint * 1.5;
+  QVERIFY(qAbs(f.panel.sizeHint().width() - grown.width()) <= 1);
+  QVERIFY(qAbs(f.panel.sizeHint().height() - grown.height()) <= 1);
+  // Span labels: place and font.
+  const QPoint size = at(QPoint(1455, 240), 1.5);
+  QCOMPARE(f.panel.Trace(4)->geometry(),
+           QRect(at(QPoint(50, 1000), 1.5), QSize(size.x(), size.y())));
+  QVERIFY(f.panel.Trace(4)->geometry().width() > designedLabel.width());
+  QCOMPARE(f.panel.Trace(4)->font().pointSizeF(), 8.25 * 1.5);
+  // Cells, their boxes and the gaps between them.
+  const QImage image = f.render();
+  const QRect box = f.panel.toPx(f.cell(417).Sh_State.box);
+  QCOMPARE(box.size(), QSize(15, 15));  // 150 twips at 1.5 times 96 dpi
+  QCOMPARE(pixel(image, box.topLeft() + QPoint(1, 1)), 0x00FF00u);
+  QCOMPARE(pixel(image, box.bottomRight()), 0x000000u);
+  const QRect square = f.panel.toPx(ChannelPanel::squareOf(f.cell(417).Sh_Group.box));
+  QCOMPARE(square.size(), QSize(30, 30));
+  QCOMPARE(pixel(image, square.topLeft() + QPoint(2, 2)), PeerColor(30170, 1, 3.0).rgb);
+  QCOMPARE(pixel(image, square.topRight() + QPoint(2, 10)), 0xC0C0C0u);  // the gap
+  // The mark's font grows with its box: the X is drawn wider than at 1.
+  auto inkWidth = [&](const QImage &img, const QRect &r) {
+    int left = r.right(), right = r.left();
+    for (int y = r.top() + 1; y < r.bottom(); ++y)
+      for (int x = r.left() + 1; x < r.right(); ++x)
+        if (pixel(img, QPoint(x, y)) != 0x00FF00u) {
+          left = qMin(left, x);
+          right = qMax(right, x);
+        }
+    return right - left;
+  };
+  const int wide = inkWidth(image, box);
+  f.panel.setScale(1.0);
+  const int narrow = inkWidth(f.render(), f.panel.toPx(f.cell(417).Sh_State.box));
+  QVERIFY2(wide > narrow, qPrintable(QStringLiteral("%1 <= %2").arg(wide).arg(narrow)));
+  // Back at 1, every pixel where it was designed.
+  QCOMPARE(f.panel.Trace(4)->geometry(), designedLabel);
+  QCOMPARE(f.panel.toPx(f.cell(417).Sh_State.box), px(f.cell(417).Sh_State.box));
+}
+
+void TestChannelPanel::columnNumbers() {
+  Fixture f;
+  f.panel.setScale(2.0);  // a margin of 13 pixels above the first row
+  f.status("101,1,2,0,0");
+  f.status("417,1,2,0,0");
+  auto inked = [&f](int d) {
+    const QImage image = f.render();
+    const QRect r = f.panel.columnNumberRect(d);
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x)
+        if (pixel(image, QPoint(x, y)) != 0xC0C0C0u) return true;
+    return false;
+  };
+  QVERIFY(!inked(1));  // off by default
+  f.panel.setColumnNumbers(true);
+  QVERIFY(inked(1));
+  QVERIFY(inked(17));  // a column used in span 4 only
+  QVERIFY(!inked(2));  // no cell in column 2
+  QCOMPARE(f.panel.columnNumberRect(17).center().x(),
+           f.panel.toPx(ChannelPanel::squareOf(f.cell(417).Sh_Group.box)).center().x());
+  f.status("302,1,2,0,0");
+  QVERIFY(inked(2));
+  f.panel.setColumnNumbers(false);
+  QVERIFY(!inked(1));
 }
 
 QTEST_MAIN(TestChannelPanel)

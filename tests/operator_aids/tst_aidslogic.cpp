@@ -11,11 +11,13 @@
 #include "operator_aids/Confirmation.h"
 #include "operator_aids/Freshness.h"
 #include "operator_aids/SpanCondition.h"
+#include "operator_aids/WindowFit.h"
 #include "platform/Clock.h"
 #include "preferences/Preferences.h"
 
 using Link = Freshness::Link;
 Q_DECLARE_METATYPE(Link)
+Q_DECLARE_METATYPE(std::optional<QPoint>)
 
 class TestAidsLogic : public QObject {
   Q_OBJECT
@@ -38,6 +40,16 @@ class TestAidsLogic : public QObject {
   void spanConditions();
   void accessKeys_data();
   void accessKeys();
+
+  void gridScale_data();
+  void gridScale();
+  void firstSize_data();
+  void firstSize();
+  void clampToScreen_data();
+  void clampToScreen();
+  void openingPlace_data();
+  void openingPlace();
+  void places();
 };
 
 void TestAidsLogic::choices_data() {
@@ -371,6 +383,132 @@ void TestAidsLogic::accessKeys() {
   QFETCH(QStringList, captions);
   QFETCH(QString, taken);
   QTEST(accesskeys::unique(captions, taken), "unique");
+}
+
+void TestAidsLogic::gridScale_data() {
+  QTest::addColumn<QSize>("panel");
+  QTest::addColumn<double>("scale");
+  // The grid of 16 spans at 96 dpi: 942 x 333 pixels.
+  QTest::newRow("as designed") << QSize(1000, 340) << 1.0;
+  QTest::newRow("smaller than designed: never below 1") << QSize(600, 200) << 1.0;
+  QTest::newRow("wider only: the height holds it") << QSize(1900, 340) << 1.0;
+  QTest::newRow("half as large again both ways") << QSize(1413, 500) << 1.5;
+  QTest::newRow("between steps: the step below") << QSize(1400, 480) << 1.4;
+  QTest::newRow("taller than wide: the width holds it") << QSize(1131, 900) << 1.2;
+  QTest::newRow("huge: at most four times") << QSize(9000, 4000) << 4.0;
+  QTest::newRow("no size yet") << QSize(0, 0) << 1.0;
+}
+
+void TestAidsLogic::gridScale() {
+  QFETCH(QSize, panel);
+  QFETCH(double, scale);
+  const QSize grid = windowfit::fittedGridTwips(1605, 100) / 15;
+  QCOMPARE(grid, QSize(942, 333));
+  QCOMPARE(windowfit::gridScale(panel, grid), scale);
+}
+
+void TestAidsLogic::firstSize_data() {
+  QTest::addColumn<QRect>("available");
+  QTest::addColumn<QSize>("size");
+  // A window designed at 1036 x 527 whose grid is 942 x 333 at scale 1,
+  // with a title bar of 40.
+  QTest::newRow("1600x1200: grown until 90% of the width")
+      << QRect(0, 0, 1600, 1170) << QSize(1440, 670);
+  QTest::newRow("2560x1440 with a panel on the left: 90% of what is left of the width")
+      << QRect(64, 0, 2496, 1440) << QSize(2246, 955);
+  QTest::newRow("2560x900: the height holds it") << QRect(0, 0, 2560, 900) << QSize(1723, 770);
+  QTest::newRow("1920x600: too low to grow") << QRect(0, 0, 1920, 600) << QSize(1036, 527);
+  QTest::newRow("1280x1024: a little") << QRect(0, 0, 1280, 1024) << QSize(1152, 568);
+  QTest::newRow("1024x768: no room to grow, the designed size within the screen")
+      << QRect(0, 0, 1024, 768) << QSize(1024, 527);
+  QTest::newRow("800x600: within the screen") << QRect(0, 0, 800, 600) << QSize(800, 527);
+  QTest::newRow("800x480: within the screen, less its title")
+      << QRect(0, 0, 800, 480) << QSize(800, 440);
+}
+
+void TestAidsLogic::firstSize() {
+  QFETCH(QRect, available);
+  QFETCH(QSize, size);
+  const QSize got =
+      windowfit::firstSize(QSize(1036, 527), QSize(942, 333), available, QSize(0, 40));
+  // Within a pixel of rounding.
+  QVERIFY2(qAbs(got.width() - size.width()) <= 1 && qAbs(got.height() - size.height()) <= 1,
+           qPrintable(QStringLiteral("%1x%2").arg(got.width()).arg(got.height())));
+  QVERIFY(got.width() <= available.width());
+  QVERIFY(got.height() + 40 <= available.height());
+}
+
+void TestAidsLogic::clampToScreen_data() {
+  QTest::addColumn<QRect>("frame");
+  QTest::addColumn<QRect>("kept");
+  QTest::newRow("inside: unmoved") << QRect(100, 100, 400, 300) << QRect(100, 100, 400, 300);
+  QTest::newRow("beyond the right edge")
+      << QRect(1400, 100, 400, 300) << QRect(1200, 100, 400, 300);
+  QTest::newRow("beyond the bottom edge")
+      << QRect(100, 1000, 400, 300) << QRect(100, 900, 400, 300);
+  QTest::newRow("above and left of the screen")
+      << QRect(-50, -20, 400, 300) << QRect(0, 0, 400, 300);
+  QTest::newRow("on a screen that is gone, far right")
+      << QRect(3000, 400, 400, 300) << QRect(1200, 400, 400, 300);
+  QTest::newRow("larger than the screen: its top-left corner")
+      << QRect(300, 300, 2000, 1500) << QRect(0, 0, 2000, 1500);
+}
+
+void TestAidsLogic::clampToScreen() {
+  QFETCH(QRect, frame);
+  QFETCH(QRect, kept);
+  QCOMPARE(windowfit::clampToScreen(frame, QRect(0, 0, 1600, 1200)), kept);
+}
+
+void TestAidsLogic::openingPlace_data() {
+  QTest::addColumn<std::optional<QPoint>>("remembered");
+  QTest::addColumn<QList<QPoint>>("open");
+  QTest::addColumn<QPoint>("place");
+  // The main window's corner at 100,100; a window of 500 x 400; a screen of
+  // 1600 x 1200.
+  const std::optional<QPoint> none;
+  QTest::newRow("first window: a step from the main window")
+      << none << QList<QPoint>{} << QPoint(130, 130);
+  QTest::newRow("second: cascaded a step further")
+      << none << QList<QPoint>{{130, 130}} << QPoint(160, 160);
+  QTest::newRow("second, the first moved away")
+      << none << QList<QPoint>{{700, 50}} << QPoint(130, 130);
+  QTest::newRow("third: two steps")
+      << none << QList<QPoint>{{130, 130}, {160, 160}} << QPoint(190, 190);
+  QTest::newRow("remembered: there")
+      << std::optional<QPoint>(QPoint(900, 300)) << QList<QPoint>{{130, 130}} << QPoint(900, 300);
+  QTest::newRow("remembered, but taken: a step on")
+      << std::optional<QPoint>(QPoint(900, 300)) << QList<QPoint>{{905, 290}} << QPoint(930, 330);
+  QTest::newRow("remembered off the screen: kept on it")
+      << std::optional<QPoint>(QPoint(2500, -300)) << QList<QPoint>{} << QPoint(1100, 0);
+  QTest::newRow("a cascade leaving the screen starts again at its corner")
+      << std::optional<QPoint>(QPoint(300, 800)) << QList<QPoint>{{300, 800}} << QPoint(0, 0);
+}
+
+void TestAidsLogic::openingPlace() {
+  QFETCH(std::optional<QPoint>, remembered);
+  QFETCH(QList<QPoint>, open);
+  QFETCH(QPoint, place);
+  const std::vector<QPoint> corners(open.begin(), open.end());
+  QCOMPARE(windowfit::openingPlace(remembered, QPoint(100, 100), QSize(500, 400), corners,
+                                   QRect(0, 0, 1600, 1200)),
+           place);
+}
+
+void TestAidsLogic::places() {
+  // Per window and per screen, and safe as a key of the settings file.
+  const QString key = windowfit::placeKey(QStringLiteral("CallDetail"), QStringLiteral(":0.0/x"),
+                                          QSize(1600, 1200));
+  QVERIFY(key.startsWith(QLatin1String("aids/")));
+  QCOMPARE(key.count(u'/'), 3);
+  QVERIFY(key != windowfit::placeKey(QStringLiteral("CallDetail"), QStringLiteral(":0.0/x"),
+                                     QSize(1920, 1080)));
+  QVERIFY(key != windowfit::placeKey(QStringLiteral("DebugInfo"), QStringLiteral(":0.0/x"),
+                                     QSize(1600, 1200)));
+  QCOMPARE(windowfit::placeFromText(windowfit::placeText(QPoint(-12, 340))), QPoint(-12, 340));
+  QCOMPARE(windowfit::placeFromText(QStringLiteral(" 5 , 6 ")), QPoint(5, 6));
+  for (const char *bad : {"", "5", "5,6,7", "x,6", "5,"})
+    QVERIFY2(!windowfit::placeFromText(QString::fromLatin1(bad)), bad);
 }
 
 QTEST_APPLESS_MAIN(TestAidsLogic)

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -18,11 +19,15 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include "alarm_handling/AlarmBook.h"
+#include "alarms/AlarmList.h"
+#include "alarms/AlarmSubsystem.h"
 #include "app/Settings.h"
 #include "gateway_view/CallDetail.h"
 #include "gateway_view/ChannelActions.h"
 #include "gateway_view/ChannelPanel.h"
 #include "gateway_view/ChannelTable.h"
+#include "main_window/MainWindowView.h"
 #include "main_window/MonitorMain.h"
 #include "main_window/MonitorSession.h"
 #include "main_window/OperatorAidsWiring.h"
@@ -34,12 +39,16 @@
 #include "operator_aids/Freshness.h"
 #include "operator_aids/LegendWindow.h"
 #include "operator_aids/StaleCurtain.h"
+#include "operator_aids/WindowFit.h"
 #include "platform/Clock.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/Twips.h"
 #include "preferences/Preferences.h"
 #include "relay/Dispatcher.h"
 #include "relay/RelayLink.h"
+#include "summary/ActivitySummary.h"
+#include "summary/SummaryGraph.h"
+#include "tools/DebugInfo.h"
 #include "tools/PrivilegedCommands.h"
 
 namespace {
@@ -68,6 +77,11 @@ class TestOperatorAids : public QObject {
   void uniqueKeysAndAlarmTimes();
   void stateFirstPalette();
   void callDetailShowsAllLines();
+  void gridGrowsWithTheWindow();
+  void childWindowsCascadeAndStayPut();
+  void summaryGraphsWiden();
+  void columnNumbersWithTheLegend();
+  void secondsInAlarmAndDebugLines();
 
  private:
   void aidsOn(bool on = true) { w_->preferences().setValue(AidsChoices::kOn, on); }
@@ -516,6 +530,192 @@ void TestOperatorAids::callDetailShowsAllLines() {
   QVERIFY(classic->isVisible());
   QCOMPARE(classic->height(), allLines);
   QVERIFY(classic->screen()->availableGeometry().contains(classic->frameGeometry()));
+}
+
+void TestOperatorAids::gridGrowsWithTheWindow() {
+  // A resolution at which the grid of 16 spans (588 x 208 pixels) can grow
+  // on the test's screen.
+  Twips::setDpi(60);
+  auto restore = qScopeGuard([] { Twips::setDpi(288); });
+  feed({"t101,5,2,0,0", "t1631,5,10,0,0"});
+  ChannelPanel &panel = w_->session().panel();
+  // The designed size at this resolution, as a window made at it opens.
+  w_->resize(Twips::toPx(QSize(MonitorMain::kDesignWidth, MonitorMain::kDesignHeight)));
+  const QSize classic = w_->size();
+
+  // On before the window is first shown: its first size fits the screen.
+  aidsOn();
+  w_->show();
+  QVERIFY(QTest::qWaitForWindowExposed(w_));
+  const QRect screen = w_->screen()->availableGeometry();
+  QVERIFY2(w_->width() > classic.width() && w_->height() > classic.height(),
+           qPrintable(QStringLiteral("%1x%2").arg(w_->width()).arg(w_->height())));
+  QVERIFY(w_->width() <= screen.width() && w_->height() + 40 <= screen.height());
+  QTRY_VERIFY(panel.scale() > 1.0);
+  // The whole of span 16 is in the panel, and the pointer finds its cells.
+  const QRect last =
+      panel.toPx(ChannelPanel::squareOf(w_->session().table().cell(1631)->Sh_Group.box));
+  QVERIFY(panel.rect().contains(last));
+  const QPoint box = panel.toPx(w_->session().table().cell(1631)->Sh_State.box).center();
+  QCOMPARE(panel.stateBoxAt(box), qint16{1631});
+
+  // Smaller, then larger again.
+  w_->resize(classic);
+  QTRY_COMPARE(panel.scale(), 1.0);
+  w_->resize(screen.size() - QSize(0, 40));
+  QTRY_VERIFY(panel.scale() > 1.0);
+  const double large = panel.scale();
+  QVERIFY(panel.rect().contains(
+      panel.toPx(ChannelPanel::squareOf(w_->session().table().cell(1631)->Sh_Group.box))));
+
+  // The start-up's rule (the window's height to its cells' twips) makes
+  // such a window taller only.
+  const int tall = w_->height();
+  QVERIFY(w_->session().SetsWindowHeight(Twips::fromPx(tall / 2)));
+  QCOMPARE(w_->height(), tall);
+
+  // Off: the designed grid at any size.
+  aidsOn(false);
+  QCOMPARE(panel.scale(), 1.0);
+  w_->resize(screen.size() - QSize(10, 50));
+  QTest::qWait(10);
+  QCOMPARE(panel.scale(), 1.0);
+  QVERIFY(!w_->session().SetsWindowHeight(Twips::fromPx(tall / 2)));
+  aidsOn();
+  QCOMPARE(panel.scale(), large);
+}
+
+void TestOperatorAids::childWindowsCascadeAndStayPut() {
+  Twips::setDpi(60);
+  auto restore = qScopeGuard([] { Twips::setDpi(288); });
+  feed({"t101,5,2,0,0"});
+  aidsOn();
+  w_->resize(400, 300);
+  w_->move(20, 20);
+  w_->show();
+  QVERIFY(QTest::qWaitForWindowExposed(w_));
+  const QRect screen = w_->screen()->availableGeometry();
+
+  w_->CallDet->trigger();
+  w_->CallDet->trigger();
+  const auto details = w_->findChildren<CallDetail *>();
+  QCOMPARE(details.size(), 2);
+  w_->session().aids().showLegend();
+  QWidget *legend = w_->session().aids().legendWindow();
+  // Each a step on from the one before, none off the screen.
+  QList<QPoint> corners{details[0]->pos(), details[1]->pos(), legend->pos()};
+  std::sort(corners.begin(), corners.end(), [](QPoint a, QPoint b) { return a.y() < b.y(); });
+  QCOMPARE(corners[1] - corners[0], QPoint(windowfit::kCascadeStep, windowfit::kCascadeStep));
+  QCOMPARE(corners[2] - corners[1], QPoint(windowfit::kCascadeStep, windowfit::kCascadeStep));
+  for (QWidget *win :
+       {static_cast<QWidget *>(details[0]), static_cast<QWidget *>(details[1]), legend})
+    QVERIFY(screen.contains(QRect(win->pos(), win->size())));
+
+  // Moved and closed, the legend opens where it was left; its place is kept
+  // in the preferences, under the aids' keys.
+  legend->move(screen.right() - legend->width() - 5, screen.top() + 7);
+  const QPoint left = legend->pos();
+  legend->hide();
+  const QString key = windowfit::placeKey(QStringLiteral("LegendWindow"), legend->screen()->name(),
+                                          legend->screen()->size());
+  QCOMPARE(w_->preferences().value(key).toString(), windowfit::placeText(left));
+  w_->session().aids().showLegend();
+  QCOMPARE(legend->pos(), left);
+  // Activating a call detail window leaves it where the aids put it.
+  const QPoint placed = details[0]->pos();
+  QEvent activate(QEvent::WindowActivate);
+  QApplication::sendEvent(details[0], &activate);
+  QCOMPARE(details[0]->pos(), placed);
+
+  // A place remembered off the screen (a screen since gone) is brought back.
+  legend->hide();
+  w_->preferences().setValue(key, QStringLiteral("5000,-400"));
+  w_->session().aids().showLegend();
+  QVERIFY(screen.contains(QRect(legend->pos(), legend->size())));
+}
+
+void TestOperatorAids::summaryGraphsWiden() {
+  Twips::setDpi(60);
+  auto restore = qScopeGuard([] { Twips::setDpi(288); });
+  ScriptedDialogs dialogs;
+  auto *classic = new ActivitySummary(w_, dialogs);
+  classic->show();
+  const int designed = classic->Graph[0]->width();
+  classic->resize(classic->width() + 200, classic->height());
+  QTRY_COMPARE(classic->Graph[0]->width(), designed);
+  delete classic;
+
+  aidsOn();
+  auto *summary = new ActivitySummary(w_, dialogs);
+  summary->show();
+  QVERIFY(QTest::qWaitForWindowExposed(summary));
+  summary->resize(summary->width() + 200, summary->height());
+  QTRY_VERIFY(summary->Graph[0]->width() > designed + 150);
+  for (SummaryGraph *g : summary->Graph) QCOMPARE(g->width(), summary->Graph[0]->width());
+  QVERIFY(summary->Graph[0]->geometry().right() < summary->width());
+  // Not narrower than designed.
+  summary->resize(summary->width() - 600, summary->height());
+  QTRY_COMPARE(summary->Graph[0]->width(), designed);
+  delete summary;
+}
+
+void TestOperatorAids::columnNumbersWithTheLegend() {
+  feed({"t101,5,2,0,0", "t304,5,2,0,0"});  // columns 1 and 4
+  ChannelPanel &panel = w_->session().panel();
+  auto inked = [&panel](int d) {
+    const QImage image = panel.grab().toImage();
+    const QRect r = panel.columnNumberRect(d);
+    const QColor back = image.pixelColor(r.topLeft());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x)
+        if (image.pixelColor(x, y) != back) return true;
+    return false;
+  };
+  QVERIFY(!panel.columnNumbers());
+  QVERIFY(!inked(4));
+  // Without the curtain over data never received.
+  w_->preferences().setValue(AidsChoices::kFreshness, false);
+  aidsOn();
+  QVERIFY(panel.columnNumbers());
+  QVERIFY(inked(1));
+  QVERIFY(inked(4));
+  QVERIFY(!inked(2));
+  w_->preferences().setValue(AidsChoices::kLegend, false);
+  QVERIFY(!panel.columnNumbers());
+  QVERIFY(!inked(4));
+}
+
+void TestOperatorAids::secondsInAlarmAndDebugLines() {
+  AlarmList &alarms = w_->session().alarms().list();
+  MainWindowView &view = w_->session().view();
+  const QRegularExpression minutes(
+      QStringLiteral("^\\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d [AP]M ---#4 a$"));
+  const QRegularExpression seconds(
+      QStringLiteral("^\\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d [AP]M ---#4 a$"));
+  const QRegularExpression stamped(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d debug b"));
+  auto lastAlarm = [this] { return w_->AlarmsList->item(w_->AlarmsList->count() - 1)->text(); };
+
+  // Classic: minutes, and debug texts as they come.
+  alarms.AlarmMessage("#4 a");
+  QVERIFY2(minutes.match(lastAlarm()).hasMatch(), qPrintable(lastAlarm()));
+  view.DebugPrint(QStringLiteral("debug b"));
+  QVERIFY(w_->findChild<DebugInfo *>()->collectedText().startsWith(QLatin1String("debug b")));
+
+  aidsOn();
+  alarms.AlarmMessage("#4 a");
+  QVERIFY2(seconds.match(lastAlarm()).hasMatch(), qPrintable(lastAlarm()));
+  QVERIFY(seconds.match(w_->LastAlarm->text()).hasMatch());
+  // Still an alarm line to the alarm handling.
+  QVERIFY(AlarmBook::isAlarmLine(lastAlarm()));
+  view.DebugPrint(QStringLiteral("debug b"));
+  const QString debug = w_->findChild<DebugInfo *>()->collectedText();
+  QVERIFY2(stamped.match(debug).hasMatch(), qPrintable(debug.left(40)));
+
+  aidsOn(false);
+  alarms.AlarmMessage("#4 a");
+  QVERIFY2(minutes.match(lastAlarm()).hasMatch(), qPrintable(lastAlarm()));
+  view.DebugPrint(QStringLiteral("debug b"));
+  QVERIFY(w_->findChild<DebugInfo *>()->collectedText().startsWith(QLatin1String("debug b")));
 }
 
 QTEST_MAIN(TestOperatorAids)
