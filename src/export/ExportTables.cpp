@@ -22,31 +22,46 @@ const QString kStamp = QStringLiteral(" ---");
 
 }  // namespace
 
-QDateTime alarmLineTime(const QString &line) {
-  // "03/03/01 02:05 PM ---": month, day, year, hour, minute, AM or PM.
-  if (line.size() < 21 || line[2] != u'/' || line[5] != u'/' || line[8] != u' ' ||
-      line[11] != u':' || line[14] != u' ' || line.mid(17, 4) != kStamp)
+namespace {
+// The time of a line's stamp and where its text begins, when it has one.
+struct Stamp {
+  QDateTime time;
+  qsizetype textAt = 0;
+};
+
+Stamp stampOf(const QString &line) {
+  // "03/03/01 02:05 PM ---": month, day, year, hour, minute, AM or PM; with
+  // the operator aids' times the minute is followed by ":ss".
+  if (line.size() < 21 || line[2] != u'/' || line[5] != u'/' || line[8] != u' ' || line[11] != u':')
     return {};
+  const bool seconds = line.size() >= 24 && line[14] == u':';
+  const qsizetype half = seconds ? 18 : 15;
+  if (line[half - 1] != u' ' || line.mid(half + 2, 4) != kStamp) return {};
   const int month = twoDigits(line, 0), day = twoDigits(line, 3), year = twoDigits(line, 6);
   int hour = twoDigits(line, 9);
   const int minute = twoDigits(line, 12);
-  const QString half = line.mid(15, 2);
-  if (month < 0 || day < 0 || year < 0 || hour < 1 || hour > 12 || minute < 0) return {};
-  if (half != QLatin1String("AM") && half != QLatin1String("PM")) return {};
-  hour = hour % 12 + (half == QLatin1String("PM") ? 12 : 0);
+  const int second = seconds ? twoDigits(line, 15) : 0;
+  const QString halfText = line.mid(half, 2);
+  if (month < 0 || day < 0 || year < 0 || hour < 1 || hour > 12 || minute < 0 || second < 0)
+    return {};
+  if (halfText != QLatin1String("AM") && halfText != QLatin1String("PM")) return {};
+  hour = hour % 12 + (halfText == QLatin1String("PM") ? 12 : 0);
   const QDate date(2000 + year, month, day);
-  const QTime time(hour, minute);
+  const QTime time(hour, minute, second);
   if (!date.isValid() || !time.isValid()) return {};
-  return QDateTime(date, time);
+  return {QDateTime(date, time), half + 6};
 }
+}  // namespace
+
+QDateTime alarmLineTime(const QString &line) { return stampOf(line).time; }
 
 csv::Table alarmLines(const QStringList &lines) {
   csv::Table t;
   t.header = {QStringLiteral("Time"), QStringLiteral("Alarm")};
   t.rows.reserve(lines.size());
   for (const QString &line : lines) {
-    const QDateTime time = alarmLineTime(line);
-    t.rows.append({csv::isoTime(time), time.isValid() ? line.mid(21) : line});
+    const Stamp stamp = stampOf(line);
+    t.rows.append({csv::isoTime(stamp.time), stamp.time.isValid() ? line.mid(stamp.textAt) : line});
   }
   return t;
 }

@@ -40,6 +40,9 @@ void TestExportTables::alarmLineTime_data() {
   QTest::newRow("midnight is 12 AM") << "12/31/26 12:00 AM ---x" << at(2026, 12, 31, 0, 0);
   QTest::newRow("noon is 12 PM") << "01/01/27 12:30 PM ---x" << at(2027, 1, 1, 12, 30);
   QTest::newRow("morning") << "07/04/27 11:59 AM ---" << at(2027, 7, 4, 11, 59);
+  QTest::newRow("with seconds") << "12/15/26 10:42:07 AM ---#4 x"
+                                << QDateTime(QDate(2026, 12, 15), QTime(10, 42, 7));
+  QTest::newRow("seconds beyond 59") << "12/15/26 10:42:61 AM ---x" << QDateTime();
   QTest::newRow("start line") << "Alarm list started on 1/1/2027 1:40:23 AM" << QDateTime();
   QTest::newRow("e-mail error line")
       << "01/01/27 E-mail Logon error 32003 occurred, x" << QDateTime();
@@ -69,6 +72,10 @@ void TestExportTables::alarmLines() {
   QVERIFY(t.rows[1][0].startsWith(QStringLiteral("2001-03-03T14:05:00")));
   QCOMPARE(t.rows[1][1], QStringLiteral("#4 Span 2, \"LOS\""));
   QVERIFY(csv::toCsv(t).endsWith("\"#4 Span 2, \"\"LOS\"\"\"\r\n"));
+  // A stamp with seconds (operator aids' times) is as much a stamp.
+  const csv::Table s = export_tables::alarmLines({QStringLiteral("03/03/01 02:05:09 PM ---#4 x")});
+  QVERIFY(s.rows[0][0].startsWith(QStringLiteral("2001-03-03T14:05:09")));
+  QCOMPARE(s.rows[0][1], QStringLiteral("#4 x"));
 }
 
 void TestExportTables::callStats() {
