@@ -45,6 +45,7 @@ AlarmListFilter::AlarmListFilter(QListWidget *list, QLineEdit *box, QLabel *coun
   view_->setFont(list_->font());
   view_->hide();
   view_->installEventFilter(this);
+  watchedView_ = view_;
   // A right click on the view would not reach the list's menu (a scroll
   // area takes its menu from its viewport only): the view opens it.
   view_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -53,6 +54,7 @@ AlarmListFilter::AlarmListFilter(QListWidget *list, QLineEdit *box, QLabel *coun
     QMenu::exec(list_->actions(), view_->viewport()->mapToGlobal(at), nullptr, view_);
   });
   list_->installEventFilter(this);
+  watchedList_ = list_;
 
   connect(lines_, &QAbstractItemModel::rowsAboutToBeInserted, this, [this] {
     const QScrollBar *bar = view_->verticalScrollBar();
@@ -81,7 +83,11 @@ AlarmListFilter::AlarmListFilter(QListWidget *list, QLineEdit *box, QLabel *coun
   setText(box_->text());
 }
 
-AlarmListFilter::~AlarmListFilter() { delete view_; }
+AlarmListFilter::~AlarmListFilter() {
+  if (list_) list_->removeEventFilter(this);
+  if (view_) view_->removeEventFilter(this);
+  delete view_;
+}
 
 int AlarmListFilter::total() const { return list_ ? list_->count() : 0; }
 int AlarmListFilter::shown() const { return filter_.active() ? lines_->rowCount() : total(); }
@@ -197,9 +203,9 @@ void AlarmListFilter::listSelectionChanged(const QItemSelection &selected,
 }
 
 bool AlarmListFilter::eventFilter(QObject *watched, QEvent *event) {
-  if (watched == list_ && event->type() == QEvent::Resize && view_) {
+  if (watched == watchedList_ && event->type() == QEvent::Resize && view_) {
     view_->setGeometry(list_->rect());
-  } else if (watched == view_ && event->type() == QEvent::KeyPress) {
+  } else if (watched == watchedView_ && event->type() == QEvent::KeyPress) {
     const auto *key = static_cast<QKeyEvent *>(event);
     if (key->key() == Qt::Key_Control || key->key() == Qt::Key_Delete ||
         key->matches(QKeySequence::Copy)) {

@@ -76,6 +76,11 @@ class AlarmListFilter final : public QObject {
   AlarmFilter filter_;
   Lines *lines_ = nullptr;
   QPointer<QListView> view_;
+  // The two watched objects by identity only: the filter sees events of a
+  // widget that is being destroyed, when it may no longer be taken as its
+  // class.
+  const QObject *watchedList_ = nullptr;
+  const QObject *watchedView_ = nullptr;
   bool syncing_ = false;
   bool atEnd_ = true;
   bool scrollPending_ = false;
