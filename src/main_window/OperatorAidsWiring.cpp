@@ -215,7 +215,12 @@ void OperatorAidsWiring::apply() {
   }
   if (choices_.freshness) {
     freshness_->setSilenceSeconds(choices_.freshnessSeconds);
-    if (!curtain_) curtain_ = new StaleCurtain(session_.panel());
+    if (!curtain_) {
+      curtain_ = new StaleCurtain(session_.panel());
+      // The lines under the panel show the same stale data.
+      curtain_->alsoDim(*w_.CallText);
+      curtain_->alsoDim(*w_.LastAlarm);
+    }
     noteLink();
     showFreshness();
   } else if (curtain_) {

@@ -9,6 +9,27 @@ constexpr int kPad = 8;
 const QColor kDim(60, 60, 60, 140);
 const QColor kBannerBack(255, 248, 220);
 const QColor kBannerText(150, 0, 0);
+
+// The dimming part of the curtain alone, over a widget of its own.
+class Veil : public QWidget {
+ public:
+  explicit Veil(QWidget &covered) : QWidget(&covered) {
+    setObjectName(QStringLiteral("StaleVeil"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setGeometry(covered.rect());
+    covered.installEventFilter(this);
+    hide();
+  }
+
+ protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+      setGeometry(parentWidget()->rect());
+    return QWidget::eventFilter(watched, event);
+  }
+  void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), kDim); }
+};
 }  // namespace
 
 StaleCurtain::StaleCurtain(QWidget &covered) : QWidget(&covered) {
@@ -29,12 +50,31 @@ void StaleCurtain::setBanner(const QString &text) {
   banner_ = text;
   if (banner_.isEmpty()) {
     hide();
+    showVeils(false);
     return;
   }
   if (parentWidget()) setGeometry(parentWidget()->rect());
   raise();
   show();
+  showVeils(true);
   update();
+}
+
+void StaleCurtain::alsoDim(QWidget &other) {
+  auto *veil = new Veil(other);
+  veils_.append(veil);
+  if (!isHidden()) showVeils(true);
+}
+
+void StaleCurtain::showVeils(bool on) {
+  for (const QPointer<QWidget> &veil : veils_) {
+    if (!veil) continue;
+    if (on) {
+      veil->setGeometry(veil->parentWidget()->rect());
+      veil->raise();
+    }
+    veil->setVisible(on);
+  }
 }
 
 QRect StaleCurtain::bannerRect() const {

@@ -66,6 +66,7 @@ class TestOperatorAids : public QObject {
   void menuItemTurnsAidsOnAndOff();
   void eachAidOffOnItsOwn();
   void curtainOverStaleData();
+  void linesUnderThePanelDimWithIt();
   void refusedLinkDimsThePanel();
   void actionsAskFirst_data();
   void actionsAskFirst();
@@ -242,6 +243,61 @@ void TestOperatorAids::curtainOverStaleData() {
   w_->show();
   w_->session().panel().resize(333, 222);
   QCOMPARE(curtain->size(), QSize(333, 222));
+}
+
+void TestOperatorAids::linesUnderThePanelDimWithIt() {
+  OperatorAidsWiring &aids = w_->session().aids();
+  aidsOn();
+  w_->show();
+  QVERIFY(QTest::qWaitForWindowExposed(w_));
+  QLabel *callText = w_->CallText;
+  QLabel *lastAlarm = w_->LastAlarm;
+  auto backOf = [](const QWidget *l) { return l->palette().color(QPalette::Window).rgb(); };
+  // A point of the line away from its text, as the screen shows it.
+  auto look = [](QWidget *l) {
+    return l->grab().toImage().pixelColor(l->width() - 3, l->height() / 2).rgb();
+  };
+  auto veilOf = [](QWidget *l) { return l->findChild<QWidget *>(QStringLiteral("StaleVeil")); };
+
+  feed({"t101,5,2,1,0", "c101 -> 10.1.2.3 G.711u 00:00:05 connected out"});
+  QTRY_COMPARE(backOf(callText), QColor(0x00FF00).rgb());
+  const QRgb alarmBack = look(lastAlarm);
+  clock_.advance(1000);
+  aids.onTick();
+  QCOMPARE(look(callText), QColor(0x00FF00).rgb());
+
+  clock_.advance(15000);
+  aids.onTick();
+  QVERIFY(!aids.curtain()->isHidden());
+  for (QLabel *line : {callText, lastAlarm}) {
+    QWidget *veil = veilOf(line);
+    QVERIFY(veil != nullptr);
+    QVERIFY(!veil->isHidden());
+    QCOMPARE(veil->geometry(), line->rect());
+  }
+  QVERIFY(QColor(look(callText)).green() < 0xFF);
+  QVERIFY(QColor(look(lastAlarm)).lightness() < QColor(alarmBack).lightness());
+
+  // The call's colour changes under the curtain, which lifts at the next
+  // tick: the line shows its colour of now.
+  feed({"t101,5,3,1,0", "c101 -> 10.1.2.3 G.711u setup out"});
+  QTRY_COMPARE(backOf(callText), QColor(0xFFFF00).rgb());
+  QVERIFY(look(callText) != QColor(0xFFFF00).rgb());  // dimmed, over the new colour
+  clock_.advance(1000);
+  aids.onTick();
+  QVERIFY(aids.curtain()->isHidden());
+  QVERIFY(veilOf(callText)->isHidden());
+  QVERIFY(veilOf(lastAlarm)->isHidden());
+  QCOMPARE(look(callText), QColor(0xFFFF00).rgb());
+  QCOMPARE(look(lastAlarm), alarmBack);
+
+  // Aids off: no veil shows, whatever the data does.
+  clock_.advance(20000);
+  aids.onTick();
+  QVERIFY(!veilOf(callText)->isHidden());
+  aidsOn(false);
+  QVERIFY(veilOf(callText)->isHidden());
+  QVERIFY(veilOf(lastAlarm)->isHidden());
 }
 
 void TestOperatorAids::refusedLinkDimsThePanel() {
