@@ -22,17 +22,12 @@ void Freshness::setLink(Link link, const QString &error) {
   error_ = link == Link::Refused ? error.trimmed() : QString();
 }
 
-void Freshness::restartSilence() {
-  if (!lastMessage_ || *lastMessage_ < clock_.now()) silentSince_ = clock_.now();
-}
+void Freshness::restartSilence() { silentSince_ = clock_.now(); }
 
 void Freshness::tick(quint64 receivedSoFar) {
   const QDateTime now = clock_.now();
   const quint64 fresh = receivedSoFar >= received_ ? receivedSoFar - received_ : receivedSoFar;
-  if (fresh > 0) {
-    lastMessage_ = now;
-    silentSince_ = now;
-  }
+  if (fresh > 0) lastMessage_ = now;
   const qint64 ms = lastTick_ ? lastTick_->msecsTo(now) : 0;
   perSecond_ = ms > 0 ? static_cast<int>((fresh * 1000 + static_cast<quint64>(ms) / 2) /
                                          static_cast<quint64>(ms))
@@ -42,7 +37,9 @@ void Freshness::tick(quint64 receivedSoFar) {
 }
 
 qint64 Freshness::silentFor() const {
-  const qint64 s = silentSince_.secsTo(clock_.now());
+  // The banner, the link's words and the status bar all read this one
+  // figure: once a message came, its age, whatever the link did since.
+  const qint64 s = (lastMessage_ ? *lastMessage_ : silentSince_).secsTo(clock_.now());
   return s > 0 ? s : 0;
 }
 
@@ -82,8 +79,7 @@ QString Freshness::banner() const {
 }
 
 QString Freshness::statusText(const QString &relay) const {
-  const QString age = lastMessage_ ? QStringLiteral("last message %1 s ago")
-                                         .arg(qMax<qint64>(0, lastMessage_->secsTo(clock_.now())))
+  const QString age = lastMessage_ ? QStringLiteral("last message %1 s ago").arg(silentFor())
                                    : QStringLiteral("no message yet");
   return QStringLiteral("%1 · %2 · %3 · %4 msg/s").arg(relay, linkText(), age).arg(perSecond_);
 }

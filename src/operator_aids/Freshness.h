@@ -28,7 +28,8 @@ class Freshness {
   // Once a second: the count of messages received since the start.
   void tick(quint64 receivedSoFar);
 
-  // Starts counting the silence again from now (a new connection).
+  // Starts counting the silence again from now (a new connection); it
+  // counts only until the first message, whose age is the silence after.
   void restartSilence();
 
   bool stale() const;
@@ -42,7 +43,8 @@ class Freshness {
 
   std::optional<QDateTime> lastMessageAt() const { return lastMessage_; }
   // Whole seconds since the last message (or since counting started when
-  // none came yet).
+  // none came yet): the one figure the banner, the link's words and the
+  // status text show and the stale limit is held against.
   qint64 silentFor() const;
   int messagesPerSecond() const { return perSecond_; }
 
@@ -51,7 +53,7 @@ class Freshness {
   int silenceSeconds_;
   Link link_ = Link::Closed;
   QString error_;
-  QDateTime silentSince_;
+  QDateTime silentSince_;  // counting started: the start or a new connection
   std::optional<QDateTime> lastMessage_;
   std::optional<QDateTime> lastTick_;
   quint64 received_ = 0;

@@ -2,6 +2,7 @@
 // on, the freshness of the relay's data driven by a manual clock, and the
 // questions asked before traffic-changing actions.
 
+#include <QRegularExpression>
 #include <QTest>
 
 #include "gateway_view/ChannelTable.h"
@@ -145,6 +146,12 @@ void TestAidsLogic::freshness_data() {
                      {14000, {}, {}, 0, {}},
                      {2000, Link::Connected, {}, 0, {}},
                      {10000, {}, {}, 0, {}}};
+  QTest::newRow("reconnected between ticks: the last message's age still counts") << QList<Step>{
+      {0, Link::Connected, {}, 0, {}},
+      {1000, {}, {}, 1, {}},
+      {7000, Link::Connecting, {}, 1, {}},
+      {500, Link::Connected, {}, 1, {}},
+      {7500, {}, {}, 1, QStringLiteral("No data from the relay since 10:42:01 (silent for 15 s)")}};
   QTest::newRow("closed by the relay, once silent") << QList<Step>{
       {0, Link::Connected, {}, 0, {}},
       {1000, {}, {}, 1, {}},
@@ -169,6 +176,13 @@ void TestAidsLogic::freshness() {
     QVERIFY2(f.banner() == s.banner,
              qPrintable(QStringLiteral("step %1: %2").arg(n).arg(f.banner())));
     QCOMPARE(f.stale(), !s.banner.isEmpty());
+    // The banner and the status text tell one age.
+    const QRegularExpressionMatch silent =
+        QRegularExpression(QStringLiteral("silent for (\\d+) s")).match(s.banner);
+    if (silent.hasMatch())
+      QVERIFY2(f.statusText(QStringLiteral("Relay"))
+                   .contains(QStringLiteral("last message %1 s ago").arg(silent.captured(1))),
+               qPrintable(f.statusText(QStringLiteral("Relay"))));
     ++n;
   }
 }
