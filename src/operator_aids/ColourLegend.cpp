@@ -10,37 +10,67 @@
 
 namespace {
 
-// The state codes that have a colour of their own; every other code is
+// What the state codes of each state colour mean, in the gateway's words.
+// The low three bits tell idle (0, 1, 4) from in use; bit value 8 marks a
+// call coming in on the DS0 and keeps the colour, so an in-use colour
+// stands for a code out and that code + 8 in. Every code not listed is
 // drawn as code 0 is.
-constexpr std::array<qint16, 10> kColouredCodes = {0, 1, 2, 3, 4, 5, 6, 7, 21, 22};
+struct StateName {
+  qint16 code;
+  const char *words;
+};
+constexpr std::array<StateName, 10> kStateNames = {{
+    {0, "Idle: free for a call"},
+    {1, "Idle, busied out: blocked for calls"},
+    {2, "In use: talking"},
+    {3, "In use: setting up a call"},
+    {4, "Idle"},
+    {5, "In use: clearing a call"},
+    {6, "In use"},
+    {7, "In use"},
+    {21, "In use: test call"},
+    {22, "In use: fax"},
+}};
 
 bool idle(qint16 code) {
   const int low = code & 7;
   return low == 0 || low == 1 || low == 4;
 }
 
+// "Idle: free for a call (state 0)", "In use: talking (state 2 out, 10 in)".
+QString stateName(const StateName &s) {
+  if (idle(s.code)) return QStringLiteral("%1 (state %2)").arg(QLatin1String(s.words)).arg(s.code);
+  const int in = s.code + 8;
+  // Code 14 is the incoming code of 6's colour with a meaning of its own.
+  if (in == 14)
+    return QStringLiteral(
+               "%1 (state %2 out); set-up in from an unknown caller, marked ? "
+               "(state 14 in)")
+        .arg(QLatin1String(s.words))
+        .arg(s.code);
+  return QStringLiteral("%1 (state %2 out, %3 in)").arg(QLatin1String(s.words)).arg(s.code).arg(in);
+}
+
 QString stateMeaning(Colour colour) {
-  QStringList codes;
-  bool anyIdle = false, anyInUse = false;
-  for (const qint16 code : kColouredCodes) {
-    if (StateColor(code) != colour) continue;
-    codes << QString::number(code);
-    (idle(code) ? anyIdle : anyInUse) = true;
-  }
-  const QString use = anyIdle && anyInUse ? QStringLiteral("idle or in use")
-                      : anyIdle           ? QStringLiteral("idle")
-                                          : QStringLiteral("in use");
-  return QStringLiteral("State %1: %2").arg(codes.join(QStringLiteral(", ")), use);
+  QStringList names;
+  for (const StateName &s : kStateNames)
+    if (StateColor(s.code) == colour) names << stateName(s);
+  return names.join(QStringLiteral("; or "));
 }
 
 struct Tally {
   int channels = 0;
+  int idle = 0;
   std::set<qint32> ids;
   bool incoming = false;
 };
 
 QString groupMeaning(const Tally &tally, bool ds0Groups) {
   const std::set<qint32> &ids = tally.ids;
+  // Free channels report peer 0, so its colour is theirs.
+  if (!ds0Groups && ids == std::set<qint32>{0})
+    return tally.idle == tally.channels ? QStringLiteral("Free channels (peer 0)")
+                                        : QStringLiteral("Free channels and calls of peer 0");
   QStringList names;
   for (const qint32 id : ids) {
     if (names.size() == 4) {
@@ -67,6 +97,7 @@ QList<LegendRow> colourLegend(const ChannelTable &table) {
     if (sq.visible && sq.opaque) {
       Tally &t = groups[sq.back.rgb];
       ++t.channels;
+      if (cell.Sh_State.tip.kind == StateTip::Kind::Idle) ++t.idle;
       t.ids.insert(sq.peerId);
       // The colour of an incoming call's peer is shifted in phase.
       const double spread = table.groupColor();
