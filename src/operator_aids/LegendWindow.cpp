@@ -41,6 +41,7 @@ void LegendWindow::setRows(const QList<LegendRow> &rows) {
     auto *item = new QTreeWidgetItem(list_);
     item->setIcon(0, swatch(r.colour));
     item->setText(0, r.meaning);
+    item->setToolTip(0, r.meaning);  // the whole text, where the column cuts it
     if (r.channels > 0) item->setText(1, QString::number(r.channels));
     item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
   }
