@@ -10,26 +10,27 @@
 
 namespace {
 
-// What the state codes of each state colour mean, in the gateway's words.
-// The low three bits tell idle (0, 1, 4) from in use; bit value 8 marks a
-// call coming in on the DS0 and keeps the colour, so an in-use colour
-// stands for a code out and that code + 8 in. Every code not listed is
-// drawn as code 0 is.
+// The state codes with a colour of their own; every other code is drawn as
+// code 0 is. The monitor knows of a code only what its rules say: the low
+// three bits tell idle (0, 1, 4) from in use (a call carried or set up), bit
+// value 8 a call coming in on the DS0, which keeps the colour, so an in-use
+// colour stands for a code out and that code + 8 in. What else a gateway
+// means by a code is its own, so the legend does not guess it.
 struct StateName {
   qint16 code;
   const char *words;
 };
 constexpr std::array<StateName, 10> kStateNames = {{
-    {0, "Idle: free for a call"},
-    {1, "Idle, busied out: blocked for calls"},
-    {2, "In use: talking"},
-    {3, "In use: setting up a call"},
+    {0, "Idle"},
+    {1, "Idle"},
+    {2, "In use: a call carried or set up"},
+    {3, "In use: a call carried or set up"},
     {4, "Idle"},
-    {5, "In use: clearing a call"},
-    {6, "In use"},
-    {7, "In use"},
-    {21, "In use: test call"},
-    {22, "In use: fax"},
+    {5, "In use: a call carried or set up"},
+    {6, "In use: a call carried or set up"},
+    {7, "In use: a call carried or set up"},
+    {21, "In use: a call carried or set up"},
+    {22, "In use: a call carried or set up"},
 }};
 
 bool idle(qint16 code) {
@@ -37,15 +38,13 @@ bool idle(qint16 code) {
   return low == 0 || low == 1 || low == 4;
 }
 
-// "Idle: free for a call (state 0)", "In use: talking (state 2 out, 10 in)".
+// "Idle (state 0)", "In use: a call carried or set up (state 2 out, 10 in)".
 QString stateName(const StateName &s) {
   if (idle(s.code)) return QStringLiteral("%1 (state %2)").arg(QLatin1String(s.words)).arg(s.code);
   const int in = s.code + 8;
   // Code 14 is the incoming code of 6's colour with a meaning of its own.
   if (in == 14)
-    return QStringLiteral(
-               "%1 (state %2 out); set-up in from an unknown caller, marked ? "
-               "(state 14 in)")
+    return QStringLiteral("%1 (state %2 out); in, marked ? and without a light (state 14 in)")
         .arg(QLatin1String(s.words))
         .arg(s.code);
   return QStringLiteral("%1 (state %2 out, %3 in)").arg(QLatin1String(s.words)).arg(s.code).arg(in);
@@ -67,10 +66,10 @@ struct Tally {
 
 QString groupMeaning(const Tally &tally, bool ds0Groups) {
   const std::set<qint32> &ids = tally.ids;
-  // Free channels report peer 0, so its colour is theirs.
-  if (!ds0Groups && ids == std::set<qint32>{0})
-    return tally.idle == tally.channels ? QStringLiteral("Free channels (peer 0)")
-                                        : QStringLiteral("Free channels and calls of peer 0");
+  // Idle channels often report peer 0: say so when every channel of the
+  // colour is idle, which is what the cells show.
+  if (!ds0Groups && ids == std::set<qint32>{0} && tally.idle == tally.channels)
+    return QStringLiteral("Peer 0, idle channels only");
   QStringList names;
   for (const qint32 id : ids) {
     if (names.size() == 4) {

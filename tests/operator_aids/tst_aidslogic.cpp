@@ -273,37 +273,35 @@ void TestAidsLogic::legend_data() {
       << QStringList{QStringLiteral("101,5,2,1,0"), QStringLiteral("102,5,10,1,0"),
                      QStringLiteral("103,7,0,0,0")}
       << false
-      << QStringList{QStringLiteral("Idle: free for a call (state 0)=1"),
-                     QStringLiteral("In use: talking (state 2 out, 10 in)=2")}
+      << QStringList{QStringLiteral("Idle (state 0)=1"),
+                     QStringLiteral("In use: a call carried or set up (state 2 out, 10 in)=2")}
       << 2 << QStringList{QStringLiteral("Peer 5=2"), QStringLiteral("Peer 7=1")};
   QTest::newRow("an incoming call's peer colour is told apart")
       << QStringList{QStringLiteral("101,30170,10,1,0"), QStringLiteral("102,30170,2,1,0")} << false
-      << QStringList{QStringLiteral("In use: talking (state 2 out, 10 in)=2")} << 2
+      << QStringList{QStringLiteral("In use: a call carried or set up (state 2 out, 10 in)=2")} << 2
       << QStringList{QStringLiteral("Peer 30170, incoming calls=1"),
                      QStringLiteral("Peer 30170=1")};
   QTest::newRow("code 14 is in use without a light")
       << QStringList{QStringLiteral("201,9,14,3,3")} << false
-      << QStringList{QStringLiteral("In use (state 6 out); set-up in from an unknown caller, "
-                                    "marked ? (state 14 in)=1")}
+      << QStringList{QStringLiteral("In use: a call carried or set up (state 6 out); in, "
+                                    "marked ? and without a light (state 14 in)=1")}
       << 0 << QStringList{QStringLiteral("Peer 9=1")};
   QTest::newRow("DS0 groups are named as such")
       << QStringList{QStringLiteral("101,3,1,0,0")} << true
-      << QStringList{QStringLiteral("Idle, busied out: blocked for calls (state 1)=1")} << 0
+      << QStringList{QStringLiteral("Idle (state 1)=1")} << 0
       << QStringList{QStringLiteral("DS0 group 3=1")};
-  QTest::newRow("peer 0 is the colour of free channels")
+  QTest::newRow("peer 0 of idle channels only is said so")
       << QStringList{QStringLiteral("101,0,0,0,0"), QStringLiteral("102,0,1,0,0")} << false
-      << QStringList{QStringLiteral("Idle: free for a call (state 0)=1"),
-                     QStringLiteral("Idle, busied out: blocked for calls (state 1)=1")}
-      << 0 << QStringList{QStringLiteral("Free channels (peer 0)=2")};
-  QTest::newRow("a call on peer 0 shares the free channels' colour")
+      << QStringList{QStringLiteral("Idle (state 0)=1"), QStringLiteral("Idle (state 1)=1")} << 0
+      << QStringList{QStringLiteral("Peer 0, idle channels only=2")};
+  QTest::newRow("peer 0 with a call is a peer like any other")
       << QStringList{QStringLiteral("101,0,0,0,0"), QStringLiteral("102,0,3,1,0")} << false
-      << QStringList{QStringLiteral("Idle: free for a call (state 0)=1"),
-                     QStringLiteral("In use: setting up a call (state 3 out, 11 in)=1")}
-      << 1 << QStringList{QStringLiteral("Free channels and calls of peer 0=2")};
-  QTest::newRow("DS0 group 0 is a group, not the free channels")
-      << QStringList{QStringLiteral("101,0,0,0,0")} << true
-      << QStringList{QStringLiteral("Idle: free for a call (state 0)=1")} << 0
-      << QStringList{QStringLiteral("DS0 group 0=1")};
+      << QStringList{QStringLiteral("Idle (state 0)=1"),
+                     QStringLiteral("In use: a call carried or set up (state 3 out, 11 in)=1")}
+      << 1 << QStringList{QStringLiteral("Peer 0=2")};
+  QTest::newRow("DS0 group 0 is a group") << QStringList{QStringLiteral("101,0,0,0,0")} << true
+                                          << QStringList{QStringLiteral("Idle (state 0)=1")} << 0
+                                          << QStringList{QStringLiteral("DS0 group 0=1")};
   QTest::newRow("every coloured code, one row per colour")
       << QStringList{QStringLiteral("101,1,0,0,0"),  QStringLiteral("102,1,1,0,0"),
                      QStringLiteral("103,1,2,1,0"),  QStringLiteral("104,1,3,1,0"),
@@ -311,17 +309,17 @@ void TestAidsLogic::legend_data() {
                      QStringLiteral("107,1,6,1,0"),  QStringLiteral("108,1,7,1,0"),
                      QStringLiteral("109,1,21,1,0"), QStringLiteral("110,1,22,1,0")}
       << false
-      << QStringList{QStringLiteral("Idle: free for a call (state 0)=1"),
+      << QStringList{QStringLiteral("Idle (state 0)=1"),
                      QStringLiteral("Idle (state 4)=1"),
-                     QStringLiteral("In use: fax (state 22 out, 30 in)=1"),
-                     QStringLiteral("In use: talking (state 2 out, 10 in)=1"),
-                     QStringLiteral("In use (state 6 out); set-up in from an unknown caller, "
-                                    "marked ? (state 14 in)=1"),
-                     QStringLiteral("In use: clearing a call (state 5 out, 13 in)=1"),
-                     QStringLiteral("Idle, busied out: blocked for calls (state 1)=1"),
-                     QStringLiteral("In use: test call (state 21 out, 29 in)=1"),
-                     QStringLiteral("In use: setting up a call (state 3 out, 11 in)=1"),
-                     QStringLiteral("In use (state 7 out, 15 in)=1")}
+                     QStringLiteral("In use: a call carried or set up (state 22 out, 30 in)=1"),
+                     QStringLiteral("In use: a call carried or set up (state 2 out, 10 in)=1"),
+                     QStringLiteral("In use: a call carried or set up (state 6 out); in, "
+                                    "marked ? and without a light (state 14 in)=1"),
+                     QStringLiteral("In use: a call carried or set up (state 5 out, 13 in)=1"),
+                     QStringLiteral("Idle (state 1)=1"),
+                     QStringLiteral("In use: a call carried or set up (state 21 out, 29 in)=1"),
+                     QStringLiteral("In use: a call carried or set up (state 3 out, 11 in)=1"),
+                     QStringLiteral("In use: a call carried or set up (state 7 out, 15 in)=1")}
       << 7 << QStringList{QStringLiteral("Peer 1=10")};
 }
 
