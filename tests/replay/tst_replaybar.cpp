@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "alarm_handling/AlarmHandling.h"
 #include "alarms/AlarmSubsystem.h"
 #include "alarms/Pager.h"
 #include "app/Settings.h"
@@ -409,6 +410,7 @@ void TestReplayBar::backwardsForgetsWhatCameLater() {
   r.engine().pause();
   const int listed = r.w->AlarmsList->count();
   const QString banner = r.w->LastAlarm->text();
+  const int waiting = s.alarmHandling().book().unacknowledged();
   QVERIFY(r.engine().seekToRecord(3));
   const QStringList middle = r.cells();
   const QString middleBanner = r.w->LastAlarm->text();
@@ -428,6 +430,9 @@ void TestReplayBar::backwardsForgetsWhatCameLater() {
   QCOMPARE(s.table().GblBrdMax(), qint16{1});
   QCOMPARE(r.w->AlarmsList->count(), listed + 1);
   QCOMPARE(r.w->LastAlarm->text(), middleBanner);
+  // The alarm handling saw the line leave: one alarm waits, not two.
+  QCOMPARE(s.alarmHandling().book().size(), listed + 1);
+  QCOMPARE(s.alarmHandling().book().unacknowledged(), waiting + 1);
 
   // Back before the first alarm: the banner the monitor had before the log.
   QVERIFY(r.engine().seekToRecord(1));
