@@ -85,6 +85,7 @@ void AlarmList::append(const QString &line) {
   const QScrollBar *bar = list->verticalScrollBar();
   const bool atEnd = bar->value() >= bar->maximum();
   list->addItem(line);
+  ++added_;
   if (atEnd && !scrollPending_) {
     scrollPending_ = true;
     QTimer::singleShot(0, this, [this] {
@@ -121,6 +122,17 @@ void AlarmList::Clear() {
   if (removed) return;
   list->clear();
   append(alarmline::ClearLine(clock_.now()));
+}
+
+AlarmList::Mark AlarmList::mark() const { return {added_, c_.LastAlarm->text()}; }
+
+void AlarmList::rollBack(const Mark &mark) {
+  QListWidget *list = c_.AlarmsList;
+  const qint64 since = qBound(qint64{0}, added_ - mark.added, qint64{list->count()});
+  if (since > 0)
+    list->model()->removeRows(list->count() - static_cast<int>(since), static_cast<int>(since));
+  added_ = mark.added;
+  if (c_.LastAlarm->text() != mark.lastAlarm) c_.LastAlarm->setText(mark.lastAlarm);
 }
 
 void AlarmList::Copy() {

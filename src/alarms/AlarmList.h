@@ -74,6 +74,18 @@ class AlarmList final : public QObject {
   }
   bool seconds() const { return seconds_; }
 
+  // A point to come back to: the lines added so far and the banner.
+  struct Mark {
+    qint64 added = 0;
+    QString lastAlarm;
+  };
+  Mark mark() const;
+  // Removes the lines added since the mark, newest first and no more than
+  // the list holds, as Delete removes lines (so whatever mirrors the list
+  // follows), and gives the banner back its text. Lines the trim or Clear
+  // took meanwhile do not come back.
+  void rollBack(const Mark &mark);
+
   // How many characters of a line the list and the banner show; the item
   // keeps the whole line (Copy takes it whole).
   static constexpr int kShownChars = alarmlist::kShownChars;
@@ -91,5 +103,6 @@ class AlarmList final : public QObject {
   Treat treat_;
   alarmline::AlarmLines lines_;
   bool seconds_ = false;
+  qint64 added_ = 0;  // lines appended since the list was made
   bool scrollPending_ = false;
 };

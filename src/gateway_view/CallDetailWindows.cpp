@@ -14,6 +14,11 @@ CallDetailWindows::CallDetailWindows(ChannelTable &table, const QString &windowT
       gblCallDetCnt_(gblCallDetCnt) {
   connect(&table_, &ChannelTable::callDetailLineText, this, &CallDetailWindows::callText);
   connect(&table_, &ChannelTable::callDetailLineColoured, this, &CallDetailWindows::lineColoured);
+  // Other contents: every line shown is filled from the cells again.
+  connect(&table_, &ChannelTable::restored, this, [this] {
+    for (const auto &w : wins_)
+      if (w && w->isVisible()) w->InitPage();
+  });
 }
 
 CallDetail *CallDetailWindows::CallDetailWins(int i) const {

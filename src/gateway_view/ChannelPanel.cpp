@@ -62,6 +62,7 @@ ChannelPanel::ChannelPanel(ChannelTable &table, QWidget *parent)
   connect(&table_, &ChannelTable::cellGeometryChanged, this, &ChannelPanel::noteGeometry);
   connect(&table_, &ChannelTable::panelChanged, this, qOverload<>(&ChannelPanel::update));
   connect(&table_, &ChannelTable::spanLabelChanged, this, &ChannelPanel::syncSpanLabel);
+  connect(&table_, &ChannelTable::restored, this, &ChannelPanel::reloadAll);
   table_.setTraceQuery([this](qint16 span) {
     const QCheckBox *box = Trace(span);
     return box && box->isChecked();
@@ -252,6 +253,28 @@ void ChannelPanel::noteGeometry(qint16 ch) {
     overhang_ = std::max({overhang_, sq.left() - r.left(), sq.top() - r.top(),
                           r.right() - sq.right(), r.bottom() - sq.bottom()});
   }
+}
+
+void ChannelPanel::reloadAll() {
+  px_.clear();
+  overhang_ = 0;
+  std::fill(columnUsed_.begin(), columnUsed_.end(), false);
+  for (const auto &[ch, c] : table_.cells()) noteGeometry(ch);
+  for (auto it = trace_.begin(); it != trace_.end();) {
+    if (table_.spanLabel(it->first) == nullptr) {
+      delete it->second.data();
+      it = trace_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (const auto &[span, label] : table_.spanLabels()) syncSpanLabel(span);
+  // Nothing gathered so far says enough: the whole panel is painted again.
+  for (QRect &r : dirtyRows_) r = QRect();
+  dirtyOther_ = QRect();
+  flush_.stop();
+  update();
+  updateGeometry();
 }
 
 const ChannelPanel::PxCell &ChannelPanel::pxCell(qint16 ch, const ChannelCell &c) {

@@ -117,6 +117,9 @@ class ChannelPanel : public QWidget {
   };
   const PxCell &pxCell(qint16 ch, const ChannelCell &c);
   void noteGeometry(qint16 ch);
+  // The table was given other contents: every cell's pixels, the column
+  // numbers, the reach beyond a cell and the span labels are made again.
+  void reloadAll();
   // Channels whose cells may reach into the pixel rectangle, in channel order.
   void cellsNear(const QRect &px, std::vector<qint16> &out) const;
 

@@ -477,3 +477,54 @@ void ChannelTable::colorScrollChanged(int value) {
   }
   emit panelChanged();
 }
+
+// ---------------------------------------------------------------------------
+// Contents
+
+ChannelTable::Contents ChannelTable::contents() const {
+  Contents c;
+  c.cells = cells_;
+  c.spanLabels = spanLabels_;
+  c.cellOriginX = cellOriginX_;
+  c.cellOriginY = cellOriginY_;
+  c.gblBrdMin = gblBrdMin_;
+  c.gblBrdMax = gblBrdMax_;
+  c.lastChannelLoaded = lastChannelLoaded_;
+  c.highestChannelLoaded = highestChannelLoaded_;
+  c.ownWindowWidth = ownWindowWidth_;
+  c.groupColor = groupColor_;
+  if (const auto it = c.cells.find(gblidx_); it != c.cells.end()) {
+    GroupSquare &sq = it->second.Sh_Group;
+    sq.border = sq.back;
+    sq.borderStyle = normalBorderStyle_;
+  }
+  return c;
+}
+
+void ChannelTable::restore(const Contents &contents) {
+  gblidx_ = 0;
+  cells_ = contents.cells;
+  spanLabels_ = contents.spanLabels;
+  cellOriginX_ = contents.cellOriginX;
+  cellOriginY_ = contents.cellOriginY;
+  gblBrdMin_ = contents.gblBrdMin;
+  gblBrdMax_ = contents.gblBrdMax;
+  lastChannelLoaded_ = contents.lastChannelLoaded;
+  highestChannelLoaded_ = contents.highestChannelLoaded;
+  ownWindowWidth_ = contents.ownWindowWidth;
+  // The squares follow the colour mode in force now, as new ones do. A
+  // spread that is not a number never equals itself: then they are
+  // recoloured too.
+  const bool recolour = !(contents.groupColor == groupColor_);
+  for (auto &[ch, c] : cells_) {
+    GroupSquare &sq = c.Sh_Group;
+    sq.opaque = squaresOpaque_;
+    sq.borderStyle = normalBorderStyle_;
+    if (recolour) {
+      const bool phase = sq.peerId > 31 && c.BadLight.tag == u"R";
+      sq.back = PeerColor(sq.peerId, phase ? 1 : 0, groupColor_);
+    }
+    sq.border = sq.back;
+  }
+  emit restored();
+}

@@ -89,7 +89,26 @@ struct Band {
 class ChannelTable : public QObject {
   Q_OBJECT
 
+  using CellMap = std::map<qint16, ChannelCell>;
+
  public:
+  // What the relay's messages build in the table, as plain values: the
+  // cells, the span labels and the layout bookkeeping, with the colour
+  // spread they were coloured with. Taken before a log is played and given
+  // back to go back in it.
+  struct Contents {
+    CellMap cells;
+    std::map<qint16, SpanLabel> spanLabels;
+    qint16 cellOriginX = 0;
+    qint16 cellOriginY = 0;
+    qint16 gblBrdMin = 0;
+    qint16 gblBrdMax = 0;
+    qint32 lastChannelLoaded = 0;
+    qint32 highestChannelLoaded = 0;
+    int ownWindowWidth = 0;
+    double groupColor = 0;
+  };
+
   // Designed sizes, in twips.
   static constexpr int kCellWidth = 345;
   static constexpr int kCellHeight = 300;
@@ -167,7 +186,19 @@ class ChannelTable : public QObject {
   qint32 LastChannelLoaded() const { return lastChannelLoaded_; }
   qint32 HighestChannelLoaded() const { return highestChannelLoaded_; }
 
+  // The cells as they stand, the hover highlight taken off.
+  Contents contents() const;
+  // Puts back contents taken earlier: cells made since go, the others get
+  // their state back. What the operator chose in the meantime stays: the
+  // colour mode (squares recoloured when the spread moved), the peer field,
+  // the rubber band; the hover highlight ends. Sends restored() once.
+  void restore(const Contents &contents);
+
  signals:
+  // Everything may have changed: cells came, went or moved, span labels
+  // too. Whoever keeps anything per cell or per span reads it all again.
+  void restored();
+
   // Something inside this rectangle (twips) must be painted again.
   void dirtied(const QRect &twips);
   // A drawn item of the cell of `ch` moved or changed size (sent before the
@@ -190,7 +221,6 @@ class ChannelTable : public QObject {
   void debugPrint(const QString &text);
 
  private:
-  using CellMap = std::map<qint16, ChannelCell>;
   struct PaintedLook;
   CellMap::iterator CreateChannelCell(qint16 ch, qint16 state, qint32 peer);
   int windowWidth() const;

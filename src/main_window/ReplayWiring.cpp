@@ -1,9 +1,12 @@
 #include "main_window/ReplayWiring.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QMenu>
 #include <QSignalBlocker>
 
+#include "alarms/AlarmSubsystem.h"
+#include "gateway_view/ChannelPanel.h"
 #include "main_window/MonitorMain.h"
 #include "main_window/MonitorSession.h"
 #include "preferences/Preferences.h"
@@ -61,8 +64,12 @@ bool ReplayWiring::start(const QString &path) {
       return static_cast<qsizetype>(session_.ring().pendingCount()) +
              session_.ring().overflowCount();
     };
-    // What was played before the seek is handled before the log starts again.
-    hooks.reset = [this] { drain(); };
+    // What was played before the seek is handled before the log starts
+    // again, over the state the monitor had before the log.
+    hooks.reset = [this] {
+      drain();
+      restoreSnapshot();
+    };
     // The alarms a seek passes over are listed, not sounded or paged: the
     // operator is looking for a moment, and the room heard them when they
     // happened. The menu items come back as they were.
@@ -81,7 +88,12 @@ bool ReplayWiring::start(const QString &path) {
     connect(engine_.get(), &replay::ReplayEngine::finished, this,
             [this] { session_.messageLog().endOfLog(); });
   }
-  if (!engine_->open(path)) return false;
+  drain();
+  takeSnapshot();
+  if (!engine_->open(path)) {
+    snapshot_.reset();
+    return false;
+  }
   if (!bar_) bar_ = new replay::ReplayBar(*engine_, dialogs_, &w_);
   bar_->show();
   bar_->raise();
@@ -91,4 +103,23 @@ bool ReplayWiring::start(const QString &path) {
 void ReplayWiring::stop() {
   if (bar_) bar_->hide();
   if (engine_) engine_->close();
+  snapshot_.reset();
+}
+
+void ReplayWiring::takeSnapshot() {
+  Snapshot s;
+  s.table = session_.table().contents();
+  for (const auto &[span, label] : s.table.spanLabels)
+    if (const QCheckBox *box = session_.panel().Trace(span)) s.spanCaptions[span] = box->text();
+  s.alarms = session_.alarms().list().mark();
+  snapshot_ = std::move(s);
+}
+
+void ReplayWiring::restoreSnapshot() {
+  if (!snapshot_) return;
+  session_.table().restore(snapshot_->table);
+  for (const auto &[span, caption] : snapshot_->spanCaptions)
+    if (QCheckBox *box = session_.panel().Trace(span); box && box->text() != caption)
+      box->setText(caption);
+  session_.alarms().list().rollBack(snapshot_->alarms);
 }

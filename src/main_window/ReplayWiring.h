@@ -4,11 +4,23 @@
 // "replay/bar". While it is on, a playback is run by a replay engine with
 // the bar shown over it; while it is off, Play Log File plays the log at the
 // recorded pace as it always has, and nothing of the replay is made.
+//
+// When a log starts playing, what its messages build in the monitor is
+// noted: the channel table's contents, the span labels' captions and the
+// alarm list's lines. Going back to the first record (a seek backwards, the
+// previous alarm, a loop) puts that back before the log is fed again, so
+// the state reached is the one playing to that point gives. The link load,
+// the summaries and the debug window are left as they stand.
 
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <map>
 #include <memory>
+#include <optional>
+
+#include "alarms/AlarmList.h"
+#include "gateway_view/ChannelTable.h"
 
 class Dialogs;
 class MonitorMain;
@@ -41,6 +53,9 @@ class ReplayWiring : public QObject {
   // Handles the messages waiting in the ring now, without returning to the
   // event loop: nothing is painted in between.
   void drain();
+  // The state before the log, noted and put back.
+  void takeSnapshot();
+  void restoreSnapshot();
 
   MonitorMain &w_;
   MonitorSession &session_;
@@ -50,4 +65,10 @@ class ReplayWiring : public QObject {
   QList<QAction *> heldOff_;
   std::unique_ptr<replay::ReplayEngine> engine_;
   QPointer<replay::ReplayBar> bar_;
+  struct Snapshot {
+    ChannelTable::Contents table;
+    std::map<qint16, QString> spanCaptions;
+    AlarmList::Mark alarms;
+  };
+  std::optional<Snapshot> snapshot_;
 };

@@ -1,11 +1,12 @@
 // The channel cell model: placement of new cells and span labels, the
 // channel status and call information messages, hover, marks and the group
-// colour modes.
+// colour modes; contents taken and given back.
 
 #include <QSignalSpy>
 #include <QTest>
 #include <limits>
 
+#include "common/CellModel.h"
 #include "gateway_view/ChannelTable.h"
 
 namespace {
@@ -68,6 +69,9 @@ class TestChannelTable : public QObject {
   void noColorMode();
   void scrollRecolours();
   void peerColoursFollowPeerPhaseAndSpread();
+
+  void restore_data();
+  void restore();
 };
 
 // ---------------------------------------------------------------------------
@@ -763,6 +767,96 @@ void TestChannelTable::peerColoursFollowPeerPhaseAndSpread() {
   f.groupColor = 3.0;
   f.table.UpdateChannel(101, 10, 40, 5, 0);
   QCOMPARE(f.cell(101).Sh_Group.back, PeerColor(40, 1, 3.0));
+}
+
+// ---------------------------------------------------------------------------
+// Contents
+
+namespace {
+
+// Everything a restore gives back or keeps, beyond the drawn cells.
+QStringList layoutOf(const ChannelTable &t) {
+  QStringList out = describeCells(t);
+  for (const auto &[ch, c] : t.cells())
+    out << QStringLiteral("%1 opaque %2 style %3 border %4")
+               .arg(ch)
+               .arg(c.Sh_Group.opaque)
+               .arg(static_cast<int>(c.Sh_Group.borderStyle))
+               .arg(c.Sh_Group.border.rgb, 6, 16);
+  for (const auto &[span, l] : t.spanLabels())
+    out << QStringLiteral("label %1 %2 %3").arg(span).arg(l.caption).arg(l.box.top());
+  out << QStringLiteral("brd %1-%2 last %3 highest %4 hover %5")
+             .arg(t.GblBrdMin())
+             .arg(t.GblBrdMax())
+             .arg(t.LastChannelLoaded())
+             .arg(t.HighestChannelLoaded())
+             .arg(t.gblidx());
+  return out;
+}
+
+enum class Meanwhile { Nothing, HoverBefore, HoverAfter, NoColor, Scroll };
+
+}  // namespace
+
+void TestChannelTable::restore_data() {
+  QTest::addColumn<Meanwhile>("meanwhile");
+  QTest::newRow("nothing else") << Meanwhile::Nothing;
+  QTest::newRow("hovered when taken") << Meanwhile::HoverBefore;
+  QTest::newRow("hovered when given back") << Meanwhile::HoverAfter;
+  QTest::newRow("no colour chosen meanwhile") << Meanwhile::NoColor;
+  QTest::newRow("colour scroll moved meanwhile") << Meanwhile::Scroll;
+}
+
+void TestChannelTable::restore() {
+  QFETCH(Meanwhile, meanwhile);
+  // Span 1 first; then span 3, a cell far right that widens the window,
+  // and span 1 changed.
+  const std::vector<const char *> first = {"101,30170,10,5,0", "117,40,2,0,0", "118,41,14,0,0"};
+  const std::vector<const char *> later = {"331,30172,10,5,0", "199,30173,2,0,0", "101,0,0,0,0",
+                                           "117,40,10,9,3"};
+  auto operatorStep = [&](ChannelTable &t) {
+    if (meanwhile == Meanwhile::NoColor) t.setGroupColorMode(0);
+    if (meanwhile == Meanwhile::Scroll) t.colorScrollChanged(55);
+  };
+
+  Fixture f;
+  for (const char *m : first) f.status(m);
+  f.call("117 Blocked");
+  f.table.toggleMark(118);
+  if (meanwhile == Meanwhile::HoverBefore) f.table.hoverCell(117);
+  const ChannelTable::Contents taken = f.table.contents();
+  if (meanwhile == Meanwhile::HoverBefore) f.table.clearHover();
+  operatorStep(f.table);
+  QSignalSpy widenF(&f.table, &ChannelTable::widenWindow);
+  for (const char *m : later) f.status(m);
+  f.call("101 Blocked");
+  f.table.toggleMark(331);
+  const auto widened = widenF.count();
+  QVERIFY(widened > 0);
+  if (meanwhile == Meanwhile::HoverAfter) f.table.hoverCell(331);
+  QSignalSpy restored(&f.table, &ChannelTable::restored);
+  f.table.restore(taken);
+  QCOMPARE(restored.count(), 1);
+
+  // The table a monitor that never saw the later messages has.
+  Fixture g;
+  for (const char *m : first) g.status(m);
+  g.call("117 Blocked");
+  g.table.toggleMark(118);
+  operatorStep(g.table);
+  QCOMPARE(layoutOf(f.table), layoutOf(g.table));
+  QVERIFY(!f.table.cell(331));
+  QVERIFY(!f.table.spanLabel(3));
+
+  // The same messages again build the same table, widening included.
+  QSignalSpy widenG(&g.table, &ChannelTable::widenWindow);
+  for (const char *m : later) {
+    f.status(m);
+    g.status(m);
+  }
+  QCOMPARE(widenF.count(), 2 * widened);
+  QCOMPARE(widenG.count(), widened);
+  QCOMPARE(layoutOf(f.table), layoutOf(g.table));
 }
 
 QTEST_APPLESS_MAIN(TestChannelTable)

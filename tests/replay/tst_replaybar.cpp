@@ -2,6 +2,8 @@
 // sought to its middle and to its end, gives the panel that playing it
 // gives, cell by cell; the bar's controls reach the engine and export an
 // incident; with the bar switched off Play Log File plays as it always has.
+// Going back in the log (a seek backwards, the previous alarm) gives the
+// panel and the alarm list that playing to that point gives too.
 
 #include <QAction>
 #include <QComboBox>
@@ -11,14 +13,17 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "alarm_handling/AlarmHandling.h"
 #include "alarms/AlarmSubsystem.h"
 #include "alarms/Pager.h"
 #include "app/Settings.h"
 #include "common/CellModel.h"
 #include "common/RelaySimProcess.h"
+#include "gateway_view/ChannelPanel.h"
 #include "main_window/MonitorMain.h"
 #include "main_window/MonitorSession.h"
 #include "main_window/ReplayWiring.h"
@@ -58,11 +63,13 @@ struct Replayer {
   QStringList cells() { return describeCells(w->session().table()); }
 };
 
-QString recordAgainstRelaySim(const QString &logPath, QStringList &live) {
+QString recordAgainstRelaySim(const QString &logPath, QStringList &live,
+                              const QStringList &more = {}) {
   RelaySimProcess sim;
-  if (!sim.start({QStringLiteral("--spans"), QStringLiteral("3"), QStringLiteral("--traffic"),
-                  QStringLiteral("--traffic-interval"), QStringLiteral("10"),
-                  QStringLiteral("--seed"), QStringLiteral("11")}))
+  if (!sim.start(QStringList{QStringLiteral("--spans"), QStringLiteral("3"),
+                             QStringLiteral("--traffic"), QStringLiteral("--traffic-interval"),
+                             QStringLiteral("10"), QStringLiteral("--seed"), QStringLiteral("11")} +
+                 more))
     return QStringLiteral("relay-sim did not start");
   Settings settings;
   settings.RelayProtocol = 0;  // TCP
@@ -108,6 +115,19 @@ QString write(const QString &path, const QList<messagelog::Record> &records) {
   return path;
 }
 
+// The alarm list's lines with their time stamps left out: two monitors
+// stamp the same line a minute apart when a minute turns between them.
+QStringList alarmLines(const QListWidget &list) {
+  static const QRegularExpression digits(QStringLiteral("[0-9]"));
+  QStringList out;
+  for (int row = 0; row < list.count(); ++row) {
+    const QString line = list.item(row)->text();
+    const qsizetype dashes = line.indexOf(QLatin1String("---"));
+    out << (dashes >= 0 ? line.mid(dashes) : QString(line).replace(digits, QStringLiteral("#")));
+  }
+  return out;
+}
+
 }  // namespace
 
 class TestReplayBar : public QObject {
@@ -118,6 +138,15 @@ class TestReplayBar : public QObject {
   void barControlsAndExport();
   void switchedOffPlaysAsBefore();
   void seekPassesOverAlarmsQuietly();
+  void backwardsGivesPlayedState_data();
+  void backwardsGivesPlayedState();
+  void backwardsForgetsWhatCameLater();
+
+ private:
+  // A relay-sim recording with alarms, made once for the cases that use it.
+  QString alarmRecording();
+  QTemporaryDir recordings_;
+  QString alarmLog_;
 };
 
 void TestReplayBar::seekStateEqualsPlayedState() {
@@ -290,4 +319,138 @@ void TestReplayBar::seekPassesOverAlarmsQuietly() {
   QVERIFY(tone.played().isEmpty());
   QVERIFY(r.w->AllowSounds->isChecked());
   QVERIFY(!r.w->EnablePager->isChecked());
+}
+
+QString TestReplayBar::alarmRecording() {
+  if (!alarmLog_.isEmpty()) return alarmLog_;
+  const QString path = recordings_.filePath(QStringLiteral("Alarms.Log"));
+  QStringList live;
+  const QString failed =
+      recordAgainstRelaySim(path, live, {QStringLiteral("--alarm-interval"), QStringLiteral("50")});
+  if (!failed.isEmpty())
+    qWarning("%s", qPrintable(failed));
+  else
+    alarmLog_ = path;
+  return alarmLog_;
+}
+
+void TestReplayBar::backwardsGivesPlayedState_data() {
+  QTest::addColumn<QString>("toEnd");  // "seek" or "play"
+  QTest::addColumn<bool>("previousAlarm");
+  QTest::newRow("seek to the end, back to the middle") << "seek" << false;
+  QTest::newRow("play to the end, back to the middle") << "play" << false;
+  QTest::newRow("seek to the end, previous alarm") << "seek" << true;
+}
+
+void TestReplayBar::backwardsGivesPlayedState() {
+  QFETCH(QString, toEnd);
+  QFETCH(bool, previousAlarm);
+  const QString logPath = alarmRecording();
+  QVERIFY(!logPath.isEmpty());
+
+  Replayer a(logPath, true);
+  a.engine().pause();
+  QTRY_VERIFY_WITH_TIMEOUT(a.engine().index(), 10000);
+  const qint64 count = a.engine().index()->recordCount();
+  QVERIFY2(a.engine().index()->alarms().size() >= 4,
+           qPrintable(QString::number(a.engine().index()->alarms().size())));
+  const QStringList before = alarmLines(*a.w->AlarmsList);
+  if (toEnd == u"seek") {
+    QVERIFY(a.engine().seekToRecord(count));
+  } else {
+    // Played one message at a time through the monitor's inbound ring, as
+    // the bar's Step plays: paused at the end, the playback does not end.
+    while (a.engine().step())
+      if (a.engine().fed() % 500 == 0) QTRY_COMPARE(a.w->session().ring().pendingCount(), 0);
+    QVERIFY(a.engine().atEnd());
+    QTRY_COMPARE(a.w->session().ring().pendingCount(), 0);
+  }
+  const QStringList atEnd = a.cells();
+  const QStringList linesAtEnd = alarmLines(*a.w->AlarmsList);
+  QVERIFY(linesAtEnd.size() > before.size());
+  if (previousAlarm) {
+    // To just after the last alarm, then back over it.
+    QVERIFY(a.engine().previousAlarm());
+    QVERIFY(a.engine().previousAlarm());
+  } else {
+    QVERIFY(a.engine().seekToRecord(count / 2));
+    QVERIFY(a.cells() != atEnd);
+  }
+  const qint64 target = a.engine().fed();
+  QVERIFY(target < count);
+  QVERIFY(alarmLines(*a.w->AlarmsList).size() < linesAtEnd.size());
+
+  // A fresh monitor played one message at a time to the same record.
+  Replayer b(logPath, true);
+  b.engine().pause();
+  while (b.engine().fed() < target) QVERIFY(b.engine().step());
+  QTRY_COMPARE(b.w->session().ring().pendingCount(), 0);
+  QCOMPARE(a.cells(), b.cells());
+  QCOMPARE(alarmLines(*a.w->AlarmsList), alarmLines(*b.w->AlarmsList));
+  QCOMPARE(a.w->LastAlarm->text().section(QLatin1String("---"), 1),
+           b.w->LastAlarm->text().section(QLatin1String("---"), 1));
+  QCOMPARE(a.w->session().alarms().list().mark().added,
+           b.w->session().alarms().list().mark().added);
+}
+
+void TestReplayBar::backwardsForgetsWhatCameLater() {
+  // Span 1 from the start, an alarm; span 3, a mark of trouble on span 1
+  // and a second alarm only later.
+  QTemporaryDir dir;
+  const QString logPath =
+      write(dir.filePath(QStringLiteral("later.Log")), {{0, "t101,30170,10,5,0"},
+                                                        {100, "A#5 Span 1 alarm"},
+                                                        {200, "t102,30171,2,0,0"},
+                                                        {5000, "t301,30172,10,5,0"},
+                                                        {5100, "t101,0,0,0,0"},
+                                                        {5200, "c101 Blocked"},
+                                                        {5300, "A#6 Span 3 alarm"}});
+  Replayer r(logPath, true);
+  MonitorSession &s = r.w->session();
+  r.engine().pause();
+  const int listed = r.w->AlarmsList->count();
+  const QString banner = r.w->LastAlarm->text();
+  const int waiting = s.alarmHandling().book().unacknowledged();
+  QVERIFY(r.engine().seekToRecord(3));
+  const QStringList middle = r.cells();
+  const QString middleBanner = r.w->LastAlarm->text();
+
+  QVERIFY(r.engine().seekToRecord(7));
+  QVERIFY(s.table().cell(301));
+  QVERIFY(s.panel().Trace(3));
+  QCOMPARE(r.w->AlarmsList->count(), listed + 2);
+
+  // Back: span 3, its label and the later alarm are gone, cell 101 is as
+  // it was, the first alarm is listed once.
+  QVERIFY(r.engine().seekToRecord(3));
+  QCOMPARE(r.cells(), middle);
+  QVERIFY(!s.table().cell(301));
+  QVERIFY(!s.table().spanLabel(3));
+  QVERIFY(!s.panel().Trace(3));
+  QCOMPARE(s.table().GblBrdMax(), qint16{1});
+  QCOMPARE(r.w->AlarmsList->count(), listed + 1);
+  QCOMPARE(r.w->LastAlarm->text(), middleBanner);
+  // The alarm handling saw the line leave: one alarm waits, not two.
+  QCOMPARE(s.alarmHandling().book().size(), listed + 1);
+  QCOMPARE(s.alarmHandling().book().unacknowledged(), waiting + 1);
+
+  // Back before the first alarm: the banner the monitor had before the log.
+  QVERIFY(r.engine().seekToRecord(1));
+  QCOMPARE(r.w->AlarmsList->count(), listed);
+  QCOMPARE(r.w->LastAlarm->text(), banner);
+
+  // Forward again: span 3 comes back as new, with its label.
+  QVERIFY(r.engine().seekToRecord(7));
+  QVERIFY(s.table().cell(301));
+  QVERIFY(s.panel().Trace(3));
+  QCOMPARE(r.w->AlarmsList->count(), listed + 2);
+
+  // Looping starts over from the same state.
+  r.engine().setLoop(true);
+  r.engine().setSpeed(replay::ReplayEngine::kAsFastAsPossible);
+  r.engine().resume();
+  QTRY_VERIFY_WITH_TIMEOUT(r.engine().fed() < 7, 10000);
+  r.engine().pause();
+  QTRY_COMPARE(s.ring().pendingCount(), 0);
+  QVERIFY(r.w->AlarmsList->count() <= listed + 2);
 }
