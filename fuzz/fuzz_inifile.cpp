@@ -5,10 +5,14 @@
 // move up. Their times and texts stay. And MAX_ALARMS is written without
 // quotes, so a comma in it ends the value when it is read back, and it is not
 // written at all when the alarm list's limit it gives is the default one;
-// only the limit counts, and that stays.
+// only the limit counts, and that stays. A limit read as a number is written
+// in its decimal form, 15 digits at most, so a long one may come back a
+// little different; the list compares its line count with the limit, so
+// two limits are the same when every line count compares alike.
 
 #include <QRegularExpression>
 #include <QString>
+#include <algorithm>
 #include <cmath>
 
 #include "FuzzInput.h"
@@ -28,6 +32,14 @@ QString withoutEntryNumbers(const QByteArray &file) {
 }
 
 bool sameNumber(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
+// What the alarm list makes of a limit: a line count is over it or not, and
+// line counts run from 0 to 2^31 - 1.
+double lineLimit(const QString &maxListCount) {
+  const double v = vb::valNoBlanks(maxListCount);
+  if (std::isnan(v)) return v;
+  return std::floor(std::clamp(v, -1.0, 2147483648.0));
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -41,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const QByteArray rewritten = IniFileText(again, IniWindowStateFrom(again));
   const bool same =
       withoutEntryNumbers(rewritten) == withoutEntryNumbers(written) &&
-      sameNumber(vb::valNoBlanks(IniWindowStateFrom(again).maxListCount),
-                 vb::valNoBlanks(IniWindowStateFrom(settings).maxListCount));
+      sameNumber(lineLimit(IniWindowStateFrom(again).maxListCount),
+                 lineLimit(IniWindowStateFrom(settings).maxListCount));
   if (!same) {
     // Whole, NUL bytes included.
     std::fputs("written:\n", stderr);
