@@ -30,6 +30,10 @@
 //
 // Usage: bench_flood [--messages N] [--paced N] [--refreshes N] [--whole]
 //                    [--storm N] [--melody]
+//
+// With PERF_CTL_FIFO set to the control FIFO of `perf record --control
+// fifo:CTL -D -1`, perf samples the flood alone (enabled as the burst is
+// posted, disabled when its last message was taken).
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -63,6 +67,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <set>
@@ -95,6 +100,14 @@
 #include "tools/MessageLogControl.h"
 
 namespace {
+
+// Switches a `perf record -D -1 --control fifo:...` on or off.
+void perfControl(const char *command) {
+  const char *fifo = std::getenv("PERF_CTL_FIFO");
+  if (!fifo || !*fifo) return;
+  QFile ctl(QString::fromLocal8Bit(fifo));
+  if (ctl.open(QIODevice::WriteOnly)) ctl.write(QByteArray(command) + '\n');
+}
 
 using Clock = std::chrono::steady_clock;
 using TimePoint = Clock::time_point;
@@ -604,6 +617,7 @@ Run runWindow(int messages, Dispatcher::Pacing pacing, int refreshes, bool whole
   StallProbe probe;
   probe.start();
   const double cpu0 = threadCpuSeconds();
+  perfControl("enable");
   peer.post(burst.bytes);
   const qint64 limitMs = pacing == Dispatcher::Pacing::Batches ? 3600000 : 1200000;
   QElapsedTimer floodClock;
@@ -611,6 +625,7 @@ Run runWindow(int messages, Dispatcher::Pacing pacing, int refreshes, bool whole
   while (!ended && floodClock.elapsed() < limitMs)
     QApplication::processEvents(QEventLoop::WaitForMoreEvents);
   r.cpuSeconds = threadCpuSeconds() - cpu0;
+  perfControl("disable");
   probe.stop();
   Peer::Sent sent{};
   while (!peer.takeSent(sent)) QApplication::processEvents();
