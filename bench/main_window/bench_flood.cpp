@@ -964,6 +964,9 @@ int main(int argc, char *argv[]) {
                     QStringLiteral("N"), QStringLiteral("0")});
   parser.addOption(
       {QStringLiteral("melody"), QStringLiteral("With --storm: also one alarm with sounds on.")});
+  parser.addOption({QStringLiteral("raw-runs"),
+                    QStringLiteral("Runs of the raw reader; the ratios use their median."),
+                    QStringLiteral("N"), QStringLiteral("5")});
   parser.process(app);
   if (const int storm = parser.value(QStringLiteral("storm")).toInt(); storm > 0) {
     if (const QScreen *screen = QGuiApplication::primaryScreen())
@@ -992,10 +995,24 @@ int main(int argc, char *argv[]) {
   const FloodResult &f = batched.flood;
   const double rate = f.expected / f.seconds;
 
-  int rawGot = 0;
-  double rawCpu = 0;
-  const double rawSeconds = rawReader(messages, whole, rawGot, rawCpu);
-  const double rawRate = rawGot / rawSeconds;
+  // The raw reader's own speed moves by up to two to one between runs (how
+  // the bytes happen to arrive decides how many reads it takes), so the
+  // ratios use the median of several runs.
+  const int rawRuns = qMax(1, parser.value(QStringLiteral("raw-runs")).toInt());
+  std::vector<double> rawRates, rawCpuRates;
+  bool rawComplete = true;
+  for (int i = 0; i < rawRuns; ++i) {
+    int got = 0;
+    double cpu = 0;
+    const double seconds = rawReader(messages, whole, got, cpu);
+    rawComplete = rawComplete && got == f.expected;
+    rawRates.push_back(got / seconds);
+    rawCpuRates.push_back(got / cpu);
+  }
+  std::sort(rawRates.begin(), rawRates.end());
+  std::sort(rawCpuRates.begin(), rawCpuRates.end());
+  const double rawRate = rawRates[rawRates.size() / 2];
+  const double rawCpuRate = rawCpuRates[rawCpuRates.size() / 2];
 
   double pacedRate = 0;
   bool pacedComplete = true;
@@ -1023,13 +1040,15 @@ int main(int argc, char *argv[]) {
     std::printf("%-44s %14s\n", "1 ms pacing: every message arrived", pacedComplete ? "yes" : "NO");
     std::printf("%-44s %14.1f\n", "ratio flood / 1 ms pacing", rate / pacedRate);
   }
-  std::printf("%-44s %14.0f\n", "raw reader: messages/s", rawRate);
-  std::printf("%-44s %14s\n", "raw reader: every message arrived",
-              rawGot == f.expected ? "yes" : "NO");
+  std::printf("%-44s %14.0f\n", "raw reader: messages/s (median)", rawRate);
+  std::printf("%-44s %6.0f-%.0f\n", "raw reader: messages/s, min-max", rawRates.front(),
+              rawRates.back());
+  std::printf("%-44s %14d\n", "raw reader: runs", rawRuns);
+  std::printf("%-44s %14s\n", "raw reader: every message arrived", rawComplete ? "yes" : "NO");
   std::printf("%-44s %14.2f\n", "ratio raw reader / flood", rawRate / rate);
-  std::printf("%-44s %14.0f\n", "raw reader: messages per CPU second", rawGot / rawCpu);
+  std::printf("%-44s %14.0f\n", "raw reader: messages per CPU second", rawCpuRate);
   std::printf("%-44s %14.2f\n", "ratio per CPU second raw / flood",
-              (rawGot / rawCpu) / (f.expected / f.cpuSeconds));
+              rawCpuRate / (f.expected / f.cpuSeconds));
   std::printf("%-44s %14.2f\n", "stall p50 (ms late, 5 ms probe)", f.stallP50);
   std::printf("%-44s %14.2f\n", "stall p99 (ms)", f.stallP99);
   std::printf("%-44s %14.2f\n", "stall max (ms)", f.stallMax);
