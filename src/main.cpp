@@ -9,6 +9,7 @@
 #include "app/StartUp.h"
 #include "main_window/MonitorStartUp.h"
 #include "platform/HostInfo.h"
+#include "platform/LocalTimeZone.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/QtDialogs.h"
 #include "platform/Twips.h"
@@ -25,6 +26,7 @@ int main(int argc, char *argv[]) {
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
 
+  PinLocalTimeZone();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Lookout"));
   // Ties the windows to the menu entry (its icon and name) on desktops that ask.

@@ -87,6 +87,7 @@
 #include "main_window/MonitorMain.h"
 #include "main_window/MonitorSession.h"
 #include "main_window/RepaintPacer.h"
+#include "platform/LocalTimeZone.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/Twips.h"
 #include "relay/Dispatcher.h"
@@ -589,19 +590,27 @@ Run runWindow(int messages, Dispatcher::Pacing pacing, int refreshes, bool whole
   r.statuses = burst.statuses;
   r.callTexts = burst.callTexts;
   TimePoint lastDispatched{};
-  bool ended = false;
-  // Every "t" recolours the call detail line of its channel, every "c"
-  // sets its text: both are counted down to zero.
-  auto c1 = QObject::connect(&s.table(), &ChannelTable::callDetailLineColoured, &w,
-                             [&](qint16, qint16, TextColours) { --r.statuses; });
-  auto c2 = QObject::connect(&s.table(), &ChannelTable::callDetailLineText, &w,
-                             [&](qint16, qint16, const QString &t) {
-                               --r.callTexts;
-                               if (t == QLatin1String(endMark)) {
-                                 lastDispatched = Clock::now();
-                                 ended = true;
-                               }
-                             });
+  // Counted as the dispatcher takes them, by type, through its tap (what
+  // the metrics page uses): no receiver is added to the table's signals,
+  // whose cost per message is what is measured.
+  // The last message's moment is noted as it is taken (its handling, one
+  // call text, is left out).
+  struct Counts final : DispatchTap {
+    int t = 0, c = 0, all = 0, expected = 0;
+    TimePoint lastAt{};
+    void taken(char type) override {
+      if (type == 't') ++t;
+      if (type == 'c') ++c;
+      if (++all == expected) lastAt = Clock::now();
+    }
+  } counts;
+  counts.expected = burst.messages;
+  s.dispatcher().setTap(&counts);
+  const qint16 endChannel = static_cast<qint16>(endMark.left(endMark.indexOf(' ')).toInt());
+  auto endShown = [&] {
+    const ChannelCell *cell = s.table().cell(endChannel);
+    return cell && cell->Sh_State.tag == QLatin1String(endMark);
+  };
   PaintCounter panelPaints(&s.panel());
   std::vector<QWidget *> detailLines, graphs;
   if (whole) {
@@ -622,8 +631,14 @@ Run runWindow(int messages, Dispatcher::Pacing pacing, int refreshes, bool whole
   const qint64 limitMs = pacing == Dispatcher::Pacing::Batches ? 3600000 : 1200000;
   QElapsedTimer floodClock;
   floodClock.start();
-  while (!ended && floodClock.elapsed() < limitMs)
+  bool ended = false;
+  while (!ended && floodClock.elapsed() < limitMs) {
     QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (endShown()) {
+      lastDispatched = counts.lastAt;
+      ended = true;
+    }
+  }
   r.cpuSeconds = threadCpuSeconds() - cpu0;
   perfControl("disable");
   probe.stop();
@@ -638,8 +653,9 @@ Run runWindow(int messages, Dispatcher::Pacing pacing, int refreshes, bool whole
   r.detailLinePaints = detailLinePaints.paints;
   r.summaryPaints = summaryPaints.paints;
   r.clockShown = w.BoxClock->text() == QString::fromLatin1(burst.lastClock);
-  QObject::disconnect(c1);
-  QObject::disconnect(c2);
+  s.dispatcher().setTap(nullptr);
+  r.statuses -= counts.t;
+  r.callTexts -= counts.c;
   if (whole) {
     s.messageLog().flush();
     run.recorded = recordsIn(settings.LogFilePath);
@@ -944,6 +960,7 @@ int stormMain(int alarms, bool melody) {
 }  // namespace
 
 int main(int argc, char *argv[]) {
+  PinLocalTimeZone();  // as the program's main() does
   QApplication app(argc, argv);
   QCommandLineParser parser;
   parser.addHelpOption();

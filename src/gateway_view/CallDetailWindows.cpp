@@ -1,5 +1,6 @@
 #include "gateway_view/CallDetailWindows.h"
 
+#include <QEvent>
 #include <limits>
 
 #include "gateway_view/CallDetail.h"
@@ -12,8 +13,6 @@ CallDetailWindows::CallDetailWindows(ChannelTable &table, const QString &windowT
       windowTitle_(windowTitle),
       mainWindow_(mainWindow),
       gblCallDetCnt_(gblCallDetCnt) {
-  connect(&table_, &ChannelTable::callDetailLineText, this, &CallDetailWindows::callText);
-  connect(&table_, &ChannelTable::callDetailLineColoured, this, &CallDetailWindows::lineColoured);
   // Other contents: every line shown is filled from the cells again.
   connect(&table_, &ChannelTable::restored, this, [this] {
     for (const auto &w : wins_)
@@ -37,6 +36,9 @@ CallDetail *CallDetailWindows::Open() {
       bool created = false;
       if (!slot) {
         slot = new CallDetail(table_, windowTitle_, mainWindow_);
+        slot->installEventFilter(this);
+        connect(slot, &QObject::destroyed, this, &CallDetailWindows::followLines,
+                Qt::QueuedConnection);
         created = true;
         emit windowMade(slot);
       }
@@ -52,6 +54,27 @@ CallDetail *CallDetailWindows::Open() {
     if (gblCallDetCnt_ == std::numeric_limits<qint16>::max()) return nullptr;
     gblCallDetCnt_ = static_cast<qint16>(gblCallDetCnt_ + 1);
     wins_.resize(static_cast<size_t>(gblCallDetCnt_));
+  }
+}
+
+bool CallDetailWindows::eventFilter(QObject *watched, QEvent *event) {
+  if (event->type() == QEvent::Show || event->type() == QEvent::Hide) followLines();
+  return QObject::eventFilter(watched, event);
+}
+
+void CallDetailWindows::followLines() {
+  bool anyShown = false;
+  for (const auto &w : wins_) anyShown = anyShown || (w && w->isVisible());
+  if (anyShown && !textConnection_) {
+    textConnection_ =
+        connect(&table_, &ChannelTable::callDetailLineText, this, &CallDetailWindows::callText);
+    colourConnection_ = connect(&table_, &ChannelTable::callDetailLineColoured, this,
+                                &CallDetailWindows::lineColoured);
+  } else if (!anyShown && textConnection_) {
+    disconnect(textConnection_);
+    disconnect(colourConnection_);
+    textConnection_ = {};
+    colourConnection_ = {};
   }
 }
 

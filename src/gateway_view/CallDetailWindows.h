@@ -4,7 +4,8 @@
 // first window that is not shown, creating it when its slot is empty and
 // adding a slot when every window is shown. A closed window is only hidden
 // and is shown again, reloaded, by a later open. Channel messages reach the
-// windows that are shown.
+// windows that are shown; while none is, the windows are not even told
+// of them (a hidden window is loaded again before it shows).
 
 #include <QObject>
 #include <QPointer>
@@ -37,7 +38,12 @@ class CallDetailWindows : public QObject {
   // A window was made, before it is first shown.
   void windowMade(CallDetail *window);
 
+ protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
  private:
+  // Hears the table's line messages exactly while a window is shown.
+  void followLines();
   void callText(qint16 span, qint16 ds0, const QString &text);
   void lineColoured(qint16 span, qint16 ds0, TextColours colours);
 
@@ -46,4 +52,5 @@ class CallDetailWindows : public QObject {
   QWidget *mainWindow_;
   qint16 &gblCallDetCnt_;
   std::vector<QPointer<CallDetail>> wins_;
+  QMetaObject::Connection textConnection_, colourConnection_;
 };

@@ -101,10 +101,10 @@ void Dispatcher::tick() {
   QTimer &inner = levelTimer(depth_);
   if (!inner.isActive()) inner.start();
   const qint64 start = budgetClock_();
-  while (takeOne()) {
+  for (int taken = 1; takeOne(); ++taken) {
     // Stopped by a handler (the window is closing): no further message.
     if (stopped_ || pacing_ == Pacing::OnePerMillisecond) break;
-    if (budgetClock_() - start >= kTickBudgetNs) break;
+    if (taken % kMessagesPerReading == 0 && budgetClock_() - start >= kTickBudgetNs) break;
   }
   --depth_;
   settleTimers();

@@ -46,6 +46,10 @@ class Dispatcher : public QObject {
   // loop: short enough for input and screen updates to run between ticks,
   // long enough for a burst to be taken at the logic's pace.
   static constexpr qint64 kTickBudgetNs = 4'000'000;
+  // Messages taken between two readings of the budget clock: most messages
+  // cost well under a microsecond, and a reading of the clock costs a
+  // twentieth of that.
+  static constexpr int kMessagesPerReading = 8;
 
   // How DataRec paces the messages. OnePerMillisecond takes one message per
   // tick at a 1 ms interval; the flood benchmark uses it for comparison.

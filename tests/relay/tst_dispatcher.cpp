@@ -137,10 +137,14 @@ void TestDispatcher::burstAcrossManyBudgets_data() {
   QTest::addColumn<qint64>("stepNs");  // budget clock step per reading
   QTest::addColumn<int>("perTick");    // messages one full tick takes
 
+  // The clock is read as the tick begins and after every
+  // kMessagesPerReading messages.
   const qint64 budget = Dispatcher::kTickBudgetNs;
-  QTest::newRow("budget in 4 readings") << budget / 4 << 4;
-  QTest::newRow("budget in 100 readings") << budget / 100 << 100;
-  QTest::newRow("one reading spends it") << budget << 1;
+  const int n = Dispatcher::kMessagesPerReading;
+  QTest::newRow("budget in 4 readings") << budget / 4 << 4 * n;
+  QTest::newRow("budget in 100 readings") << budget / 100 << 100 * n;
+  QTest::newRow("one reading spends it") << budget << n;
+  QTest::newRow("budget ends between two readings") << budget / 4 - 1 << 5 * n;
 }
 
 void TestDispatcher::burstAcrossManyBudgets() {
