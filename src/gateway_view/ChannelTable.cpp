@@ -134,9 +134,17 @@ int ChannelTable::windowWidth() const {
   return windowWidthQuery_ ? windowWidthQuery_() : ownWindowWidth_;
 }
 
-const ChannelCell *ChannelTable::cell(qint16 ch) const {
-  const auto it = cells_.find(ch);
-  return it == cells_.end() ? nullptr : &it->second;
+const ChannelCell *ChannelTable::cell(qint16 ch) const { return findCell(ch); }
+
+ChannelCell *ChannelTable::findCell(qint16 ch) const {
+  if (ch < 0 || static_cast<size_t>(ch) >= byChannel_.size()) return nullptr;
+  return byChannel_[static_cast<size_t>(ch)];
+}
+
+void ChannelTable::reindex() {
+  byChannel_.assign(cells_.empty() ? 0 : static_cast<size_t>(cells_.rbegin()->first) + 1, nullptr);
+  for (auto &[ch, c] : cells_)
+    if (ch >= 0) byChannel_[static_cast<size_t>(ch)] = &c;
 }
 
 const SpanLabel *ChannelTable::spanLabel(qint16 span) const {
@@ -196,8 +204,7 @@ void ChannelTable::reportChange(qint16 ch, const PaintedLook &before, const Chan
 // ---------------------------------------------------------------------------
 // Cell creation
 
-ChannelTable::CellMap::iterator ChannelTable::CreateChannelCell(qint16 ch, qint16 state,
-                                                                qint32 peer) {
+ChannelCell &ChannelTable::CreateChannelCell(qint16 ch, qint16 state, qint32 peer) {
   const int s = ch / 100;
   const int d = ch % 100;
   const int k = (d - 1) + (d - 1) / 6;  // one empty column after every six DS0s
@@ -244,7 +251,9 @@ ChannelTable::CellMap::iterator ChannelTable::CreateChannelCell(qint16 ch, qint1
   sq.border = sq.back;
   c.BadLight.tag = incoming(state) ? QStringLiteral("R") : QStringLiteral("O");
 
-  const auto it = cells_.emplace(ch, std::move(c)).first;
+  ChannelCell &made = cells_.emplace(ch, std::move(c)).first->second;
+  if (static_cast<size_t>(ch) >= byChannel_.size()) byChannel_.resize(static_cast<size_t>(ch) + 1);
+  byChannel_[static_cast<size_t>(ch)] = &made;
   // The cell is in the table before anyone hears of it: a handler of these
   // signals may run further messages.
   if (widen) {
@@ -252,7 +261,7 @@ ChannelTable::CellMap::iterator ChannelTable::CreateChannelCell(qint16 ch, qint1
     emit widenWindow(kWidenStep);
   }
   if (newLabel || labelMoved) emit spanLabelChanged(span);
-  return it;
+  return made;
 }
 
 // ---------------------------------------------------------------------------
@@ -273,9 +282,8 @@ void ChannelTable::channelStatus(QByteArrayView payload) {
 void ChannelTable::UpdateChannel(qint16 ch, qint16 state, qint32 peer, qint16 RedWeight,
                                  qint16 BlueWeight) {
   if (ch <= 100) return;
-  auto it = cells_.find(ch);
-  if (it == cells_.end()) it = CreateChannelCell(ch, state, peer);
-  ChannelCell &c = it->second;
+  ChannelCell *found = findCell(ch);
+  ChannelCell &c = found ? *found : CreateChannelCell(ch, state, peer);
   const PaintedLook before(c);
   GroupSquare &sq = c.Sh_Group;
   StateBox &st = c.Sh_State;
@@ -346,13 +354,13 @@ void ChannelTable::callInformation(QByteArrayView payload) {
   const auto span = static_cast<qint16>(ch / 100);
   const auto ds0 = static_cast<qint16>(ch % 100);
 
-  const auto it = cells_.find(ch);
-  ChannelCell *c = it == cells_.end() ? nullptr : &it->second;
+  ChannelCell *c = findCell(ch);
   if (c) {
     const PaintedLook before(*c);
     StateBox &st = c->Sh_State;
     st.tag = text;
-    if (text.contains(u"Blocked") && !isMarked(st.caption)) st.caption = QStringLiteral("!");
+    // The text is the payload's bytes, one character each: searched there.
+    if (payload.contains("Blocked") && !isMarked(st.caption)) st.caption = QStringLiteral("!");
     reportChange(ch, before, *c);
     // Traced by the label of the span the cell sits in.
     if (st.caption == u"X" && traceQuery_ && traceQuery_(span)) emit debugPrint(text);
@@ -504,6 +512,7 @@ ChannelTable::Contents ChannelTable::contents() const {
 void ChannelTable::restore(const Contents &contents) {
   gblidx_ = 0;
   cells_ = contents.cells;
+  reindex();
   spanLabels_ = contents.spanLabels;
   cellOriginX_ = contents.cellOriginX;
   cellOriginY_ = contents.cellOriginY;

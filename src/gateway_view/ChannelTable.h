@@ -20,6 +20,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <vector>
 
 #include "gateway_view/Colours.h"
 
@@ -222,7 +223,10 @@ class ChannelTable : public QObject {
 
  private:
   struct PaintedLook;
-  CellMap::iterator CreateChannelCell(qint16 ch, qint16 state, qint32 peer);
+  ChannelCell &CreateChannelCell(qint16 ch, qint16 state, qint32 peer);
+  // The cell of a channel, found in one step (nullptr when there is none).
+  ChannelCell *findCell(qint16 ch) const;
+  void reindex();
   int windowWidth() const;
   void reportChange(qint16 ch, const PaintedLook &before, const ChannelCell &after);
   // PeerColor of the spread in force, remembered per recent peer and phase:
@@ -236,6 +240,9 @@ class ChannelTable : public QObject {
   int ownWindowWidth_ = kDesignedWindowWidth;
 
   CellMap cells_;
+  // The cells by channel number (cells exist only above 100), beside the
+  // ordered map that owns them.
+  std::vector<ChannelCell *> byChannel_;
   std::map<qint16, SpanLabel> spanLabels_;
   Band grouper_;
 

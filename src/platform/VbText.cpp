@@ -30,12 +30,10 @@ double scanNumber(qsizetype size, CharAt at) {
   };
   auto isDigit = [&](qsizetype k) { return k < size && at(k) >= '0' && at(k) <= '9'; };
 
-  std::string buf;
   skipBlanks();
   bool negative = false;
   if (i < size && (at(i) == '+' || at(i) == '-')) {
     negative = at(i) == '-';
-    if (negative) buf += '-';
     ++i;
     skipBlanks();
   }
@@ -44,17 +42,23 @@ double scanNumber(qsizetype size, CharAt at) {
   // without strtod, unless a fraction or an exponent follows.
   qint64 whole = 0;
   int wholeDigits = 0;
+  const qsizetype digitsFrom = i;
   while (isDigit(i)) {
     const char c = at(i++);
-    buf += c;
     if (++wholeDigits <= 15) whole = whole * 10 + (c - '0');
     anyDigit = true;
   }
+  const qsizetype digitsTo = i;
   skipBlanks();
   const bool mayHaveExponent =
       i < size && (at(i) == 'e' || at(i) == 'E' || at(i) == 'd' || at(i) == 'D');
   if (anyDigit && wholeDigits <= 15 && !mayHaveExponent && !(i < size && at(i) == '.'))
     return negative ? -static_cast<double>(whole) : static_cast<double>(whole);
+  // Everything else goes through strtod, as sign, digits, fraction and
+  // exponent without the blanks between them.
+  std::string buf;
+  if (negative) buf += '-';
+  for (qsizetype k = digitsFrom; k < digitsTo; ++k) buf += at(k);
   if (i < size && at(i) == '.') {
     ++i;
     buf += '.';
@@ -109,6 +113,12 @@ double valNoBlanks(QStringView text) {
 namespace {
 template <typename T>
 std::optional<T> roundTo(double value) {
+  // Most values are already whole numbers in range.
+  if (value >= static_cast<double>(std::numeric_limits<T>::min()) &&
+      value <= static_cast<double>(std::numeric_limits<T>::max())) {
+    const auto t = static_cast<T>(value);
+    if (static_cast<double>(t) == value) return t;
+  }
   if (!std::isfinite(value)) return std::nullopt;
   const double r = std::nearbyint(value);  // default mode: halves to even
   if (r < static_cast<double>(std::numeric_limits<T>::min()) ||
