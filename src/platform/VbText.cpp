@@ -113,12 +113,6 @@ double valNoBlanks(QStringView text) {
 namespace {
 template <typename T>
 std::optional<T> roundTo(double value) {
-  // Most values are already whole numbers in range.
-  if (value >= static_cast<double>(std::numeric_limits<T>::min()) &&
-      value <= static_cast<double>(std::numeric_limits<T>::max())) {
-    const auto t = static_cast<T>(value);
-    if (static_cast<double>(t) == value) return t;
-  }
   if (!std::isfinite(value)) return std::nullopt;
   const double r = std::nearbyint(value);  // default mode: halves to even
   if (r < static_cast<double>(std::numeric_limits<T>::min()) ||
@@ -128,8 +122,8 @@ std::optional<T> roundTo(double value) {
 }
 }  // namespace
 
-std::optional<qint16> toInt16(double value) { return roundTo<qint16>(value); }
-std::optional<qint32> toInt32(double value) { return roundTo<qint32>(value); }
+std::optional<qint16> roundToInt16(double value) { return roundTo<qint16>(value); }
+std::optional<qint32> roundToInt32(double value) { return roundTo<qint32>(value); }
 
 QString numberText(qint64 value) {
   const QString digits = QString::number(value);

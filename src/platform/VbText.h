@@ -8,7 +8,6 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringView>
-
 #include <optional>
 
 namespace vb {
@@ -24,10 +23,28 @@ double val(QByteArrayView text);
 // the text ("2 50" gives 250).
 double valNoBlanks(QStringView text);
 
+// What toInt16 and toInt32 below do with a value that is not a whole number
+// in range (most values are: those are taken inline).
+std::optional<qint16> roundToInt16(double value);
+std::optional<qint32> roundToInt32(double value);
+
 // Nearest whole number, halves to the even neighbour; nothing when the value
 // is not finite or does not fit the target width.
-std::optional<qint16> toInt16(double value);
-std::optional<qint32> toInt32(double value);
+inline std::optional<qint16> toInt16(double value) {
+  if (value >= -32768.0 && value <= 32767.0) {
+    const auto t = static_cast<qint16>(value);
+    if (static_cast<double>(t) == value) return t;
+  }
+  return roundToInt16(value);
+}
+
+inline std::optional<qint32> toInt32(double value) {
+  if (value >= -2147483648.0 && value <= 2147483647.0) {
+    const auto t = static_cast<qint32>(value);
+    if (static_cast<double>(t) == value) return t;
+  }
+  return roundToInt32(value);
+}
 
 // Decimal text of a number with one blank before it when it is not negative
 // and "-" when it is; fraction digits only when there is a fraction
@@ -43,10 +60,10 @@ QString formatWhole(double value);
 QString formatOneDecimal(double value);
 
 // Date forms.
-QString dateMmDdYy(const QDateTime &t);    // "12/15/26 " (with its trailing blank)
-QString timeHhMmAmPm(const QDateTime &t);  // "02:05 PM"
+QString dateMmDdYy(const QDateTime &t);        // "12/15/26 " (with its trailing blank)
+QString timeHhMmAmPm(const QDateTime &t);      // "02:05 PM"
 QString dateDdMmYyHhNnSs(const QDateTime &t);  // "15,12,26 14:05:17"
-QString generalDate(const QDateTime &t);   // "3/3/2001 2:05:17 PM"
+QString generalDate(const QDateTime &t);       // "3/3/2001 2:05:17 PM"
 
 // Reads the "dd,mm,yy hh:nn:ss" form back; an invalid QDateTime when the text
 // is not of that form.

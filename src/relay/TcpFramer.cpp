@@ -1,5 +1,7 @@
 #include "relay/TcpFramer.h"
 
+#include <utility>
+
 #include "relay/MessageRing.h"
 
 void TcpFramer::boundCarry(MessageRing &ring) {
@@ -17,28 +19,19 @@ void TcpFramer::receive(QByteArrayView data, MessageRing &ring) {
     return;
   }
 
-  QByteArray joined;
-  QByteArrayView d = data;
+  qsizetype a = -1;  // the "|" in front of the next text
   if (!TcpCarry.isEmpty()) {
-    joined.reserve(TcpCarry.size() + data.size());
-    joined.append(TcpCarry).append(data);
-    TcpCarry.clear();
-    d = joined;
-    p = d.indexOf('|');
-  }
-
-  qsizetype a = -1;
-  for (;;) {
-    if (p - a > 1) ring.store(d.sliced(a + 1, p - a - 1).toByteArray());
-    const qsizetype q = d.indexOf('|', p + 1);
-    if (q < 0) {
-      if (d.size() > p + 1) {
-        TcpCarry = d.sliced(p + 1).toByteArray();
-        boundCarry(ring);
-      }
-      return;
-    }
+    // The carried text ends at this receive's first "|"; the rest is cut
+    // where it lies, without copying the receive behind the carry.
+    TcpCarry.append(data.first(p));
+    ring.store(std::exchange(TcpCarry, QByteArray()));
     a = p;
-    p = q;
+    p = data.indexOf('|', a + 1);
+  }
+  for (; p >= 0; a = p, p = data.indexOf('|', a + 1))
+    if (p - a > 1) ring.store(data.sliced(a + 1, p - a - 1).toByteArray());
+  if (data.size() > a + 1) {
+    TcpCarry = data.sliced(a + 1).toByteArray();
+    boundCarry(ring);
   }
 }
