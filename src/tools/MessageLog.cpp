@@ -1,6 +1,7 @@
 #include "tools/MessageLog.h"
 
 #include <QTimer>
+#include <charconv>
 #include <limits>
 
 #include "platform/RegularFile.h"
@@ -75,21 +76,29 @@ QByteArray messageOf(const QByteArray &data, qsizetype from, qsizetype to) {
 }
 }  // namespace
 
-QByteArray record(qint32 offsetMs, const QByteArrayView message) {
-  QByteArray r = QByteArray::number(offsetMs);
-  r.reserve(r.size() + message.size() + 5);
-  r += ",\"";
+void appendRecord(QByteArray &out, qint32 offsetMs, const QByteArrayView message) {
+  char digits[16];
+  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, offsetMs);
+  // No reserve here: out grows by its own doubling, however many records go
+  // into it.
+  out.append(digits, end - digits);
+  out += ",\"";
   qsizetype i = 0;
   for (qsizetype q = message.indexOf('"'); q >= 0; q = message.indexOf('"', q + 1)) {
     const qsizetype next = afterLineEnd(message, q);
     if (next < 0) continue;
-    r += message.sliced(i, next - i);
-    r += '"';  // the message goes on
+    out += message.sliced(i, next - i);
+    out += '"';  // the message goes on
     i = next;
     q = next - 1;
   }
-  r += message.sliced(i);
-  r += "\"\r\n";
+  out += message.sliced(i);
+  out += "\"\r\n";
+}
+
+QByteArray record(qint32 offsetMs, const QByteArrayView message) {
+  QByteArray r;
+  appendRecord(r, offsetMs, message);
   return r;
 }
 
@@ -212,7 +221,7 @@ bool Writer::open(const QString &path) {
 
 void Writer::append(qint32 offsetMs, const QByteArrayView message) {
   if (!file_.isOpen()) return;
-  pending_ += record(offsetMs, message);
+  appendRecord(pending_, offsetMs, message);
   if (!flushQueued_) {
     flushQueued_ = true;
     QTimer::singleShot(0, &flushGuard_, [this] { flush(); });

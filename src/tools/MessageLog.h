@@ -27,6 +27,8 @@ inline constexpr qsizetype kMaxRecordBytes = 32 * 1024 * 1024;
 
 // The bytes of one record.
 QByteArray record(qint32 offsetMs, const QByteArrayView message);
+// The same record, added at the end of `out`.
+void appendRecord(QByteArray &out, qint32 offsetMs, const QByteArrayView message);
 
 struct Record {
   qint32 offsetMs = 0;
