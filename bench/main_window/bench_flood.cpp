@@ -471,6 +471,7 @@ struct Run {
   bool lastAlarmShown = true;
   std::vector<double> refreshMs;
   int idleWakeups = -1;  // event-loop wake-ups in kIdleMs with nothing arriving
+  long peakRssKb = 0;    // of the process when the window's run ended
 };
 
 constexpr int kIdleMs = 3000;
@@ -708,6 +709,7 @@ Run runWindow(int messages, Dispatcher::Pacing pacing, int refreshes, bool whole
       ++run.idleWakeups;
     }
   }
+  run.peakRssKb = peakRssKb();
   w.close();
   return run;
 }
@@ -1079,7 +1081,9 @@ int main(int argc, char *argv[]) {
     std::printf("%-44s %14.1f\n", "summary graph paints/s (25 graphs)",
                 static_cast<double>(f.summaryPaints) / f.seconds);
   }
-  std::printf("%-44s %14ld\n", "peak RSS (KiB)", peakRssKb());
+  // Before the raw reader and the paced run: their bursts and buffers are
+  // not the window's.
+  std::printf("%-44s %14ld\n", "peak RSS (KiB)", batched.peakRssKb);
   if (!batched.refreshMs.empty()) {
     std::vector<double> v = batched.refreshMs;
     std::sort(v.begin(), v.end());
