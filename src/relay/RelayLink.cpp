@@ -30,7 +30,11 @@ RelayLink::RelayLink(const Settings &settings, MessageRing &ring, AckIndicator &
       wait_([](int ms) { Yield(ms); }),
       WinsockTCP(new QTcpSocket(this)),
       WinsockUDP(new QUdpSocket(this)),
-      udpMode_(settings.RelayProtocol != 0) {
+      udpMode_(settings.RelayProtocol != 0),
+      readResume_(new QTimer(this)) {
+  readResume_->setSingleShot(true);
+  readResume_->setInterval(kReadResumeMs);
+  connect(readResume_, &QTimer::timeout, this, &RelayLink::onTcpReadyRead);
   RelaySocket = udpMode_ ? static_cast<QAbstractSocket *>(WinsockUDP)
                          : static_cast<QAbstractSocket *>(WinsockTCP);
   // Qt reads at most this much from the connection per receive event, so a
@@ -240,6 +244,10 @@ void RelayLink::scheduleRefresh() {
 }
 
 void RelayLink::onTcpReadyRead() {
+  if (ring_.pendingCount() >= kReadAheadMessages) {
+    if (!readResume_->isActive()) readResume_->start();
+    return;
+  }
   try {
     const qint64 available = WinsockTCP->bytesAvailable();
     if (available <= 0) return;

@@ -13,6 +13,8 @@
 #include <QString>
 #include <functional>
 
+class QTimer;
+
 #include "relay/TcpFramer.h"
 
 class AckIndicator;
@@ -45,6 +47,12 @@ class RelayLink : public QObject {
  public:
   // Bytes taken from the TCP connection per receive event at most.
   static constexpr qint64 kTcpReadSlice = 256 * 1024;
+  // Messages waiting for the dispatcher beyond which nothing more is taken
+  // from the TCP connection: the rest waits in the socket's buffers and the
+  // relay's, so a long flood holds this much memory, not all of itself.
+  // Reading goes on once the dispatcher has taken them below it.
+  static constexpr qint32 kReadAheadMessages = 16384;
+  static constexpr int kReadResumeMs = 1;
 
   // The waits' pass counts and intervals (tests shorten them).
   struct Timing {
@@ -126,6 +134,7 @@ class RelayLink : public QObject {
   bool wasConnected_ = false;
   LinkState lastState_ = LinkState::Closed;
   bool refreshQueued_ = false;
+  QTimer *readResume_;  // looks again while reading waits for the dispatcher
 
   QHostAddress udpBindAddress_ = QHostAddress::Any;
   QHostAddress udpRemote_;

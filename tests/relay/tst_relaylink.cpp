@@ -100,6 +100,8 @@ class TestRelayLink : public QObject {
   void linkDestroyedWhileWaiting();
   void udpDatagrams_data();
   void udpDatagrams();
+  void readAheadIsBounded_data();
+  void readAheadIsBounded();
 };
 
 void TestRelayLink::commandFraming() {
@@ -281,6 +283,48 @@ void TestRelayLink::udpDatagrams() {
     rig.ring.take(text);
     QCOMPARE(text, d);
   }
+}
+
+void TestRelayLink::readAheadIsBounded_data() {
+  QTest::addColumn<bool>("relayCloses");  // right after writing the flood
+  QTest::newRow("relay stays connected") << false;
+  QTest::newRow("relay closes behind the flood") << true;
+}
+
+void TestRelayLink::readAheadIsBounded() {
+  // A flood far beyond the read-ahead: the link stops taking bytes while
+  // that many messages wait, and every message still arrives, in order,
+  // once they are taken.
+  QFETCH(bool, relayCloses);
+  StandInRelay relay;
+  Rig rig(relay.port());
+  rig.link->ConnectRelay();
+  QTRY_COMPARE(relay.connections.size(), 1);
+  constexpr int kFlood = 200000;
+  QByteArray flood;
+  for (int i = 0; i < kFlood; ++i) flood += 'I' + QByteArray::number(100000 + i) + '|';
+  relay.connections[0]->write(flood);
+  if (relayCloses) relay.connections[0]->disconnectFromHost();
+
+  // One read slice past the limit at most: here 8 bytes a message.
+  const qint32 bound = RelayLink::kReadAheadMessages + RelayLink::kTcpReadSlice / 8;
+  QTRY_VERIFY(rig.ring.pendingCount() >= RelayLink::kReadAheadMessages);
+  for (int i = 0; i < 50; ++i) QTest::qWait(2);
+  QVERIFY2(rig.ring.pendingCount() <= bound, qPrintable(QString::number(rig.ring.pendingCount())));
+
+  int next = 0;
+  QElapsedTimer guard;
+  guard.start();
+  while (next < kFlood && guard.elapsed() < 30000) {
+    QByteArray text;
+    while (rig.ring.take(text)) {
+      QCOMPARE(text, 'I' + QByteArray::number(100000 + next));
+      ++next;
+    }
+    QVERIFY(rig.ring.pendingCount() <= bound);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  QCOMPARE(next, kFlood);
 }
 
 QTEST_GUILESS_MAIN(TestRelayLink)
