@@ -60,6 +60,7 @@
 #include <QScrollBar>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -69,6 +70,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -128,7 +130,10 @@ constexpr int kDs0s = 31;
 // 5 "t" and 5 "c" of them for 3 "A", 3 "G", 2 "I" and 2 "g". The last
 // message is a call text that marks the end of the burst.
 struct Burst {
+  // A flood's bytes are in a file, written and read in slices: held whole,
+  // they would add their size to the window's peak RSS.
   QByteArray bytes;
+  std::shared_ptr<QTemporaryFile> file;
   int messages = 0;
   int statuses = 0;
   int callTexts = 0;
@@ -174,9 +179,19 @@ Kind kindOf(int k, bool whole) {
 
 Burst makeBurst(int n, const QByteArray &endMark, bool whole) {
   Burst b;
-  b.bytes.reserve(qsizetype(n) * 40);
+  b.file = std::make_shared<QTemporaryFile>();
+  if (!b.file->open()) {
+    std::perror("burst file");
+    std::exit(1);
+  }
+  constexpr qsizetype kSlice = 1 << 20;
+  b.bytes.reserve(kSlice + 256);
   int rows = 0;
   for (int i = 0; i < n - 1; ++i) {
+    if (b.bytes.size() >= kSlice) {
+      b.file->write(b.bytes);
+      b.bytes.resize(0);
+    }
     const QByteArray ch = channelOf(i);
     switch (kindOf(i % 100, whole)) {
       case Kind::Status: {
@@ -233,6 +248,9 @@ Burst makeBurst(int n, const QByteArray &endMark, bool whole) {
   b.bytes += 'c' + endMark + '|';
   ++b.messages;
   ++b.callTexts;
+  b.file->write(b.bytes);
+  b.file->flush();
+  b.bytes = QByteArray();
   return b;
 }
 
@@ -302,7 +320,7 @@ class Peer {
   // Writes bytes after the refresh was answered; returns when all are sent.
   Sent write(const QByteArray &bytes) {
     std::unique_lock lock(m_);
-    jobs_.push_back(bytes);
+    jobs_.push_back({bytes, {}});
     cv_.notify_all();
     cv_.wait(lock, [this] { return !sent_.empty(); });
     const Sent s = sent_.front();
@@ -312,7 +330,14 @@ class Peer {
   // Writes bytes without waiting (the caller runs its event loop meanwhile).
   void post(const QByteArray &bytes) {
     std::lock_guard lock(m_);
-    jobs_.push_back(bytes);
+    jobs_.push_back({bytes, {}});
+    cv_.notify_all();
+  }
+  // Writes a burst, from its file when it has one.
+  void post(const Burst &burst) {
+    if (!burst.file) return post(burst.bytes);
+    std::lock_guard lock(m_);
+    jobs_.push_back({{}, burst.file->fileName()});
     cv_.notify_all();
   }
   bool takeSent(Sent &s) {
@@ -354,7 +379,7 @@ class Peer {
       }
     }
     for (;;) {
-      QByteArray job;
+      Job job;
       {
         std::unique_lock lock(m_);
         cv_.wait(lock, [this] { return quit_ || !jobs_.empty(); });
@@ -364,7 +389,15 @@ class Peer {
       }
       Sent s;
       s.first = Clock::now();
-      writeAll(fd, job.constData(), job.size());
+      if (job.path.isEmpty()) {
+        writeAll(fd, job.bytes.constData(), job.bytes.size());
+      } else {
+        QFile source(job.path);
+        std::vector<char> slice(256 * 1024);
+        if (source.open(QIODevice::ReadOnly))
+          for (qint64 got; (got = source.read(slice.data(), qint64(slice.size()))) > 0;)
+            if (!writeAll(fd, slice.data(), got)) break;
+      }
       s.last = Clock::now();
       {
         std::lock_guard lock(m_);
@@ -379,7 +412,11 @@ class Peer {
   std::thread thread_;
   std::mutex m_;
   std::condition_variable cv_;
-  std::deque<QByteArray> jobs_;
+  struct Job {
+    QByteArray bytes;
+    QString path;  // a file to write instead, when set
+  };
+  std::deque<Job> jobs_;
   std::deque<Sent> sent_;
   bool quit_ = false;
 };
@@ -628,7 +665,7 @@ Run runWindow(int messages, Dispatcher::Pacing pacing, int refreshes, bool whole
   probe.start();
   const double cpu0 = threadCpuSeconds();
   perfControl("enable");
-  peer.post(burst.bytes);
+  peer.post(burst);
   const qint64 limitMs = pacing == Dispatcher::Pacing::Batches ? 3600000 : 1200000;
   QElapsedTimer floodClock;
   floodClock.start();
@@ -740,7 +777,7 @@ double rawReader(int messages, bool whole, int &got, double &cpuSeconds) {
   const Burst burst = makeBurst(messages, "1631 burst end", whole);
   TimePoint lastAt{};
   const double cpu0 = threadCpuSeconds();
-  peer.post(burst.bytes);
+  peer.post(burst);
   while (got < burst.messages && guard.elapsed() < 3600000) {
     QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     lastAt = Clock::now();
