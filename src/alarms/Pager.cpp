@@ -27,7 +27,7 @@ Pager::Pager(const Settings &settings, Mailer &mailer, Dialogs &dialogs, const C
 
 QString Pager::PendingPageText() const {
   QString text;
-  for (const QString &t : pending_) text += t + kCrLf;
+  for (const PendingText &t : pending_) text += t.text + kCrLf;
   return text;
 }
 
@@ -43,8 +43,9 @@ void Pager::SendPage(const QString &Text) {
     // A page is being sent and waits between its recipients: this text
     // joins it instead of a second sign-on.
     if (addPending(Text, 0) && hooks_.debugPrint)
-      hooks_.debugPrint(QStringLiteral("Session already established: the page joins the one "
-                                       "being sent"));
+      hooks_.debugPrint(
+          QStringLiteral("Session already established: the page joins the one "
+                         "being sent"));
     return;
   }
   ++depth_;
@@ -90,7 +91,7 @@ bool Pager::addPending(const QString &Text, qsizetype at) {
     return false;
   }
   if (*masked) return false;
-  pending_.insert(std::clamp<qsizetype>(at, 0, pending_.size()), Text);
+  pending_.insert(std::clamp<qsizetype>(at, 0, pending_.size()), PendingText{Text, {}});
   return true;
 }
 
@@ -103,23 +104,37 @@ void Pager::MailSend(const QString &Text) {
 }
 
 void Pager::sendPending() {
-  // One round per batch: every recipient gets the texts pending when the
-  // round began; texts that join during the round go out in the next one.
-  while (!pending_.isEmpty()) {
-    const qsizetype batch = pending_.size();
-    MailMessage message;
-    message.subject = settings_.WindowTitle;
-    message.body = PendingPageText();
+  // Round the recipients, each sent the texts it has not had yet, until
+  // every recipient has had every text. Texts that join during a wait go to
+  // the next recipient sent to; a failed send is not tried again.
+  for (bool sentAny = true; sentAny && !pending_.isEmpty();) {
+    sentAny = false;
     const QStringList recipients = settings_.MailPagees.split(QLatin1Char(';'));
-    for (const QString &recipient : recipients) {
-      message.recipient = recipient.trimmed();
+    for (qsizetype k = 0; k < recipients.size() && !pending_.isEmpty(); ++k) {
+      MailMessage message;
+      message.subject = settings_.WindowTitle;
+      for (PendingText &t : pending_) {
+        if (t.sentToRecipient(k)) continue;
+        message.body += t.text + kCrLf;
+        if (t.sentTo.size() <= k) t.sentTo.resize(k + 1, false);
+        t.sentTo[k] = true;
+      }
+      if (message.body.isEmpty()) continue;
+      message.recipient = recipients[k].trimmed();
       const MailStatus st = mailer_->send(message);
       if (!st.ok()) errorLine(false, st.number, st.description);
+      sentAny = true;
       for (int i = 0; i < kPauses; ++i) pause_(kPauseMs);
+      // Texts every recipient has had are done with.
+      const qsizetype everyone = recipients.size();
+      pending_.removeIf([everyone](const PendingText &t) {
+        for (qsizetype r = 0; r < everyone; ++r)
+          if (!t.sentToRecipient(r)) return false;
+        return true;
+      });
     }
-    // The texts sent are the oldest ones, at the end.
-    pending_.remove(pending_.size() - batch, batch);
   }
+  pending_.clear();
 }
 
 void Pager::MailLogoff() {

@@ -9,11 +9,15 @@
 // While a page is being sent, events run inside its waits, and an alarm or a
 // watchdog tick may ask for another page. That page does not sign on again
 // and shows no message box (the monitor often runs unattended): its text
-// joins the pending texts, and the page in progress sends it, after the
-// texts it is sending, in one more round to every recipient. The sign-on of
-// the page in progress stays in force until that page signs off.
+// joins the pending texts, and the page in progress takes it along. Each
+// recipient gets every text once: a send carries the texts that recipient
+// has not had yet, so a text that joins while the first recipient is waited
+// for already goes to the second, and the page goes round the recipients
+// again until each has had every text. The sign-on of the page in progress
+// stays in force until that page signs off.
 
-#include <QStringList>
+#include <QList>
+#include <QString>
 #include <functional>
 
 class Clock;
@@ -71,8 +75,13 @@ class Pager {
   Hooks hooks_;
   std::function<void(int)> pause_;
 
-  QStringList pending_;   // newest first
-  int olderAtEntry_ = 0;  // texts that were pending when the page began
+  struct PendingText {
+    QString text;
+    QList<bool> sentTo;  // by recipient's place in MailPagees
+    bool sentToRecipient(qsizetype k) const { return k < sentTo.size() && sentTo[k]; }
+  };
+  QList<PendingText> pending_;  // newest first
+  int olderAtEntry_ = 0;        // texts that were pending when the page began
   bool MailSignedOn_ = false;
   int depth_ = 0;
   bool noServer_ = false;      // the sign-on of this page found no mail server

@@ -27,6 +27,8 @@ struct Rig {
   QStringList debug;
   QList<int> pauses;
   std::function<void()> duringFirstPause;
+  // Called as the wait after the n-th send (0 first) begins.
+  std::function<void(int n)> duringWait;
   Pager pager;
 
   Rig()
@@ -38,6 +40,8 @@ struct Rig {
     pager.setPause([this](int ms) {
       pauses << ms;
       if (pauses.size() == 1 && duringFirstPause) duringFirstPause();
+      if (pauses.size() % Pager::kPauses == 1 && duringWait)
+        duringWait(static_cast<int>(pauses.size() / Pager::kPauses));
     });
   }
 
@@ -71,6 +75,8 @@ class TestPager : public QObject {
   void failures();
   void noMailServerIsSaidOnce();
   void pageAskedDuringAWaitJoinsThePageInProgress();
+  void eachRecipientGetsEveryTextOnce_data();
+  void eachRecipientGetsEveryTextOnce();
   void pageAskedDuringTheSignOnGoesAboveTheText();
   void maskedTextAskedDuringAWaitAddsNothing();
   void fiveHundredRecipients();
@@ -80,12 +86,18 @@ void TestPager::oneMessagePerRecipient_data() {
   QTest::addColumn<QString>("pagees");
   QTest::addColumn<QString>("title");
   QTest::addColumn<QStringList>("recipients");
-  QTest::newRow("two") << "ops@x;noc@y" << "North" << QStringList{QStringLiteral("ops@x"), QStringLiteral("noc@y")};
-  QTest::newRow("blanks trimmed") << "  ops@x ; noc@y\t" << "North"
+  QTest::newRow("two") << "ops@x;noc@y"
+                       << "North" << QStringList{QStringLiteral("ops@x"), QStringLiteral("noc@y")};
+  QTest::newRow("blanks trimmed") << "  ops@x ; noc@y\t"
+                                  << "North"
                                   << QStringList{QStringLiteral("ops@x"), QStringLiteral("noc@y")};
-  QTest::newRow("empty entries kept") << "ops@x;;" << "North" << QStringList{QStringLiteral("ops@x"), QStringLiteral(""), QStringLiteral("")};
-  QTest::newRow("no recipients: one empty") << "" << "North" << QStringList{QStringLiteral("")};
-  QTest::newRow("no title: empty subject") << "ops@x" << "" << QStringList{QStringLiteral("ops@x")};
+  QTest::newRow("empty entries kept")
+      << "ops@x;;"
+      << "North" << QStringList{QStringLiteral("ops@x"), QStringLiteral(""), QStringLiteral("")};
+  QTest::newRow("no recipients: one empty") << ""
+                                            << "North" << QStringList{QStringLiteral("")};
+  QTest::newRow("no title: empty subject") << "ops@x"
+                                           << "" << QStringList{QStringLiteral("ops@x")};
 }
 
 void TestPager::oneMessagePerRecipient() {
@@ -130,17 +142,23 @@ void TestPager::failures_data() {
   const QString send = QStringLiteral("03/03/01 E-mail send error ");
   QTest::newRow("logon 32003: Canceled Login, sends still tried")
       << 32003 << 7 << kLine + QLatin1String("#5 x") << true
-      << QStringList{logon + QStringLiteral(" 32003 occurred, no server"), send + QStringLiteral(" 7 occurred, refused"),
+      << QStringList{logon + QStringLiteral(" 32003 occurred, no server"),
+                     send + QStringLiteral(" 7 occurred, refused"),
                      send + QStringLiteral(" 7 occurred, refused")}
       << 2;
   QTest::newRow("other logon failure: no box")
-      << 1 << 0 << kLine + QLatin1String("#5 x") << false << QStringList{logon + QStringLiteral(" 1 occurred, no server")} << 2;
+      << 1 << 0 << kLine + QLatin1String("#5 x") << false
+      << QStringList{logon + QStringLiteral(" 1 occurred, no server")} << 2;
   QTest::newRow("send failure: next recipient still served")
       << 0 << 55 << kLine + QLatin1String("#5 x") << false
-      << QStringList{send + QStringLiteral(" 55 occurred, refused"), send + QStringLiteral(" 55 occurred, refused")} << 2;
+      << QStringList{send + QStringLiteral(" 55 occurred, refused"),
+                     send + QStringLiteral(" 55 occurred, refused")}
+      << 2;
   QTest::newRow("type number beyond 16 bits: send error, nothing sent")
       << 0 << 0 << kLine + QLatin1String("#99999999 x") << false
-      << QStringList{send + QStringLiteral("-1 occurred, the alarm type number is too large to be judged")} << 0;
+      << QStringList{send +
+                     QStringLiteral("-1 occurred, the alarm type number is too large to be judged")}
+      << 0;
 }
 
 void TestPager::failures() {
@@ -197,22 +215,68 @@ void TestPager::pageAskedDuringAWaitJoinsThePageInProgress() {
     QVERIFY(r.pager.MailSignedOn());
     r.pager.SendPage(kLine + QLatin1String("#6 second"));
     r.pager.SendPage(kLine + QLatin1String("#7 third"));
-    QCOMPARE(r.pager.PendingPageText(),
-             kLine + QLatin1String("#7 third\r\n") + kLine + QLatin1String("#6 second\r\n") + kLine + QLatin1String("#5 first\r\n"));
+    QCOMPARE(r.pager.PendingPageText(), kLine + QLatin1String("#7 third\r\n") + kLine +
+                                            QLatin1String("#6 second\r\n") + kLine +
+                                            QLatin1String("#5 first\r\n"));
   };
 
   r.pager.SendPage(kLine + QLatin1String("#5 first"));
 
-  // No second sign-on, no message box; the first round goes on to its end,
-  // the texts that joined go to everyone in one more round.
-  QCOMPARE(r.kinds(), (QList<Kind>{Kind::SignOn, Kind::Send, Kind::Send, Kind::Send, Kind::Send,
-                                   Kind::SignOff}));
-  QCOMPARE(r.recipients(), (QStringList{QStringLiteral("ops@x"), QStringLiteral("noc@y"), QStringLiteral("ops@x"), QStringLiteral("noc@y")}));
+  // No second sign-on, no message box. The texts that joined while the first
+  // recipient was waited for go to the second with the first text, then to
+  // the first recipient: each recipient gets every text once.
+  QCOMPARE(r.kinds(),
+           (QList<Kind>{Kind::SignOn, Kind::Send, Kind::Send, Kind::Send, Kind::SignOff}));
+  QCOMPARE(r.recipients(), (QStringList{QStringLiteral("ops@x"), QStringLiteral("noc@y"),
+                                        QStringLiteral("ops@x")}));
   const QString first = kLine + QLatin1String("#5 first\r\n");
-  const QString joined = kLine + QLatin1String("#7 third\r\n") + kLine + QLatin1String("#6 second\r\n");
-  QCOMPARE(r.bodies(), (QStringList{first, first, joined, joined}));
+  const QString joined =
+      kLine + QLatin1String("#7 third\r\n") + kLine + QLatin1String("#6 second\r\n");
+  QCOMPARE(r.bodies(), (QStringList{first, joined + first, joined}));
   QCOMPARE(r.dialogs.asked().size(), 0);
   QCOMPARE(r.debug.size(), 2);
+  QVERIFY(r.pager.PendingPageText().isEmpty());
+  QVERIFY(!r.pager.pageInProgress());
+}
+
+void TestPager::eachRecipientGetsEveryTextOnce_data() {
+  // Three recipients; "#6 second" is asked for as the wait after send n
+  // begins (-1: never), "#7 third" likewise.
+  QTest::addColumn<int>("secondAt");
+  QTest::addColumn<int>("thirdAt");
+  QTest::addColumn<QString>("sends");  // recipient:numbers in its body, newest first
+
+  QTest::newRow("alone") << -1 << -1 << "a:5 b:5 c:5";
+  QTest::newRow("while the first is waited for") << 0 << -1 << "a:5 b:65 c:65 a:6";
+  QTest::newRow("while the second is waited for") << 1 << -1 << "a:5 b:5 c:65 a:6 b:6";
+  QTest::newRow("while the last is waited for") << 2 << -1 << "a:5 b:5 c:5 a:6 b:6 c:6";
+  QTest::newRow("one more while the page goes round again")
+      << 0 << 3 << "a:5 b:65 c:65 a:6 b:7 c:7 a:7";
+  QTest::newRow("two joining at one wait") << 1 << 1 << "a:5 b:5 c:765 a:76 b:76";
+}
+
+void TestPager::eachRecipientGetsEveryTextOnce() {
+  QFETCH(int, secondAt);
+  QFETCH(int, thirdAt);
+  QFETCH(QString, sends);
+  Rig r;
+  r.settings.MailPagees = QStringLiteral("a;b;c");
+  r.duringWait = [&](int n) {
+    if (n == secondAt) r.pager.SendPage(kLine + QLatin1String("#6 second"));
+    if (n == thirdAt) r.pager.SendPage(kLine + QLatin1String("#7 third"));
+  };
+  r.pager.SendPage(kLine + QLatin1String("#5 first"));
+
+  QStringList got;
+  for (const auto &m : r.mailer.sent()) {
+    QString numbers;
+    for (const QString &line : m.body.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+      numbers += line.at(line.indexOf(QLatin1Char('#')) + 1);
+    got << m.recipient + QLatin1Char(':') + numbers;
+  }
+  QCOMPARE(got.join(QLatin1Char(' ')), sends);
+  QCOMPARE(r.kinds().count(Kind::SignOn), 1);
+  QCOMPARE(r.pauses.size(), Pager::kPauses * got.size());
   QVERIFY(r.pager.PendingPageText().isEmpty());
   QVERIFY(!r.pager.pageInProgress());
 }
@@ -222,7 +286,8 @@ void TestPager::pageAskedDuringTheSignOnGoesAboveTheText() {
   r.settings.MailPagees = QStringLiteral("ops@x");
   r.mailer.duringSignOn = [&r] { r.pager.SendPage(kLine + QLatin1String("#6 newer")); };
   r.pager.SendPage(kLine + QLatin1String("#5 older"));
-  QCOMPARE(r.bodies(), QStringList{kLine + QLatin1String("#6 newer\r\n") + kLine + QLatin1String("#5 older\r\n")});
+  QCOMPARE(r.bodies(), QStringList{kLine + QLatin1String("#6 newer\r\n") + kLine +
+                                   QLatin1String("#5 older\r\n")});
 }
 
 void TestPager::maskedTextAskedDuringAWaitAddsNothing() {

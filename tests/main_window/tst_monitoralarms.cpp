@@ -19,13 +19,13 @@
 #include "app/Settings.h"
 #include "common/RelaySimProcess.h"
 #include "common/SmtpSinkProcess.h"
+#include "main_window/MainWindowView.h"
 #include "main_window/MonitorMain.h"
 #include "main_window/MonitorSession.h"
 #include "platform/RecordingTone.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/Twips.h"
 #include "platform/Yield.h"
-#include "main_window/MainWindowView.h"
 #include "relay/RelayLink.h"
 
 namespace {
@@ -124,25 +124,29 @@ void TestMonitorAlarms::alarmBecomesLineToneAndMail() {
   QVERIFY(second.endsWith(QLatin1String(" ---#6 second alarm")));
   QCOMPARE(w.LastAlarm->text(), second);
 
-  QVERIFY(sink.waitForMails(4));
+  // The second alarm joined while the first recipient was waited for: the
+  // second recipient gets both, the first one then the second alone.
+  QVERIFY(sink.waitForMails(3));
   QTRY_VERIFY(!m.w->session().alarms().pager().pageInProgress());
   const auto mails = sink.mails();
-  QCOMPARE(mails.size(), 4);
-  const QStringList rcpts{QStringLiteral("ops@example.net"), QStringLiteral("noc@example.net")};
-  for (int i = 0; i < 4; ++i) {
-    QCOMPARE(mails[i].rcpt, QStringList{rcpts[i % 2]});
+  QCOMPARE(mails.size(), 3);
+  const QStringList rcpts{QStringLiteral("ops@example.net"), QStringLiteral("noc@example.net"),
+                          QStringLiteral("ops@example.net")};
+  for (int i = 0; i < 3; ++i) {
+    QCOMPARE(mails[i].rcpt, QStringList{rcpts[i]});
     QCOMPARE(mails[i].subject, QStringLiteral("North Site"));
     QCOMPARE(mails[i].from, QStringLiteral("lookout@example.net"));
   }
   QCOMPARE(mails[0].body, first + QStringLiteral("\r\n"));
+  QCOMPARE(mails[1].body, second + QStringLiteral("\r\n") + first + QStringLiteral("\r\n"));
   QCOMPARE(mails[2].body, second + QStringLiteral("\r\n"));
   QCOMPARE(m.dialogs.asked().size(), 0);
 
   // The test page: "ppppp" to the relay, whose alarm comes back and is paged.
   w.TestPage->trigger();
   QTRY_VERIFY(sim.received().contains(QStringLiteral("ppppp")));
-  QVERIFY(sink.waitForMails(6));
-  QVERIFY(sink.mails().at(5).body.contains(u"---#99 Test page requested by DESK-7\r\n"));
+  QVERIFY(sink.waitForMails(5));
+  QVERIFY(sink.mails().at(4).body.contains(u"---#99 Test page requested by DESK-7\r\n"));
 }
 
 void TestMonitorAlarms::closedMailPortListsErrors() {
