@@ -48,6 +48,7 @@
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -838,6 +839,8 @@ class Sink {
     }
     return list;
   }
+  // Size of the server's file: it grows with every mail accepted.
+  qint64 bytes() const { return QFileInfo(out_).size(); }
   // Mails written so far (lines after the first).
   int count() const {
     QFile f(out_);
@@ -852,8 +855,9 @@ class Sink {
 
 struct StormResult {
   int alarms = 0;
-  double takenMs = 0;  // first byte to the last alarm in the banner
-  double pagedMs = 0;  // first byte to the last page received
+  double takenMs = 0;      // first byte to the last alarm in the banner
+  double pagedMs = 0;      // first byte to the pager done (its last wait ended)
+  double deliveredMs = 0;  // first byte to the last mail written by the server
   double stallP50 = 0, stallP99 = 0, stallMax = 0;
   int pages = 0;
   int recipientsWithAll = 0;
@@ -906,7 +910,11 @@ StormResult runStorm(int alarms) {
   // The alarms are taken and paged inside the pager's waits (nested event
   // loops): a timer, which fires there too, notes when the banner shows the
   // last alarm and when the pager is done.
-  TimePoint takenAt{}, pagedAt{};
+  TimePoint takenAt{}, pagedAt{}, deliveredAt{};
+  // The server writes each mail it accepts to its file: the file's last
+  // growth is the last mail's arrival (looked at every 10 ms, by its size).
+  qint64 mailBytes = -1;
+  int watchTicks = 0;
   QTimer watch;
   watch.setTimerType(Qt::PreciseTimer);
   watch.setInterval(1);
@@ -914,6 +922,12 @@ StormResult runStorm(int alarms) {
     if (takenAt == TimePoint{} && w.LastAlarm->text().endsWith(last)) takenAt = Clock::now();
     if (takenAt != TimePoint{} && pagedAt == TimePoint{} && !s.alarms().pager().pageInProgress())
       pagedAt = Clock::now();
+    if (++watchTicks % 10 == 0) {
+      if (const qint64 size = sink.bytes(); size != mailBytes) {
+        if (mailBytes >= 0) deliveredAt = Clock::now();
+        mailBytes = size;
+      }
+    }
   });
   watch.start();
   QElapsedTimer t;
@@ -930,6 +944,7 @@ StormResult runStorm(int alarms) {
   // send returned.
   r.takenMs = takenAt == TimePoint{} ? -1 : msBetween(sent.first, takenAt);
   r.pagedMs = pagedAt == TimePoint{} ? -1 : msBetween(sent.first, pagedAt);
+  r.deliveredMs = deliveredAt == TimePoint{} ? -1 : msBetween(sent.first, deliveredAt);
   r.stallP50 = probe.percentile(0.50);
   r.stallP99 = probe.percentile(0.99);
   r.stallMax = probe.percentile(1.0);
@@ -983,7 +998,8 @@ int stormMain(int alarms, bool melody) {
   const StormResult r = runStorm(alarms);
   std::printf("\n%-44s %14s\n", "figure", "value");
   std::printf("%-44s %14.0f\n", "storm: first byte to last alarm shown, ms", r.takenMs);
-  std::printf("%-44s %14.0f\n", "storm: first byte to last page sent, ms", r.pagedMs);
+  std::printf("%-44s %14.0f\n", "storm: first byte to last mail received, ms", r.deliveredMs);
+  std::printf("%-44s %14.0f\n", "storm: first byte to the pager done, ms", r.pagedMs);
   std::printf("%-44s %14d\n", "storm: pages received", r.pages);
   std::printf("%-44s %14d\n", "storm: recipients with every alarm once", r.recipientsWithAll);
   std::printf("%-44s %14s\n", "storm: list holds every alarm in order", r.listRight ? "yes" : "NO");
