@@ -1,8 +1,9 @@
 #include "summary/SummaryGraph.h"
 
 #include <QLabel>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
+#include <QVarLengthArray>
 
 #include "platform/Twips.h"
 
@@ -33,11 +34,16 @@ QLabel *graphLabel(QWidget *parent, const QString &text, const QRect &twips) {
 
 Qt::PenStyle ComparisonStyle(int c) {
   switch (c) {
-    case 1: return Qt::DashLine;
-    case 2: return Qt::DotLine;
-    case 3: return Qt::DashDotLine;
-    case 4: return Qt::DashDotDotLine;
-    default: return Qt::SolidLine;
+    case 1:
+      return Qt::DashLine;
+    case 2:
+      return Qt::DotLine;
+    case 3:
+      return Qt::DashDotLine;
+    case 4:
+      return Qt::DashDotDotLine;
+    default:
+      return Qt::SolidLine;
   }
 }
 
@@ -60,6 +66,18 @@ void SummaryGraph::ensurePicture() {
   if (picture_.size() == size()) return;
   picture_ = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
   picture_.fill(Qt::white);
+}
+
+const QStaticText &SummaryGraph::label(const QString &s, const QFont &font) {
+  auto found = labels_.find(s);
+  if (found != labels_.end()) return *found;
+  // The hour labels and a few scales' value labels: the cache stays small,
+  // but is emptied before it could grow without end.
+  if (labels_.size() >= 256) labels_.clear();
+  QStaticText text(s);
+  text.setTextFormat(Qt::PlainText);
+  text.prepare(QTransform(), font);
+  return *labels_.insert(s, text);
 }
 
 void SummaryGraph::Cls() {
@@ -89,9 +107,10 @@ void SummaryGraph::DoGraph(const SummaryData::Series &D, int NowRow, Colour colo
   QFont font(QStringLiteral("Arial"));
   font.setPointSize(8);
   p.setFont(font);
+  p.setPen(Qt::black);
   auto text = [&](double x, double y, const QString &s) {
     p.setPen(Qt::black);
-    p.drawText(QRectF(toPixel(x, y), QSizeF(400, 100)), Qt::AlignLeft | Qt::AlignTop, s);
+    p.drawStaticText(toPixel(x, y), label(s, font));
   };
 
   // 4. Value axis.
@@ -122,9 +141,9 @@ void SummaryGraph::DoGraph(const SummaryData::Series &D, int NowRow, Colour colo
   }
 
   // 9., 10. The curve, broken at missing rows and after the newest half hour.
-  p.setPen(pen(QColor(colour.red(), colour.green(), colour.blue()), 4, Qt::SolidLine,
-               Qt::RoundCap));
-  drawCurve(p, D, NowRow, true);
+  p.setPen(
+      pen(QColor(colour.red(), colour.green(), colour.blue()), 4, Qt::SolidLine, Qt::RoundCap));
+  drawLiveCurve(p, D, NowRow);
   p.end();
   update();
 
@@ -160,6 +179,34 @@ void SummaryGraph::drawCurve(QPainter &p, const SummaryData::Series &D, int NowR
     else
       p.drawLine(current, at);
     current = at;
+  }
+}
+
+// The live curve: a dot where drawCurve draws one (where a piece of the
+// curve starts), then each piece of two points or more as one polyline.
+// Round joins and round caps of the same pen cover the shape of the piece's
+// round-capped segments, up to a pixel at the tip of a sharp turn; the
+// stroker then builds two caps per piece instead of two per segment. The
+// pen is opaque, so the dots may go first.
+void SummaryGraph::drawLiveCurve(QPainter &p, const SummaryData::Series &D, int NowRow) {
+  QVarLengthArray<QPointF, SummaryData::kRows + 1> dots;
+  QVarLengthArray<QPointF, SummaryData::kRows + 1> points;
+  QVarLengthArray<int, SummaryData::kRows + 2> starts;
+  QPointF current = toPixel(4, scale_.B() - D[0]);
+  for (const CurvePoint &point : CurvePoints(D, scale_.B(), NowRow, true)) {
+    const QPointF at = toPixel(4 + point.i, point.y);
+    if (point.alone || at == current) {
+      dots.append(at);
+      starts.append(int(points.size()));
+    }
+    points.append(at);
+    current = at;
+  }
+  starts.append(int(points.size()));
+  p.drawPoints(dots.constData(), int(dots.size()));
+  for (qsizetype k = 0; k + 1 < starts.size(); ++k) {
+    const int n = starts[k + 1] - starts[k];
+    if (n > 1) p.drawPolyline(points.constData() + starts[k], n);
   }
 }
 

@@ -5,7 +5,9 @@
 // day Overall(k). Drawing uses the graph's own scale: x from 0 (left) to 52
 // (right), y from 0 (top) to S (bottom); line widths are in pixels.
 
+#include <QHash>
 #include <QImage>
+#include <QStaticText>
 #include <QWidget>
 
 #include "platform/Colour.h"
@@ -47,12 +49,16 @@ class SummaryGraph final : public QWidget {
 
  private:
   void ensurePicture();
+  // The laid-out text of a label, kept for the next drawing.
+  const QStaticText &label(const QString &s, const QFont &font);
   void drawCurve(QPainter &p, const SummaryData::Series &D, int NowRow, bool live);
+  void drawLiveCurve(QPainter &p, const SummaryData::Series &D, int NowRow);
 
   int k_;
   QImage picture_;
   GraphScale scale_;
   bool drawn_ = false;
+  QHash<QString, QStaticText> labels_;
 };
 
 // The line style of comparison c.
