@@ -5,10 +5,10 @@
 // day Overall(k). Drawing uses the graph's own scale: x from 0 (left) to 52
 // (right), y from 0 (top) to S (bottom); line widths are in pixels.
 
-#include <QHash>
 #include <QImage>
-#include <QStaticText>
+#include <QPen>
 #include <QWidget>
+#include <vector>
 
 #include "platform/Colour.h"
 #include "summary/GraphScale.h"
@@ -49,8 +49,19 @@ class SummaryGraph final : public QWidget {
 
  private:
   void ensurePicture();
-  // The laid-out text of a label, kept for the next drawing.
-  const QStaticText &label(const QString &s, const QFont &font);
+  // A line as drawn with an opaque pen: the pixels it sets, at their place
+  // in a picture of the given size.
+  struct KeptLine {
+    QLineF line;
+    QPen pen;
+    QSize picture;
+    QPoint at;
+    QImage pixels;
+  };
+  KeptLine keepLine(const QLineF &line, const QPen &pen) const;
+  // Draws the line with the pen; kept in `slot` for the next drawing of the
+  // same line.
+  void drawKept(QPainter &p, size_t slot, const QLineF &line, const QPen &pen);
   void drawCurve(QPainter &p, const SummaryData::Series &D, int NowRow, bool live);
   void drawLiveCurve(QPainter &p, const SummaryData::Series &D, int NowRow);
 
@@ -58,7 +69,7 @@ class SummaryGraph final : public QWidget {
   QImage picture_;
   GraphScale scale_;
   bool drawn_ = false;
-  QHash<QString, QStaticText> labels_;
+  std::vector<KeptLine> kept_;
 };
 
 // The line style of comparison c.

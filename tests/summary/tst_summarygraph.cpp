@@ -15,11 +15,16 @@
 
 namespace {
 
-// One drawing: a series, its newest half hour and its colour.
+// One drawing: a series, its newest half hour and its colour; with a size,
+// the graph is resized to it first (which leaves a white picture).
 struct Drawing {
+  Drawing() = default;
+  Drawing(const SummaryData::Series &d, int nowRow, Colour c, QSize resized = {})
+      : D(d), NowRow(nowRow), colour(c), resizedTo(resized) {}
   SummaryData::Series D{};
   int NowRow = 0;
   Colour colour;
+  QSize resizedTo;
 };
 
 }  // namespace
@@ -205,6 +210,11 @@ void TestSummaryGraph::sameAsDrawnOneByOne_data() {
   QTest::newRow("over an earlier drawing")
       << graph
       << std::vector<Drawing>{{wave(100), 20, colours::Red}, {wave(7000), 21, colours::Green}};
+  QTest::newRow("resized between drawings")
+      << graph
+      << std::vector<Drawing>{{gaps, 5, colours::Red},
+                              {gaps, 5, colours::Red, lower},
+                              {wave(100), 6, colours::Blue, wide}};
   QTest::newRow("same drawing again")
       << graph << std::vector<Drawing>{{gaps, 5, colours::Red}, {gaps, 5, colours::Red}};
 }
@@ -219,11 +229,17 @@ void TestSummaryGraph::sameAsDrawnOneByOne() {
   want.fill(Qt::white);
   std::vector<Turn> turns;
   for (const Drawing &d : drawings) {
+    if (d.resizedTo.isValid()) {
+      graph.resize(d.resizedTo);
+      want = QImage(d.resizedTo, QImage::Format_RGB32);
+      want.fill(Qt::white);
+      turns.clear();
+    }
     graph.DoGraph(d.D, d.NowRow, d.colour);
     referenceGraph(want, d);
-    addTurns(turns, d, size);
+    addTurns(turns, d, want.size());
   }
-  QCOMPARE(graph.picture().size(), size);
+  QCOMPARE(graph.picture().size(), want.size());
   const QString diff = differences(graph.picture(), want, turns);
   QVERIFY2(diff.isEmpty(), qPrintable(diff));
 }
