@@ -189,8 +189,9 @@ void SummaryGraph::DoGraph(const SummaryData::Series &D, int NowRow, Colour colo
   QFont font(QStringLiteral("Arial"));
   font.setPointSize(8);
   p.setFont(font);
+  // The labels are black; the grid lines between them are drawn as images
+  // and leave the pen as it is.
   auto text = [&](double x, double y, const QString &s) {
-    p.setPen(Qt::black);
     p.drawStaticText(toPixel(x, y), label(s, font));
   };
 
@@ -202,6 +203,7 @@ void SummaryGraph::DoGraph(const SummaryData::Series &D, int NowRow, Colour colo
   // The dotted grid lines stay where they are from one drawing to the next:
   // they are kept as the pixels they set.
   const QPen grid = pen(QColor(kGrid), 1, Qt::DotLine);
+  p.setPen(Qt::black);
   for (int J = 0; J <= 48; J += 2) {
     if (J < 48) text(J + 3.4, B, hourLabel(J / 2));
     drawKept(p, size_t(J / 2), QLineF(toPixel(J + 4, 0), toPixel(J + 4, B)), grid);
@@ -216,6 +218,7 @@ void SummaryGraph::DoGraph(const SummaryData::Series &D, int NowRow, Colour colo
   p.drawLine(toPixel(4, B), toPixel(52, B));
 
   // 8. Value labels and horizontal grid.
+  p.setPen(Qt::black);
   for (int j = 2; j <= 11; ++j) {
     text(1, S * (1 - (j + 0.5) / 11), scale_.ValueLabel(j));
     const double y = S * (1 - j / 11.0);
