@@ -57,6 +57,11 @@ const QString &hourLabel(int hour) {
   return labels[size_t(hour)];
 }
 
+// Exact: a line a last bit away may set other pixels (QLineF's == is fuzzy).
+bool sameLine(const QLineF &a, const QLineF &b) {
+  return a.x1() == b.x1() && a.y1() == b.y1() && a.x2() == b.x2() && a.y2() == b.y2();
+}
+
 // The part of an image that holds pixels not fully transparent.
 QRect setPixels(const QImage &image) {
   const int width = image.width();
@@ -106,15 +111,6 @@ SummaryGraph::KeptLine SummaryGraph::keepLine(const QLineF &line, const QPen &pe
   kept.pixels = image.copy(set);
   return kept;
 }
-
-namespace {
-
-// Exact: a line a last bit away may set other pixels (QLineF's == is fuzzy).
-bool sameLine(const QLineF &a, const QLineF &b) {
-  return a.x1() == b.x1() && a.y1() == b.y1() && a.x2() == b.x2() && a.y2() == b.y2();
-}
-
-}  // namespace
 
 void SummaryGraph::drawKept(QPainter &p, size_t slot, const QLineF &line, const QPen &pen) {
   if (kept_.size() <= slot) kept_.resize(slot + 1);
