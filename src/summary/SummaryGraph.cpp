@@ -1,8 +1,13 @@
 #include "summary/SummaryGraph.h"
 
+#include <QHash>
 #include <QLabel>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
+#include <QStaticText>
+#include <QVarLengthArray>
+#include <array>
+#include <cmath>
 
 #include "platform/Twips.h"
 
@@ -29,15 +34,106 @@ QLabel *graphLabel(QWidget *parent, const QString &text, const QRect &twips) {
   return l;
 }
 
+// The laid-out text of a label. The hour labels and a few scales' value
+// labels recur in every graph; the cache is emptied before it could grow
+// without end.
+const QStaticText &label(const QString &s, const QFont &font) {
+  static QHash<QString, QStaticText> labels;
+  auto found = labels.find(s);
+  if (found != labels.end()) return *found;
+  if (labels.size() >= 512) labels.clear();
+  QStaticText text(s);
+  text.setTextFormat(Qt::PlainText);
+  text.prepare(QTransform(), font);
+  return *labels.insert(s, text);
+}
+
+const QString &hourLabel(int hour) {
+  static const std::array<QString, 24> labels = [] {
+    std::array<QString, 24> l;
+    for (int h = 0; h < 24; ++h) l[size_t(h)] = QLatin1Char(' ') + QString::number(h);
+    return l;
+  }();
+  return labels[size_t(hour)];
+}
+
+// Exact: a line a last bit away may set other pixels (QLineF's == is fuzzy).
+bool sameLine(const QLineF &a, const QLineF &b) {
+  return a.x1() == b.x1() && a.y1() == b.y1() && a.x2() == b.x2() && a.y2() == b.y2();
+}
+
+// The part of an image that holds pixels not fully transparent.
+QRect setPixels(const QImage &image) {
+  const int width = image.width();
+  const int height = image.height();
+  int left = width, right = -1, top = height, bottom = -1;
+  for (int y = 0; y < height; ++y) {
+    const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+    int x = 0;
+    while (x < width && qAlpha(line[x]) == 0) ++x;
+    if (x == width) continue;
+    int last = width - 1;
+    while (qAlpha(line[last]) == 0) --last;
+    left = qMin(left, x);
+    right = qMax(right, last);
+    top = qMin(top, y);
+    bottom = y;
+  }
+  if (right < 0) return {};
+  return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
 }  // namespace
+
+SummaryGraph::KeptLine SummaryGraph::keepLine(const QLineF &line, const QPen &pen) const {
+  KeptLine kept{line, pen, picture_.size(), {}, {}};
+  // The line drawn alone, without antialiasing, into a clear band of the
+  // picture around it: an integer shift keeps the pixels the raster engine
+  // sets, and the band ends where the picture does, so clipping stays too.
+  const int reach = int(std::ceil(pen.widthF() / 2)) + 2;
+  const QRect band = QRectF(line.p1(), line.p2())
+                         .normalized()
+                         .toAlignedRect()
+                         .adjusted(-reach, -reach, reach, reach) &
+                     picture_.rect();
+  if (band.isEmpty()) return kept;
+  QImage image(band.size(), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter q(&image);
+  q.setRenderHint(QPainter::Antialiasing, false);
+  q.translate(-band.topLeft());
+  q.setPen(pen);
+  q.drawLine(line);
+  q.end();
+  const QRect set = setPixels(image);
+  if (set.isEmpty()) return kept;
+  kept.at = band.topLeft() + set.topLeft();
+  kept.pixels = image.copy(set);
+  return kept;
+}
+
+void SummaryGraph::drawKept(QPainter &p, size_t slot, const QLineF &line, const QPen &pen) {
+  if (kept_.size() <= slot) kept_.resize(slot + 1);
+  KeptLine &kept = kept_[slot];
+  if (kept.picture != picture_.size() || !sameLine(kept.line, line) || kept.pen != pen)
+    kept = keepLine(line, pen);
+  // Opaque where the line sets a pixel, clear elsewhere: drawn over the
+  // picture it sets exactly those pixels.
+  if (!kept.pixels.isNull()) p.drawImage(kept.at, kept.pixels);
+}
 
 Qt::PenStyle ComparisonStyle(int c) {
   switch (c) {
-    case 1: return Qt::DashLine;
-    case 2: return Qt::DotLine;
-    case 3: return Qt::DashDotLine;
-    case 4: return Qt::DashDotDotLine;
-    default: return Qt::SolidLine;
+    case 1:
+      return Qt::DashLine;
+    case 2:
+      return Qt::DotLine;
+    case 3:
+      return Qt::DashDotLine;
+    case 4:
+      return Qt::DashDotDotLine;
+    default:
+      return Qt::SolidLine;
   }
 }
 
@@ -89,9 +185,10 @@ void SummaryGraph::DoGraph(const SummaryData::Series &D, int NowRow, Colour colo
   QFont font(QStringLiteral("Arial"));
   font.setPointSize(8);
   p.setFont(font);
+  // The labels are black; the grid lines between them are drawn as images
+  // and leave the pen as it is.
   auto text = [&](double x, double y, const QString &s) {
-    p.setPen(Qt::black);
-    p.drawText(QRectF(toPixel(x, y), QSizeF(400, 100)), Qt::AlignLeft | Qt::AlignTop, s);
+    p.drawStaticText(toPixel(x, y), label(s, font));
   };
 
   // 4. Value axis.
@@ -99,10 +196,13 @@ void SummaryGraph::DoGraph(const SummaryData::Series &D, int NowRow, Colour colo
   p.drawLine(toPixel(4, 0), toPixel(4, B));
 
   // 5. Hour labels and vertical grid.
+  // The dotted grid lines stay where they are from one drawing to the next:
+  // they are kept as the pixels they set.
+  const QPen grid = pen(QColor(kGrid), 1, Qt::DotLine);
+  p.setPen(Qt::black);
   for (int J = 0; J <= 48; J += 2) {
-    if (J < 48) text(J + 3.4, B, QLatin1Char(' ') + QString::number(J / 2));
-    p.setPen(pen(QColor(kGrid), 1, Qt::DotLine));
-    p.drawLine(toPixel(J + 4, 0), toPixel(J + 4, B));
+    if (J < 48) text(J + 3.4, B, hourLabel(J / 2));
+    drawKept(p, size_t(J / 2), QLineF(toPixel(J + 4, 0), toPixel(J + 4, B)), grid);
   }
 
   // 6. The newest half hour.
@@ -114,17 +214,17 @@ void SummaryGraph::DoGraph(const SummaryData::Series &D, int NowRow, Colour colo
   p.drawLine(toPixel(4, B), toPixel(52, B));
 
   // 8. Value labels and horizontal grid.
+  p.setPen(Qt::black);
   for (int j = 2; j <= 11; ++j) {
     text(1, S * (1 - (j + 0.5) / 11), scale_.ValueLabel(j));
-    p.setPen(pen(QColor(kGrid), 1, Qt::DotLine));
     const double y = S * (1 - j / 11.0);
-    p.drawLine(toPixel(4, y), toPixel(160, y));
+    drawKept(p, size_t(25 + j - 2), QLineF(toPixel(4, y), toPixel(160, y)), grid);
   }
 
   // 9., 10. The curve, broken at missing rows and after the newest half hour.
-  p.setPen(pen(QColor(colour.red(), colour.green(), colour.blue()), 4, Qt::SolidLine,
-               Qt::RoundCap));
-  drawCurve(p, D, NowRow, true);
+  p.setPen(
+      pen(QColor(colour.red(), colour.green(), colour.blue()), 4, Qt::SolidLine, Qt::RoundCap));
+  drawLiveCurve(p, D, NowRow);
   p.end();
   update();
 
@@ -160,6 +260,34 @@ void SummaryGraph::drawCurve(QPainter &p, const SummaryData::Series &D, int NowR
     else
       p.drawLine(current, at);
     current = at;
+  }
+}
+
+// The live curve: a dot where drawCurve draws one (where a piece of the
+// curve starts), then each piece of two points or more as one polyline.
+// Round joins and round caps of the same pen cover the shape of the piece's
+// round-capped segments, up to a pixel at the tip of a sharp turn; the
+// stroker then builds two caps per piece instead of two per segment. The
+// pen is opaque, so the dots may go first.
+void SummaryGraph::drawLiveCurve(QPainter &p, const SummaryData::Series &D, int NowRow) {
+  QVarLengthArray<QPointF, SummaryData::kRows + 1> dots;
+  QVarLengthArray<QPointF, SummaryData::kRows + 1> points;
+  QVarLengthArray<int, SummaryData::kRows + 2> starts;
+  QPointF current = toPixel(4, scale_.B() - D[0]);
+  for (const CurvePoint &point : CurvePoints(D, scale_.B(), NowRow, true)) {
+    const QPointF at = toPixel(4 + point.i, point.y);
+    if (point.alone || at == current) {
+      dots.append(at);
+      starts.append(int(points.size()));
+    }
+    points.append(at);
+    current = at;
+  }
+  starts.append(int(points.size()));
+  p.drawPoints(dots.constData(), int(dots.size()));
+  for (qsizetype k = 0; k + 1 < starts.size(); ++k) {
+    const int n = starts[k + 1] - starts[k];
+    if (n > 1) p.drawPolyline(points.constData() + starts[k], n);
   }
 }
 

@@ -6,7 +6,9 @@
 // (right), y from 0 (top) to S (bottom); line widths are in pixels.
 
 #include <QImage>
+#include <QPen>
 #include <QWidget>
+#include <vector>
 
 #include "platform/Colour.h"
 #include "summary/GraphScale.h"
@@ -47,12 +49,27 @@ class SummaryGraph final : public QWidget {
 
  private:
   void ensurePicture();
+  // A line as drawn with an opaque pen: the pixels it sets, at their place
+  // in a picture of the given size.
+  struct KeptLine {
+    QLineF line;
+    QPen pen;
+    QSize picture;
+    QPoint at;
+    QImage pixels;
+  };
+  KeptLine keepLine(const QLineF &line, const QPen &pen) const;
+  // Draws the line with the pen; kept in `slot` for the next drawing of the
+  // same line.
+  void drawKept(QPainter &p, size_t slot, const QLineF &line, const QPen &pen);
   void drawCurve(QPainter &p, const SummaryData::Series &D, int NowRow, bool live);
+  void drawLiveCurve(QPainter &p, const SummaryData::Series &D, int NowRow);
 
   int k_;
   QImage picture_;
   GraphScale scale_;
   bool drawn_ = false;
+  std::vector<KeptLine> kept_;
 };
 
 // The line style of comparison c.
