@@ -34,20 +34,6 @@ QLabel *graphLabel(QWidget *parent, const QString &text, const QRect &twips) {
   return l;
 }
 
-// The laid-out text of a label. The hour labels and a few scales' value
-// labels recur in every graph; the cache is emptied before it could grow
-// without end.
-const QStaticText &label(const QString &s, const QFont &font) {
-  static QHash<QString, QStaticText> labels;
-  auto found = labels.find(s);
-  if (found != labels.end()) return *found;
-  if (labels.size() >= 512) labels.clear();
-  QStaticText text(s);
-  text.setTextFormat(Qt::PlainText);
-  text.prepare(QTransform(), font);
-  return *labels.insert(s, text);
-}
-
 const QString &hourLabel(int hour) {
   static const std::array<QString, 24> labels = [] {
     std::array<QString, 24> l;
@@ -84,6 +70,19 @@ QRect setPixels(const QImage &image) {
 }
 
 }  // namespace
+
+// The laid-out text of a label. The hour labels and a few scales' value
+// labels recur in every drawing; the cache is emptied before it could grow
+// without end.
+const QStaticText &SummaryGraph::label(const QString &s, const QFont &font) {
+  auto found = labels_.find(s);
+  if (found != labels_.end()) return *found;
+  if (labels_.size() >= 512) labels_.clear();
+  QStaticText text(s);
+  text.setTextFormat(Qt::PlainText);
+  text.prepare(QTransform(), font);
+  return *labels_.insert(s, text);
+}
 
 SummaryGraph::KeptLine SummaryGraph::keepLine(const QLineF &line, const QPen &pen) const {
   KeptLine kept{line, pen, picture_.size(), {}, {}};

@@ -5,8 +5,10 @@
 // day Overall(k). Drawing uses the graph's own scale: x from 0 (left) to 52
 // (right), y from 0 (top) to S (bottom); line widths are in pixels.
 
+#include <QHash>
 #include <QImage>
 #include <QPen>
+#include <QStaticText>
 #include <QWidget>
 #include <vector>
 
@@ -64,12 +66,14 @@ class SummaryGraph final : public QWidget {
   void drawKept(QPainter &p, size_t slot, const QLineF &line, const QPen &pen);
   void drawCurve(QPainter &p, const SummaryData::Series &D, int NowRow, bool live);
   void drawLiveCurve(QPainter &p, const SummaryData::Series &D, int NowRow);
+  const QStaticText &label(const QString &s, const QFont &font);
 
   int k_;
   QImage picture_;
   GraphScale scale_;
   bool drawn_ = false;
   std::vector<KeptLine> kept_;
+  QHash<QString, QStaticText> labels_;
 };
 
 // The line style of comparison c.
