@@ -251,14 +251,16 @@ void RelayLink::onTcpReadyRead() {
   try {
     const qint64 available = WinsockTCP->bytesAvailable();
     if (available <= 0) return;
-    QByteArray data(static_cast<qsizetype>(available), Qt::Uninitialized);
-    const qint64 got = WinsockTCP->read(data.data(), available);
+    // One buffer for every receive: a slice's worth of memory is not taken
+    // and given back each time (freeing that much makes the allocator sweep
+    // up every small block freed since, the messages taken among them).
+    readBuffer_.resize(static_cast<qsizetype>(available));
+    const qint64 got = WinsockTCP->read(readBuffer_.data(), available);
     if (got < 0) {
       scheduleRefresh();
       return;
     }
-    data.truncate(static_cast<qsizetype>(got));
-    framer_.receive(data, ring_);
+    framer_.receive(QByteArrayView(readBuffer_.constData(), static_cast<qsizetype>(got)), ring_);
   } catch (...) {
     scheduleRefresh();
   }

@@ -129,6 +129,7 @@ class RelayLink : public QObject {
   const bool udpMode_;
 
   TcpFramer framer_;  // holds TcpCarry
+  QByteArray readBuffer_;
   bool errorSeen_ = false;
   bool peerClosed_ = false;
   bool wasConnected_ = false;
