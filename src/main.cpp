@@ -15,6 +15,7 @@
 #include "platform/Twips.h"
 #include "preferences/Preferences.h"
 #include "tools/EndProgram.h"
+#include "warm_up/FontConfigWarmUp.h"
 
 int main(int argc, char *argv[]) {
   // --help and --version answer before the application object exists: it
@@ -27,7 +28,11 @@ int main(int argc, char *argv[]) {
   }
 
   PinLocalTimeZone();
+  // The font configuration loads while the application object connects to
+  // the display; the splash's texts are the first to need it.
+  FontConfigWarmUp fonts;
   QApplication app(argc, argv);
+  fonts.wait();
   QApplication::setApplicationName(QStringLiteral("Lookout"));
   // Ties the windows to the menu entry (its icon and name) on desktops that ask.
   QGuiApplication::setDesktopFileName(QStringLiteral("org.lookout.Lookout"));

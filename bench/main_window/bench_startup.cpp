@@ -46,6 +46,7 @@
 #include "platform/Twips.h"
 #include "platform/Yield.h"
 #include "relay/RelayLink.h"
+#include "warm_up/FontConfigWarmUp.h"
 
 namespace {
 
@@ -83,7 +84,9 @@ class FirstPaint : public QObject {
 int monitor(int argc, char *argv[], const QString &ini, qint64 execNs, int idleSeconds) {
   const qint64 mainNs = monotonicNs();
   const double mainCpuMs = processCpuMs();
+  FontConfigWarmUp fonts;  // as the program's main() does
   QApplication app(argc, argv);
+  fonts.wait();
   if (const QScreen *screen = QGuiApplication::primaryScreen())
     Twips::setDpi(screen->logicalDotsPerInch());
   const qint64 appNs = monotonicNs();

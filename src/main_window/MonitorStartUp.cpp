@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QTimer>
 
 #include "app/IniFile.h"
 #include "app/MakeIniFile.h"
@@ -98,6 +99,9 @@ std::optional<int> StartUp(const QStringList &arguments, StartUpContext &ctx) {
   QObject::connect(
       ctx.main->MakeIniFile, &QAction::triggered, ctx.main.get(),
       [&s, w = ctx.main.get(), launcher = ctx.launcher] { MakeIniFileClicked(s, *w, launcher); });
+  // The window's counterpart on the display is made while the load waits
+  // for the relay's first replies, so that showing it below only maps it.
+  QTimer::singleShot(0, ctx.main.get(), [w = ctx.main.get()] { w->winId(); });
   ctx.main->Load([&ctx] { ctx.splash.reset(); });
   if (!s.WindowTitle.isEmpty()) ctx.main->setWindowTitle(literalCaption(s.WindowTitle));
 
