@@ -42,6 +42,7 @@
 #include "main_window/MonitorMain.h"
 #include "main_window/MonitorSession.h"
 #include "main_window/MonitorStartUp.h"
+#include "platform/LocalTimeZone.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/Twips.h"
 #include "platform/Yield.h"
@@ -84,7 +85,8 @@ class FirstPaint : public QObject {
 int monitor(int argc, char *argv[], const QString &ini, qint64 execNs, int idleSeconds) {
   const qint64 mainNs = monotonicNs();
   const double mainCpuMs = processCpuMs();
-  FontConfigWarmUp fonts;  // as the program's main() does
+  PinLocalTimeZone();      // as the program's main() does
+  FontConfigWarmUp fonts;  // likewise
   QApplication app(argc, argv);
   fonts.wait();
   if (const QScreen *screen = QGuiApplication::primaryScreen())
