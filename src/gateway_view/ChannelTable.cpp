@@ -1,6 +1,7 @@
 #include "gateway_view/ChannelTable.h"
 
 #include <array>
+#include <cstring>
 #include <optional>
 
 #include "platform/VbText.h"
@@ -12,6 +13,16 @@ constexpr qint16 kCodeHoldsLight = 14;  // in use, incoming, shown without a lig
 
 bool isMarked(const QString &caption) {
   return caption.size() == 1 && (caption.front() == u'X' || caption.front() == u'x');
+}
+
+// Whether a call text holds "Blocked". The text is the payload's bytes, one
+// character each, so the bytes are searched (memmem: Qt's general search
+// costs several times as much for a needle this short).
+bool mentionsBlocked(QByteArrayView payload) {
+  static constexpr char kBlocked[] = "Blocked";
+  if (payload.size() < qsizetype(sizeof kBlocked - 1)) return false;  // and never a null text
+  return ::memmem(payload.data(), static_cast<size_t>(payload.size()), kBlocked,
+                  sizeof kBlocked - 1) != nullptr;
 }
 
 bool inUse(qint16 state) {
@@ -359,8 +370,7 @@ void ChannelTable::callInformation(QByteArrayView payload) {
     const PaintedLook before(*c);
     StateBox &st = c->Sh_State;
     st.tag = text;
-    // The text is the payload's bytes, one character each: searched there.
-    if (payload.contains("Blocked") && !isMarked(st.caption)) st.caption = QStringLiteral("!");
+    if (mentionsBlocked(payload) && !isMarked(st.caption)) st.caption = QStringLiteral("!");
     reportChange(ch, before, *c);
     // Traced by the label of the span the cell sits in.
     if (st.caption == u"X" && traceQuery_ && traceQuery_(span)) emit debugPrint(text);
