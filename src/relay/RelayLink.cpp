@@ -190,7 +190,22 @@ void RelayLink::ConnectRelay() {
   }
 }
 
+void RelayLink::drainTcp() {
+  // The bytes the read-ahead left in the socket's buffers are the relay's
+  // messages all the same: they go into the ring before the link closes.
+  if (udpMode_ || WinsockTCP->state() != QAbstractSocket::ConnectedState) return;
+  WinsockTCP->setReadBufferSize(0);
+  do {
+    const QByteArray data = WinsockTCP->readAll();
+    if (!data.isEmpty()) framer_.receive(data, ring_);
+  } while (WinsockTCP->state() == QAbstractSocket::ConnectedState &&
+           WinsockTCP->waitForReadyRead(0));
+  if (const QByteArray rest = WinsockTCP->readAll(); !rest.isEmpty()) framer_.receive(rest, ring_);
+  WinsockTCP->setReadBufferSize(kTcpReadSlice);
+}
+
 void RelayLink::CloseRelay() {
+  drainTcp();
   RelaySocket->abort();
   framer_.clear();
   errorSeen_ = false;
@@ -254,8 +269,11 @@ void RelayLink::onTcpReadyRead() {
     // One buffer for every receive: a slice's worth of memory is not taken
     // and given back each time (freeing that much makes the allocator sweep
     // up every small block freed since, the messages taken among them).
-    readBuffer_.resize(static_cast<qsizetype>(available));
-    const qint64 got = WinsockTCP->read(readBuffer_.data(), available);
+    // One byte more than the socket holds: the read then always reaches the
+    // socket itself, which lets it listen for the connection again after it
+    // stopped because its buffer was full (while the dispatcher caught up).
+    readBuffer_.resize(static_cast<qsizetype>(available) + 1);
+    const qint64 got = WinsockTCP->read(readBuffer_.data(), available + 1);
     if (got < 0) {
       scheduleRefresh();
       return;

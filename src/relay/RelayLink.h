@@ -107,6 +107,8 @@ class RelayLink : public QObject {
  private:
   void startConnecting();
   void onTcpReadyRead();
+  // Takes into the ring whatever the connection holds, however much waits.
+  void drainTcp();
   void onUdpReadyRead();
   void onSocketError(QAbstractSocket::SocketError error);
   void onHostFound(const QHostInfo &info);

@@ -102,6 +102,7 @@ class TestRelayLink : public QObject {
   void udpDatagrams();
   void readAheadIsBounded_data();
   void readAheadIsBounded();
+  void closingKeepsWhatWaitsInTheSocket();
 };
 
 void TestRelayLink::commandFraming() {
@@ -287,8 +288,13 @@ void TestRelayLink::udpDatagrams() {
 
 void TestRelayLink::readAheadIsBounded_data() {
   QTest::addColumn<bool>("relayCloses");  // right after writing the flood
-  QTest::newRow("relay stays connected") << false;
-  QTest::newRow("relay closes behind the flood") << true;
+  QTest::addColumn<int>("perPass");       // messages taken per event-loop pass
+  QTest::newRow("relay stays connected") << false << 1000000;
+  QTest::newRow("relay closes behind the flood") << true << 1000000;
+  // Taken slowly, the socket's own buffer fills while the link waits.
+  QTest::newRow("slow taker") << false << 2000;
+  QTest::newRow("slow taker, relay closes") << true << 2000;
+  QTest::newRow("very slow taker") << false << 50;
 }
 
 void TestRelayLink::readAheadIsBounded() {
@@ -296,6 +302,7 @@ void TestRelayLink::readAheadIsBounded() {
   // that many messages wait, and every message still arrives, in order,
   // once they are taken.
   QFETCH(bool, relayCloses);
+  QFETCH(int, perPass);
   StandInRelay relay;
   Rig rig(relay.port());
   rig.link->ConnectRelay();
@@ -317,7 +324,7 @@ void TestRelayLink::readAheadIsBounded() {
   guard.start();
   while (next < kFlood && guard.elapsed() < 30000) {
     QByteArray text;
-    while (rig.ring.take(text)) {
+    for (int n = 0; n < perPass && rig.ring.take(text); ++n) {
       QCOMPARE(text, 'I' + QByteArray::number(100000 + next));
       ++next;
     }
@@ -325,6 +332,31 @@ void TestRelayLink::readAheadIsBounded() {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   }
   QCOMPARE(next, kFlood);
+}
+
+void TestRelayLink::closingKeepsWhatWaitsInTheSocket() {
+  // The link closes (a refresh) while the read-ahead leaves a flood in the
+  // socket's buffers: every message the relay sent before is in the ring.
+  StandInRelay relay;
+  Rig rig(relay.port());
+  rig.link->ConnectRelay();
+  QTRY_COMPARE(relay.connections.size(), 1);
+  constexpr int kFlood = 100000;
+  QByteArray flood;
+  for (int i = 0; i < kFlood; ++i) flood += 'I' + QByteArray::number(100000 + i) + '|';
+  relay.connections[0]->write(flood);
+  relay.connections[0]->flush();
+  QTRY_VERIFY(rig.ring.pendingCount() >= RelayLink::kReadAheadMessages);
+  QTRY_VERIFY(relay.connections[0]->bytesToWrite() == 0);
+  for (int i = 0; i < 20; ++i) QTest::qWait(2);
+
+  rig.link->CloseRelay();
+  QCOMPARE(rig.ring.pendingCount(), kFlood);
+  QByteArray text;
+  for (int i = 0; i < kFlood; ++i) {
+    QVERIFY(rig.ring.take(text));
+    QCOMPARE(text, 'I' + QByteArray::number(100000 + i));
+  }
 }
 
 QTEST_GUILESS_MAIN(TestRelayLink)
