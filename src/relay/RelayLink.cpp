@@ -266,12 +266,12 @@ void RelayLink::onTcpReadyRead() {
   try {
     const qint64 available = WinsockTCP->bytesAvailable();
     if (available <= 0) return;
-    // One buffer for every receive: a slice's worth of memory is not taken
-    // and given back each time (freeing that much makes the allocator sweep
-    // up every small block freed since, the messages taken among them).
-    // One byte more than the socket holds: the read then always reaches the
-    // socket itself, which lets it listen for the connection again after it
-    // stopped because its buffer was full (while the dispatcher caught up).
+    // One buffer for every receive, so that a slice's worth of memory is not
+    // taken and given back each time (freeing that much makes the allocator
+    // sweep up every small block freed since). It asks for one byte more
+    // than the socket holds: the read then always reaches the socket itself,
+    // which is what lets it listen again after its buffer was full while the
+    // dispatcher caught up.
     readBuffer_.resize(static_cast<qsizetype>(available) + 1);
     const qint64 got = WinsockTCP->read(readBuffer_.data(), available + 1);
     if (got < 0) {
