@@ -1,6 +1,8 @@
 #include "alarms/AlarmMenus.h"
 
 #include <QAction>
+#include <optional>
+#include <utility>
 
 #include "app/Settings.h"
 #include "platform/Dialogs.h"
@@ -25,8 +27,9 @@ AlarmMenus::AlarmMenus(const Items &items, Settings &settings, Dialogs &dialogs,
   });
 }
 
-QString AlarmMenus::prompt(const QString &text, const QString &title, const QString &value) {
-  return dialogs_.input(text, title, value).value_or(QString());
+void AlarmMenus::prompt(const QString &text, const QString &title, QString &value) {
+  if (std::optional<QString> answer = dialogs_.input(text, title, value))
+    value = std::move(*answer);
 }
 
 void AlarmMenus::setMaskItemsEnabled(bool on) {
@@ -45,31 +48,27 @@ void AlarmMenus::EnablePagerClicked() {
 }
 
 void AlarmMenus::PromptAddressesClicked() {
-  settings_.MailPagees =
-      prompt(QStringLiteral("Enter or edit pagees email addresses separated by ';'"),
-             QStringLiteral("Page Recipients Entry"), settings_.MailPagees);
+  prompt(QStringLiteral("Enter or edit pagees email addresses separated by ';'"),
+         QStringLiteral("Page Recipients Entry"), settings_.MailPagees);
 }
 
 void AlarmMenus::PageNumberMaskClicked() {
-  settings_.MailMask = prompt(
-      QStringLiteral("Enter or edit the page numeric mask, a string formed by the type numbers "
-                     "of the alarms you don't want to be paged for separated by '*'."),
-      kMaskTitle, settings_.MailMask);
+  prompt(QStringLiteral("Enter or edit the page numeric mask, a string formed by the type numbers "
+                        "of the alarms you don't want to be paged for separated by '*'."),
+         kMaskTitle, settings_.MailMask);
 }
 
 void AlarmMenus::PageStringMaskClicked() {
-  settings_.MailStrMask = prompt(
-      QStringLiteral("Enter or edit a string of substrings separated by ';' that if found in an "
-                     "alarm message will not make it as a page even if its type number is not "
-                     "masked"),
-      kMaskTitle, settings_.MailStrMask);
+  prompt(QStringLiteral("Enter or edit a string of substrings separated by ';' that if found in an "
+                        "alarm message will not make it as a page even if its type number is not "
+                        "masked"),
+         kMaskTitle, settings_.MailStrMask);
 }
 
 void AlarmMenus::PageStrAllowClicked() {
-  settings_.MailStrAllow = prompt(
-      QStringLiteral("Enter or edit a string of substrings separated by ';' that if found in an "
-                     "alarm message will make it as a page even if its type number is masked"),
-      kMaskTitle, settings_.MailStrAllow);
+  prompt(QStringLiteral("Enter or edit a string of substrings separated by ';' that if found in an "
+                        "alarm message will make it as a page even if its type number is masked"),
+         kMaskTitle, settings_.MailStrAllow);
 }
 
 void AlarmMenus::AllowSoundsClicked() {

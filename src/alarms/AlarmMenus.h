@@ -2,8 +2,8 @@
 // The Options menu items of paging and sounds: "Enable &Pager", the
 // recipients prompt, the three mask prompts, "&Allow Sounds" and
 // "&Test Watchdog page". The mask items are enabled while paging or sounds
-// are on. In every prompt Cancel gives an empty answer, which replaces the
-// value like any other.
+// are on. An answer, even an empty one, replaces the value; Cancel keeps it,
+// so an Esc in a mask prompt never unmasks every alarm.
 
 #include <QObject>
 #include <functional>
@@ -40,7 +40,8 @@ class AlarmMenus final : public QObject {
 
  private:
   void setMaskItemsEnabled(bool on);
-  QString prompt(const QString &text, const QString &title, const QString &value);
+  // Asks with value pre-filled and stores the answer in it; Cancel leaves it.
+  void prompt(const QString &text, const QString &title, QString &value);
 
   Items m_;
   Settings &settings_;

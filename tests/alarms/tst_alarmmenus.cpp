@@ -1,6 +1,7 @@
 // The menu items of paging and sounds: the mask items enabled while paging
 // or sounds are on, the recipients and mask prompts with their texts and
-// titles (Cancel empties the value), and the test page command.
+// titles (an answer replaces the value, even an empty one; Cancel keeps it),
+// and the test page command.
 
 #include <QAction>
 #include <QApplication>
@@ -77,7 +78,7 @@ void TestAlarmMenus::switches() {
   QCOMPARE(r.maskItems(), kOn);
   r.dialogs.answerInput(std::nullopt);
   r.EnablePager.trigger();
-  QCOMPARE(r.settings.MailPagees, QString());  // Cancel leaves no recipient
+  QCOMPARE(r.settings.MailPagees, QStringLiteral("a@x;b@y"));  // Cancel keeps the recipients
   r.AllowSounds.trigger();
   QCOMPARE(r.maskItems(), kOn);
   QCOMPARE(r.dialogs.remaining(), 0);
@@ -128,10 +129,17 @@ void TestAlarmMenus::prompts() {
   QCOMPARE(r.dialogs.asked().last().extra, QStringLiteral("*4*"));
   QCOMPARE(*value, QStringLiteral("*4*14*"));
 
-  r.dialogs.answerInput(std::nullopt);  // Cancel
+  // Esc: the value stays, and a later "Make ini file" writes it unchanged.
+  r.dialogs.answerInput(std::nullopt);
   action->trigger();
   QCOMPARE(r.dialogs.asked().last().extra, QStringLiteral("*4*14*"));
+  QCOMPARE(*value, QStringLiteral("*4*14*"));
+
+  // OK on an emptied field is an answer like any other.
+  r.dialogs.answerInput(QString());
+  action->trigger();
   QCOMPARE(*value, QString());
+  QCOMPARE(r.dialogs.remaining(), 0);
 }
 
 void TestAlarmMenus::testPageSendsTheCommand() {

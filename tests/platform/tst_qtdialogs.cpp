@@ -79,13 +79,18 @@ void TstQtDialogs::yesNo() {
 }
 
 void TstQtDialogs::input_data() {
+  QTest::addColumn<QString>("typed");
   QTest::addColumn<bool>("accept");
   QTest::addColumn<std::optional<QString>>("answer");
-  QTest::newRow("accepted") << true << std::optional<QString>(QStringLiteral("ops@example.net"));
-  QTest::newRow("cancelled") << false << std::optional<QString>();
+  const QString ops = QStringLiteral("ops@example.net");
+  QTest::newRow("accepted") << ops << true << std::optional<QString>(ops);
+  // An emptied field is an answer, told apart from Cancel.
+  QTest::newRow("accepted empty") << QString() << true << std::optional<QString>(QString());
+  QTest::newRow("cancelled") << ops << false << std::optional<QString>();
 }
 
 void TstQtDialogs::input() {
+  QFETCH(QString, typed);
   QFETCH(bool, accept);
   QFETCH(std::optional<QString>, answer);
   QtDialogs dialogs;
@@ -96,7 +101,7 @@ void TstQtDialogs::input() {
     QVERIFY(!labels.isEmpty());
     for (const QLabel *label : labels) QCOMPARE(label->textFormat(), Qt::PlainText);
     QCOMPARE(dialog->textValue(), QStringLiteral("old@example.net"));
-    dialog->setTextValue(QStringLiteral("ops@example.net"));
+    dialog->setTextValue(typed);
     if (accept) {
       dialog->accept();
     } else {
