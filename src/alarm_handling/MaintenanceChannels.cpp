@@ -7,6 +7,10 @@ namespace {
 constexpr int kMostChannel = 9999;  // the 16-bit channel number, as four digits
 constexpr int kMostRange = 3200;    // a range wider than every span is not a list we sent
 
+// The end of a channel number: not part of a longer token (a decimal, a
+// time, an address, a word).
+const QString kNumberEnd = QStringLiteral("(?!\\w|[.:/-]\\w)");
+
 bool isChannel(int n) { return n > 100 && n <= kMostChannel && n % 100 >= 1 && n % 100 <= 31; }
 
 }  // namespace
@@ -40,22 +44,57 @@ QSet<int> MaintenanceChannels::parseList(const QByteArray &list) {
 
 QSet<int> MaintenanceChannels::namedChannels(const QString &text) {
   QSet<int> channels;
-  static const QRegularExpression spanDs0(
-      QStringLiteral("\\bspan\\s+(\\d{1,2})\\s*,?\\s+(?:ds0|channel|ch)\\s*(\\d{1,2})\\b"),
-      QRegularExpression::CaseInsensitiveOption);
-  for (auto it = spanDs0.globalMatch(text); it.hasNext();) {
-    const auto m = it.next();
-    const int ch = m.captured(1).toInt() * 100 + m.captured(2).toInt();
+  auto add = [&channels](int ch) {
     if (isChannel(ch)) channels.insert(ch);
+  };
+  constexpr auto kAnyCase = QRegularExpression::CaseInsensitiveOption;
+
+  // The span and the DS0, either way round.
+  static const QRegularExpression spanFirst(
+      QStringLiteral("\\bspan\\s*(\\d{1,2})\\s*,?\\s*(?:ds0|channel|chan|ch)\\.?\\s*(\\d{1,2})"
+                     "\\b"),
+      kAnyCase);
+  for (auto it = spanFirst.globalMatch(text); it.hasNext();) {
+    const auto m = it.next();
+    add(m.captured(1).toInt() * 100 + m.captured(2).toInt());
   }
-  // A bare number: not after "#", not part of a longer token (a time, an
-  // address, a decimal).
-  static const QRegularExpression bare(
-      QStringLiteral("(?<![#\\w.:/-])(\\d{3,4})(?!\\w|[.:/-]\\w)"));
-  for (auto it = bare.globalMatch(text); it.hasNext();) {
-    const int n = it.next().captured(1).toInt();
-    if (isChannel(n)) channels.insert(n);
+  static const QRegularExpression ds0First(
+      QStringLiteral("\\b(?:ds0|channel|chan|ch)\\.?\\s*(\\d{1,2})\\s+(?:on|of|in)\\s+span\\s*"
+                     "(\\d{1,2})\\b"),
+      kAnyCase);
+  for (auto it = ds0First.globalMatch(text); it.hasNext();) {
+    const auto m = it.next();
+    add(m.captured(2).toInt() * 100 + m.captured(1).toInt());
   }
+
+  // A keyword and one channel number.
+  static const QRegularExpression one(
+      QStringLiteral("\\b(?:channel|chan|ch|ds0)\\.?\\s*[#:]?\\s*(\\d{3,4})") + kNumberEnd,
+      kAnyCase);
+  for (auto it = one.globalMatch(text); it.hasNext();) add(it.next().captured(1).toInt());
+
+  // A plural keyword and a list: "Channels 101-103, 105 and 107".
+  static const QRegularExpression many(
+      QStringLiteral("\\b(?:channels|chans|ds0s)\\s*:?\\s*"
+                     "(\\d{3,4}(?:\\s*(?:-|to)\\s*\\d{3,4})?"
+                     "(?:\\s*(?:,|&|/|and)\\s*\\d{3,4}(?:\\s*(?:-|to)\\s*\\d{3,4})?)*)") +
+          kNumberEnd,
+      kAnyCase);
+  static const QRegularExpression joiner(QStringLiteral("\\s*(?:&|/|and)\\s*"), kAnyCase);
+  static const QRegularExpression rangeWord(QStringLiteral("\\s*to\\s*"), kAnyCase);
+  for (auto it = many.globalMatch(text); it.hasNext();) {
+    QString list = it.next().captured(1);
+    list.replace(joiner, QStringLiteral(",")).replace(rangeWord, QStringLiteral("-"));
+    channels.unite(parseList(list.toLatin1()));
+  }
+
+  // The relay's call lines and ping results name their channel first.
+  static const QRegularExpression callLine(QStringLiteral("^\\s*(\\d{3,4})\\s+(?:->|blocked\\b)"),
+                                           kAnyCase);
+  if (const auto m = callLine.match(text); m.hasMatch()) add(m.captured(1).toInt());
+  static const QRegularExpression ping(QStringLiteral("\\bping\\s+(\\d{4})") + kNumberEnd,
+                                       kAnyCase);
+  for (auto it = ping.globalMatch(text); it.hasNext();) add(it.next().captured(1).toInt());
   return channels;
 }
 

@@ -4,9 +4,13 @@
 // ("x" and a list) returns them. An alarm whose text names one of them is
 // a maintenance alarm: it neither sounds nor pages.
 //
-// An alarm names a channel by its number (span x 100 + DS0, DS0 1 to 31)
-// standing as a word of its own and not a type number after "#", or as
-// "Span S DS0 D" / "Span S channel D".
+// An alarm names a channel only where its words say it is one: a keyword
+// and the number (span x 100 + DS0, DS0 1 to 31), "Channel 417",
+// "DS0 417", "Ch 417", "Channels 101-103 and 105"; the span and the DS0,
+// "Span 4 DS0 17", "Span 4, channel 17", "DS0 17 on span 4"; or a call
+// line's start, "417 -> 10.1.2.3 ..." and "417 Blocked ...", and a ping
+// result, "Ping 0417: ...". A bare number is a reading, a count or a type
+// ("temperature 105 F", "124 calls dropped", "#417"), never a channel.
 
 #include <QByteArray>
 #include <QSet>

@@ -50,15 +50,32 @@ void TestMaintenanceChannels::lists() {
 void TestMaintenanceChannels::named_data() {
   QTest::addColumn<QString>("text");
   QTest::addColumn<Channels>("channels");
-  QTest::newRow("bare number") << "#31 Channel 417 frame slip" << Channels{417};
+  QTest::newRow("channel and number") << "#31 Channel 417 frame slip" << Channels{417};
   QTest::newRow("span and ds0") << "Span 3 DS0 17 loss of frame" << Channels{317};
+  QTest::newRow("span and ds0, span 1") << "Span 1 DS0 5" << Channels{105};
   QTest::newRow("span and channel, comma") << "span 12, channel 5 blocked" << Channels{1205};
+  QTest::newRow("ds0 on span") << "DS0 17 on span 4 out of service" << Channels{417};
+  QTest::newRow("ds0 and number") << "DS0 417 stuck" << Channels{417};
+  QTest::newRow("abbreviated") << "Ch. 105 and ch 206 idle" << Channels{105, 206};
   QTest::newRow("type number is not a channel") << "#417 Gateway restarted" << Channels{};
   QTest::newRow("time and address are not") << "At 10:417 from 10.1.105.7" << Channels{};
   QTest::newRow("DS0 out of range") << "Span 3 DS0 40 fault, 132 and 100" << Channels{};
-  QTest::newRow("sentence end") << "Busy on 101." << Channels{101};
+  QTest::newRow("sentence end") << "Busy on channel 101." << Channels{101};
   QTest::newRow("part of a word") << "Card x101 and 101b" << Channels{};
   QTest::newRow("two") << "Channels 101 and 102 down" << Channels{101, 102};
+  QTest::newRow("list with a range")
+      << "channels 101-103, 105 & 107 busied" << Channels{101, 102, 103, 105, 107};
+  QTest::newRow("range in words") << "DS0s 130 to 201 blocked" << Channels{130, 131, 201};
+  // The relay's call lines and ping results.
+  QTest::newRow("call line") << "417 -> 10.1.2.3 G.711u 00:01:23 connected in" << Channels{417};
+  QTest::newRow("blocked call line") << "105 Blocked hard busyout" << Channels{105};
+  QTest::newRow("ping result") << "Ping 0417: channel idle, no far end" << Channels{417};
+  // Numbers that are no channel, whatever their value.
+  QTest::newRow("a reading") << "#4 Gateway temperature 105 F" << Channels{};
+  QTest::newRow("a count first") << "124 calls dropped" << Channels{};
+  QTest::newRow("a count alone") << "117 errors" << Channels{};
+  QTest::newRow("a bare number") << "Busy on 101." << Channels{};
+  QTest::newRow("a number after the span") << "Span 1 105 errors" << Channels{};
 }
 
 void TestMaintenanceChannels::named() {
@@ -83,6 +100,8 @@ void TestMaintenanceChannels::busyoutUntilUnbusy_data() {
   QTest::newRow("other commands ignored") << "X102,|ppppp|o|t102," << alarm << true;
   QTest::newRow("text without a channel") << "X102,"
                                           << "#4 Gateway temperature high" << false;
+  QTest::newRow("a reading of the same value") << "X105,|X124,"
+                                               << "#4 Gateway temperature 105 F" << false;
 }
 
 void TestMaintenanceChannels::busyoutUntilUnbusy() {
