@@ -4,12 +4,6 @@
 
 #include "alarm_handling/TickSpan.h"
 
-namespace {
-// A maintenance alarm is expected by whoever busied the channel out: it
-// waits for nobody.
-bool waiting(const AlarmEntry &e) { return e.alarm && !e.acknowledged && !e.maintenance; }
-}  // namespace
-
 bool AlarmBook::isAlarmLine(const QString &line) {
   static const QRegularExpression form(
       QStringLiteral("^\\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d(:\\d\\d)? [AP]M ---"));
@@ -19,14 +13,14 @@ bool AlarmBook::isAlarmLine(const QString &line) {
 void AlarmBook::insert(int row, const AlarmEntry &entry) {
   if (row < 0 || row > size()) return;
   entries_.insert(row, entry);
-  if (waiting(entry)) ++unacknowledged_;
+  if (entry.waiting()) ++unacknowledged_;
 }
 
 void AlarmBook::remove(int first, int count) {
   if (first < 0 || count <= 0 || first >= size()) return;
   count = std::min(count, size() - first);
   for (int row = first; row < first + count; ++row)
-    if (waiting(entries_.at(row))) --unacknowledged_;
+    if (entries_.at(row).waiting()) --unacknowledged_;
   entries_.remove(first, count);
 }
 
@@ -36,7 +30,7 @@ void AlarmBook::clear() {
 }
 
 bool AlarmBook::acknowledge(int row, const QDateTime &when, const QString &who) {
-  if (row < 0 || row >= size() || !waiting(entries_.at(row))) return false;
+  if (row < 0 || row >= size() || !entries_.at(row).waiting()) return false;
   AlarmEntry &e = entries_[row];
   e.acknowledged = true;
   e.acknowledgedAt = when;
@@ -45,27 +39,30 @@ bool AlarmBook::acknowledge(int row, const QDateTime &when, const QString &who) 
   return true;
 }
 
-QList<int> AlarmBook::acknowledgeAll(const QDateTime &when, const QString &who) {
+QList<int> AlarmBook::acknowledgeAll(const QDateTime &when, const QString &who,
+                                     const std::function<bool(int row)> &shown) {
   QList<int> rows;
   for (int row = 0; row < size() && unacknowledged_ > 0; ++row)
-    if (acknowledge(row, when, who)) rows << row;
+    if ((!shown || shown(row)) && acknowledge(row, when, who)) rows << row;
   return rows;
 }
 
 bool AlarmBook::audibleUnacknowledged() const {
   for (auto it = entries_.crbegin(); it != entries_.crend(); ++it)
-    if (waiting(*it) && !it->masked) return true;
+    if (it->waiting() && it->sounded) return true;
   return false;
 }
 
-std::optional<int> AlarmBook::openWindow(const QString &text, qint32 tick, qint32 windowMs) const {
+std::optional<int> AlarmBook::openWindow(const QString &text, bool maintenance, qint32 tick,
+                                         qint32 windowMs) const {
   // Lines are added in time order: walk back until the windows are closed.
   for (int row = size() - 1; row >= 0; --row) {
     const AlarmEntry &e = entries_.at(row);
     if (!e.alarm) continue;
     const qint32 age = alarm_handling::ticksSince(tick, e.windowStartTick);
     if (age < 0 || age >= windowMs) return std::nullopt;
-    if (e.text == text) return row;
+    if (e.text == text)
+      return e.maintenance == maintenance ? std::optional<int>(row) : std::nullopt;
   }
   return std::nullopt;
 }

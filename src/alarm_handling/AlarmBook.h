@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 struct AlarmEntry {
@@ -21,11 +22,18 @@ struct AlarmEntry {
   QString acknowledgedBy;  // the workstation
   bool masked = false;
   bool maintenance = false;  // names a DS0 this monitor busied out: waits for nobody
+  // Arrived while acknowledgements were tracked: only such a line waits, so
+  // turning tracking on leaves the lines listed before it alone.
+  bool tracked = true;
+  bool sounded = false;  // its melody was played: the one the reminder repeats
   // The alarm's text without its time stamp; what repeats are matched on.
   QString text;
   qint32 windowStartTick = 0;  // tick count of the first occurrence
   int count = 1;               // occurrences in the window
   QDateTime last;              // time of the latest occurrence
+
+  // Waits to be acknowledged.
+  bool waiting() const { return alarm && tracked && !acknowledged && !maintenance; }
 };
 
 class AlarmBook {
@@ -46,15 +54,22 @@ class AlarmBook {
 
   // True when the line changed (an alarm not yet acknowledged).
   bool acknowledge(int row, const QDateTime &when, const QString &who);
-  // The rows that changed.
-  QList<int> acknowledgeAll(const QDateTime &when, const QString &who);
+  // The rows that changed; with shown, only among the rows it holds for
+  // (the lines a filter shows).
+  QList<int> acknowledgeAll(const QDateTime &when, const QString &who,
+                            const std::function<bool(int row)> &shown = {});
   int unacknowledged() const { return unacknowledged_; }
-  // An unacknowledged alarm that sounded (not masked, not maintenance).
+  // An unacknowledged alarm whose melody was played (a watchdog line, a
+  // masked or a maintenance alarm never is).
   bool audibleUnacknowledged() const;
 
   // The row of the newest line with this text whose window, opened at
-  // windowStartTick, is still open at tick (less than windowMs ago).
-  std::optional<int> openWindow(const QString &text, qint32 tick, qint32 windowMs) const;
+  // windowStartTick, is still open at tick (less than windowMs ago), when
+  // it is a maintenance line as the arriving alarm is or is not: a channel
+  // back in service does not add its alarm to the line of its maintenance,
+  // nor does a busied-out one hide in a live alarm's line.
+  std::optional<int> openWindow(const QString &text, bool maintenance, qint32 tick,
+                                qint32 windowMs) const;
   // The text came again inside the row's window: one more occurrence at
   // when. An acknowledged line stays so: the window's end brings a new
   // line that waits.

@@ -20,6 +20,9 @@ namespace {
 
 // The line as the list added it, before any mark was put after it.
 constexpr int kLineRole = Qt::UserRole + 1;
+// The part of the line's tool tip that is this object's (the operator aids
+// put the date there too).
+constexpr int kTipRole = Qt::UserRole + 2;
 constexpr int kTickMs = 1000;
 const QString kMaintenanceMark = QStringLiteral("  [maintenance]");
 
@@ -31,6 +34,28 @@ void setIfDifferent(QListWidgetItem *item, int role, const T &value) {
 
 void clearRole(QListWidgetItem *item, int role) {
   if (item->data(role).isValid()) item->setData(role, QVariant());
+}
+
+// Puts own as this object's part of the tool tip, on a line of its own
+// after what others put there, and takes out the part it put before; the
+// rest of the tip is left as it is.
+void setOwnTip(QListWidgetItem *item, const QString &own) {
+  const QString before = item->data(kTipRole).toString();
+  QString others = item->toolTip();
+  if (!before.isEmpty() && others.endsWith(before)) {
+    others.chop(before.size());
+    if (others.endsWith(QLatin1Char('\n'))) others.chop(1);
+  }
+  const QString want =
+      others.isEmpty() || own.isEmpty() ? others + own : others + QLatin1Char('\n') + own;
+  if (want.isEmpty())
+    clearRole(item, Qt::ToolTipRole);
+  else if (item->toolTip() != want)
+    item->setToolTip(want);
+  if (own.isEmpty())
+    clearRole(item, kTipRole);
+  else
+    setIfDifferent(item, kTipRole, own);
 }
 
 }  // namespace
@@ -146,22 +171,24 @@ void AlarmHandling::readChoices() {
 AlarmList::Treatment AlarmHandling::treat(const QString &text, const QString &line, bool masked) {
   AlarmList::Treatment t;
   const qint32 tick = clock_.tickMs();
+  const bool maintenance = choices_.busyOutSilence && maintenance_.silences(text);
   if (choices_.collapse) {
-    const auto row = book_.openWindow(text, tick, choices_.collapseSeconds * 1000);
+    const auto row = book_.openWindow(text, maintenance, tick, choices_.collapseSeconds * 1000);
     if (row) {
       book_.repeat(*row, clock_.now());
-      book_.holdBack(text);
+      // A maintenance line never pages: nothing of it is held back.
+      if (!maintenance) book_.holdBack(text);
       decorate(*row);
       showCounts();
       t.merged = true;
       return t;
     }
-    t.pageNote = alarm_handling::heldBackNote(book_.takeHeldBack(text));
+    if (!maintenance) t.pageNote = alarm_handling::heldBackNote(book_.takeHeldBack(text));
   }
-  const bool maintenance = choices_.busyOutSilence && maintenance_.silences(text);
   t.silent = maintenance;
-  pending_ = Pending{line, text, masked, maintenance};
-  if (!masked && !maintenance) {
+  const bool sounds = !masked && !maintenance;
+  pending_ = Pending{line, text, masked, maintenance, sounds};
+  if (sounds) {
     reminder_.alarmSounded(tick);
     notify(line);
   }
@@ -173,12 +200,14 @@ void AlarmHandling::rowsInserted(const QModelIndex &, int first, int last) {
     const QString line = p_.AlarmsList->item(row)->text();
     AlarmEntry e;
     e.alarm = AlarmBook::isAlarmLine(line);
+    e.tracked = choices_.acknowledge;
     e.windowStartTick = clock_.tickMs();
     e.last = clock_.now();
     if (pending_ && pending_->line == line) {
       e.text = pending_->text;
       e.masked = pending_->masked;
       e.maintenance = pending_->maintenance;
+      e.sounded = pending_->sounded;
       pending_.reset();
     } else {
       // A watchdog line: its text after the time stamp.
@@ -215,8 +244,10 @@ void AlarmHandling::decorate(int row) {
   const bool acknowledged = choices_.acknowledge && e.acknowledged;
   std::optional<LineMark> mark;
   if (e.maintenance) mark = LineMark::Maintenance;
-  if (choices_.acknowledge)
-    mark = acknowledged ? LineMark::Acknowledged : mark.value_or(LineMark::Waiting);
+  if (acknowledged)
+    mark = LineMark::Acknowledged;
+  else if (choices_.acknowledge && e.waiting())
+    mark = LineMark::Waiting;
   static const QIcon waiting = alarm_icons::lineMark(LineMark::Waiting);
   static const QIcon done = alarm_icons::lineMark(LineMark::Acknowledged);
   static const QIcon maintenance = alarm_icons::lineMark(LineMark::Maintenance);
@@ -234,13 +265,12 @@ void AlarmHandling::decorate(int row) {
     italic.setItalic(true);
     setIfDifferent(item, Qt::FontRole, italic);
     setIfDifferent(item, Qt::ForegroundRole, QBrush(QColor(0x60, 0x60, 0x60)));
-    setIfDifferent(item, Qt::ToolTipRole,
-                   alarm_handling::acknowledgedTip(e.acknowledgedAt, e.acknowledgedBy));
   } else {
     clearRole(item, Qt::FontRole);
     clearRole(item, Qt::ForegroundRole);
-    clearRole(item, Qt::ToolTipRole);
   }
+  setOwnTip(item, acknowledged ? alarm_handling::acknowledgedTip(e.acknowledgedAt, e.acknowledgedBy)
+                               : QString());
 }
 
 void AlarmHandling::decorateAll() {
@@ -344,7 +374,7 @@ void AlarmHandling::acknowledgeSelected() {
 
 void AlarmHandling::acknowledgeAll() {
   if (!choices_.acknowledge) return;
-  for (const int row : book_.acknowledgeAll(clock_.now(), workstation_)) decorate(row);
+  for (const int row : book_.acknowledgeAll(clock_.now(), workstation_, shown_)) decorate(row);
   showCounts();
 }
 

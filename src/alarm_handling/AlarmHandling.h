@@ -71,7 +71,11 @@ class AlarmHandling final : public QObject {
   void setRelayUp(bool up);
 
   void acknowledgeSelected();
+  // The lines shown: while a view over the list (the filter) shows only
+  // some, as setShown says.
   void acknowledgeAll();
+  // Whether the list's row is shown; empty (the default): every row is.
+  void setShown(std::function<bool(int row)> shown) { shown_ = std::move(shown); }
   void muteForAWhile();
   // One tick of the one-second timer: the repeated melody and the summary
   // of notifications held back. Tests call it with a manual clock.
@@ -105,6 +109,7 @@ class AlarmHandling final : public QObject {
   const Clock &clock_;
   QString workstation_;
   Hooks hooks_;
+  std::function<bool(int row)> shown_;
   AlarmHandlingChoices choices_;
 
   AlarmBook book_;
@@ -117,6 +122,7 @@ class AlarmHandling final : public QObject {
     QString text;
     bool masked = false;
     bool maintenance = false;
+    bool sounded = false;
   };
   std::optional<Pending> pending_;
 

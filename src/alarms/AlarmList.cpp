@@ -102,25 +102,35 @@ void AlarmList::setLastAlarm(const QString &line) {
   if (c_.LastAlarm->text() != shown) c_.LastAlarm->setText(shown);
 }
 
-void AlarmList::Clear() {
+bool AlarmList::removeRows(const std::function<bool(int row)> &takes) {
   QListWidget *list = c_.AlarmsList;
-  // Selected lines go, runs of them at a time, from the end so that the
-  // rows still to visit keep their numbers.
+  // From the end, so that the rows still to visit keep their numbers.
   bool removed = false;
   int row = list->count() - 1;
   while (row >= 0) {
-    if (!list->item(row)->isSelected()) {
+    if (!takes(row)) {
       --row;
       continue;
     }
     int first = row;
-    while (first > 0 && list->item(first - 1)->isSelected()) --first;
+    while (first > 0 && takes(first - 1)) --first;
     list->model()->removeRows(first, row - first + 1);
     removed = true;
     row = first - 1;
   }
-  if (removed) return;
-  list->clear();
+  return removed;
+}
+
+void AlarmList::Clear() {
+  QListWidget *list = c_.AlarmsList;
+  if (removeRows([list](int row) { return list->item(row)->isSelected(); })) return;
+  // Nothing selected: the lines the operator sees go.
+  bool allShown = true;
+  for (int row = 0; shown_ && allShown && row < list->count(); ++row) allShown = shown_(row);
+  if (allShown)
+    list->clear();
+  else
+    removeRows(shown_);
   append(alarmline::ClearLine(clock_.now()));
 }
 

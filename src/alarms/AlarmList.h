@@ -66,6 +66,11 @@ class AlarmList final : public QObject {
   void MaxChanged();
   // Empty (the default): every alarm takes the classic steps.
   void setTreat(Treat treat) { treat_ = std::move(treat); }
+  // Whether a view over the list (the filter) shows the line of a row.
+  // While some line is not shown, Clear with nothing selected takes only
+  // the lines shown. Empty (the default): every line is shown.
+  using Shown = std::function<bool(int row)>;
+  void setShown(Shown shown) { shown_ = std::move(shown); }
   // Alarm lines stamped to the second (an operator aid); to the minute by
   // default.
   void setSeconds(bool on) {
@@ -95,12 +100,16 @@ class AlarmList final : public QObject {
 
  private:
   void append(const QString &line);
+  // Removes the rows for which takes holds, runs of them at a time, from
+  // the end; true when any went.
+  bool removeRows(const std::function<bool(int row)> &takes);
 
   Controls c_;
   Sound &sound_;
   const Clock &clock_;
   Hooks hooks_;
   Treat treat_;
+  Shown shown_;
   alarmline::AlarmLines lines_;
   bool seconds_ = false;
   qint64 added_ = 0;  // lines appended since the list was made

@@ -97,6 +97,12 @@ int AlarmListFilter::listRow(int viewRow) const {
   return lines_->mapToSource(lines_->index(viewRow, 0)).row();
 }
 
+bool AlarmListFilter::shows(int listRow) const {
+  if (!filter_.active() || !list_) return true;
+  const QListWidgetItem *item = list_->item(listRow);
+  return item != nullptr && filter_.takes(item->text());
+}
+
 QStringList AlarmListFilter::shownLines() const {
   QStringList lines;
   if (!list_) return lines;

@@ -52,6 +52,8 @@ class AlarmListFilter final : public QObject {
   QListView *view() const { return view_; }
   // Row of the list for a row of the view; -1 when none.
   int listRow(int viewRow) const;
+  // The view shows the list's row (every row while the box is empty).
+  bool shows(int listRow) const;
   // What the count label shows (empty while the box is); the label takes it
   // at the next frame.
   QString countText() const;

@@ -8,6 +8,8 @@
 #include <QMenu>
 #include <QPushButton>
 
+#include "alarm_handling/AlarmHandling.h"
+#include "alarms/AlarmSubsystem.h"
 #include "export/AlarmListFilter.h"
 #include "export/CsvExporter.h"
 #include "export/ExportChoices.h"
@@ -107,12 +109,20 @@ void ExportWiring::apply() {
     count_->setTextFormat(Qt::PlainText);
     count_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     filter_ = std::make_unique<AlarmListFilter>(w_.AlarmsList, box_, count_);
+    // Clear and "Acknowledge all" act on the lines shown.
+    auto shown = [filter = QPointer<AlarmListFilter>(filter_.get())](int row) {
+      return !filter || filter->shows(row);
+    };
+    session_.alarms().list().setShown(shown);
+    session_.alarmHandling().setShown(shown);
     placeFilter();
     w_.MaxListCount->installEventFilter(this);
     box_->show();
     count_->show();
   } else {
     w_.MaxListCount->removeEventFilter(this);
+    session_.alarms().list().setShown({});
+    session_.alarmHandling().setShown({});
     filter_.reset();  // every line shown again
     delete box_;
     delete count_;

@@ -24,6 +24,8 @@ AlarmEntry alarmAt(qint32 tick,
 // Runs a script of blank-separated steps on a book:
 //   A  append an alarm          L  append a line that is no alarm
 //   M  append a maintenance alarm
+//   S  append an alarm whose melody played
+//   U  append an alarm listed while acknowledgements were not tracked
 //   T  trim (remove row 0)      Dn / Dn-m  delete row n / rows n..m
 //   C  clear                    Kn  acknowledge row n    KA  acknowledge all
 //   Rn repeat on row n
@@ -36,6 +38,14 @@ void run(AlarmBook &book, const QString &script) {
     } else if (op == QLatin1Char('M')) {
       AlarmEntry e = alarmAt(0);
       e.maintenance = true;
+      book.insert(book.size(), e);
+    } else if (op == QLatin1Char('S')) {
+      AlarmEntry e = alarmAt(0);
+      e.sounded = true;
+      book.insert(book.size(), e);
+    } else if (op == QLatin1Char('U')) {
+      AlarmEntry e = alarmAt(0);
+      e.tracked = false;
       book.insert(book.size(), e);
     } else if (op == QLatin1Char('L')) {
       book.insert(book.size(), AlarmEntry{});
@@ -61,7 +71,9 @@ void run(AlarmBook &book, const QString &script) {
 int countWaiting(const AlarmBook &book) {
   int n = 0;
   for (int row = 0; row < book.size(); ++row)
-    if (book.at(row).alarm && !book.at(row).acknowledged && !book.at(row).maintenance) ++n;
+    if (const AlarmEntry &e = book.at(row);
+        e.alarm && e.tracked && !e.acknowledged && !e.maintenance)
+      ++n;
   return n;
 }
 
@@ -76,8 +88,12 @@ class TestAlarmBook : public QObject {
   void acknowledgementRecordsWhoAndWhen();
   void alarmLines_data();
   void alarmLines();
+  void audible_data();
+  void audible();
   void collapseWindow_data();
   void collapseWindow();
+  void collapseKeepsMaintenanceApart_data();
+  void collapseKeepsMaintenanceApart();
   void heldBackPerText();
 };
 
@@ -103,6 +119,8 @@ void TestAlarmBook::counts_data() {
   QTest::newRow("rows move up after a delete") << "A A A D0 K0 K1" << 2 << 0;
   QTest::newRow("maintenance alarms wait for nobody") << "A M M A K1 KA" << 4 << 0;
   QTest::newRow("maintenance alarms trimmed and deleted") << "M A M T D1" << 1 << 1;
+  QTest::newRow("lines listed before tracking wait for nobody") << "U U A U" << 4 << 1;
+  QTest::newRow("acknowledging them changes nothing") << "U A K0 KA U D0" << 2 << 0;
 }
 
 void TestAlarmBook::counts() {
@@ -145,6 +163,28 @@ void TestAlarmBook::alarmLines() {
   QCOMPARE(AlarmBook::isAlarmLine(line), alarm);
 }
 
+// Whether an unacknowledged alarm whose melody played waits: what the
+// repeated melody asks.
+void TestAlarmBook::audible_data() {
+  QTest::addColumn<QString>("script");
+  QTest::addColumn<bool>("audible");
+  QTest::newRow("nothing listed") << "" << false;
+  QTest::newRow("a sounded alarm waits") << "S" << true;
+  QTest::newRow("acknowledged") << "S K0" << false;
+  QTest::newRow("a line that never sounded after it") << "S K0 A" << false;
+  QTest::newRow("a sounded one behind a silent one") << "S A K1" << true;
+  QTest::newRow("the sounded one acknowledged, the silent one waits") << "A S K1" << false;
+  QTest::newRow("maintenance") << "M" << false;
+}
+
+void TestAlarmBook::audible() {
+  QFETCH(QString, script);
+  QFETCH(bool, audible);
+  AlarmBook book;
+  run(book, script);
+  QCOMPARE(book.audibleUnacknowledged(), audible);
+}
+
 void TestAlarmBook::collapseWindow_data() {
   QTest::addColumn<qint32>("start");
   QTest::addColumn<qint32>("now");
@@ -167,8 +207,37 @@ void TestAlarmBook::collapseWindow() {
   book.insert(0, alarmAt(start, text));
   book.insert(1, AlarmEntry{});  // an e-mail error line between
   book.insert(2, alarmAt(start, QStringLiteral("#4 Other")));
-  QCOMPARE(book.openWindow(text, now, 60000), open ? std::optional<int>(0) : std::nullopt);
-  QCOMPARE(book.openWindow(QStringLiteral("Fan tray 2"), now, 60000), std::nullopt);
+  QCOMPARE(book.openWindow(text, false, now, 60000), open ? std::optional<int>(0) : std::nullopt);
+  QCOMPARE(book.openWindow(QStringLiteral("Fan tray 2"), false, now, 60000), std::nullopt);
+}
+
+// Lines of one text listed inside the window ("L" live, "M" maintenance),
+// then the same text arriving, under maintenance or not: the row it joins.
+void TestAlarmBook::collapseKeepsMaintenanceApart_data() {
+  QTest::addColumn<QString>("listed");
+  QTest::addColumn<bool>("maintenance");
+  QTest::addColumn<int>("joins");
+  QTest::newRow("live after live") << "L" << false << 0;
+  QTest::newRow("maintenance after maintenance") << "M" << true << 0;
+  QTest::newRow("back in service") << "M" << false << -1;
+  QTest::newRow("busied out") << "L" << true << -1;
+  QTest::newRow("the newest line decides") << "L M" << false << -1;
+  QTest::newRow("busied out and back") << "L M L" << false << 2;
+}
+
+void TestAlarmBook::collapseKeepsMaintenanceApart() {
+  QFETCH(QString, listed);
+  QFETCH(bool, maintenance);
+  QFETCH(int, joins);
+  const QString text = QStringLiteral("#31 Channel 102 frame slip");
+  AlarmBook book;
+  for (const QString &kind : listed.split(QLatin1Char(' '))) {
+    AlarmEntry e = alarmAt(1000, text);
+    e.maintenance = kind == QLatin1String("M");
+    book.insert(book.size(), e);
+  }
+  QCOMPARE(book.openWindow(text, maintenance, 2000, 60000),
+           joins < 0 ? std::nullopt : std::optional<int>(joins));
 }
 
 void TestAlarmBook::heldBackPerText() {

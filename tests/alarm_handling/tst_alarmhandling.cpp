@@ -2,8 +2,9 @@
 // choice off the list is the classic one; acknowledgement counts in the tab
 // caption and the window title through alarms, the trim, Delete and Clear;
 // acknowledged, collapsed and maintenance lines and their marks; the page
-// rule of collapsed repeats; silence of busied-out channels; the repeated
-// melody; and a missing notification service or tray said once.
+// rule of collapsed repeats, maintenance lines and live alarms kept apart;
+// silence of busied-out channels; the repeated melody; other features'
+// tool tips kept; and a missing notification service or tray said once.
 
 #include <QAction>
 #include <QKeyEvent>
@@ -106,10 +107,14 @@ class TestAlarmHandling : public QObject {
   void menuSetsThePreferences();
   void collapse_data();
   void collapse();
+  void collapseKeepsMaintenanceApart_data();
+  void collapseKeepsMaintenanceApart();
   void busyOutSilence_data();
   void busyOutSilence();
   void repeatUntilAcknowledged_data();
   void repeatUntilAcknowledged();
+  void otherToolTipsKept_data();
+  void otherToolTipsKept();
   void missingServiceAndTraySaidOnce();
 };
 
@@ -144,7 +149,9 @@ void TestAlarmHandling::everythingOffIsTheClassicList() {
 
 // Steps, blank-separated: a (an alarm), w (a watchdog line), m (maximum 3,
 // then an alarm), sN-M / s- (select rows N..M / nothing), c (Clear), d (the
-// Delete key), k (acknowledge selected), K (acknowledge all).
+// Delete key), k (acknowledge selected), K (acknowledge all), T (tracking
+// switched off or on), fN-M (a filter shows rows N..M only, as the alarm
+// list filter tells the list and the handling).
 void TestAlarmHandling::countsThroughTheList_data() {
   QTest::addColumn<QString>("steps");
   QTest::addColumn<int>("lines");
@@ -160,6 +167,10 @@ void TestAlarmHandling::countsThroughTheList_data() {
   QTest::newRow("delete of acknowledged lines") << "a a a s1-2 k s1-2 d" << 2 << 1;
   QTest::newRow("clear all") << "a a a s- c" << 1 << 0;
   QTest::newRow("after clear all") << "a a s- c a" << 2 << 1;
+  QTest::newRow("lines listed before tracking do not wait") << "T a a T a" << 4 << 1;
+  QTest::newRow("tracked lines wait again when tracking is back") << "a T a T" << 3 << 1;
+  QTest::newRow("acknowledge all takes the lines shown") << "a a a f2-3 K" << 4 << 1;
+  QTest::newRow("clear all takes the lines shown") << "a a a f2-3 s- c" << 3 << 1;
 }
 
 void TestAlarmHandling::countsThroughTheList() {
@@ -192,6 +203,15 @@ void TestAlarmHandling::countsThroughTheList() {
       r.handling->acknowledgeAction()->trigger();
     } else if (op == 'K') {
       r.handling->acknowledgeAllAction()->trigger();
+    } else if (op == 'T') {
+      r.preferences.setValue(C::kAcknowledge, !r.handling->choices().acknowledge);
+    } else if (op == 'f') {
+      const QStringList ends = step.mid(1).split(QLatin1Char('-'));
+      const int first = ends.front().toInt();
+      const int last = ends.back().toInt();
+      const auto shown = [first, last](int row) { return row >= first && row <= last; };
+      r.alarms.setShown(shown);
+      r.handling->setShown(shown);
     }
   }
   QCOMPARE(r.list->count(), lines);
@@ -322,6 +342,60 @@ void TestAlarmHandling::collapse() {
   QVERIFY(r.last->text().endsWith(alarms.last().section(QLatin1Char(' '), 1)));
 }
 
+// Collapse and busy-out silence on, tracking on, window 60 s: "#31 Channel
+// 102 frame slip" at the seconds given, and the busyout (X102,) and unbusy
+// (x102,) sent between; the lines after the stamp, the pages, the melodies
+// and the alarms waiting.
+void TestAlarmHandling::collapseKeepsMaintenanceApart_data() {
+  QTest::addColumn<QString>("steps");
+  QTest::addColumn<QStringList>("lines");
+  QTest::addColumn<QStringList>("pages");
+  QTest::addColumn<int>("melodies");
+  QTest::addColumn<int>("waiting");
+  const QString slip = u"#31 Channel 102 frame slip"_s;
+  const QString maintenance = slip + u"  [maintenance]"_s;
+  QTest::newRow("back in service")
+      << "X102, 0 x102, 10" << QStringList{maintenance, slip} << QStringList{slip} << 1 << 1;
+  QTest::newRow("busied out") << "0 X102, 10" << QStringList{slip, maintenance} << QStringList{slip}
+                              << 1 << 1;
+  QTest::newRow("maintenance repeats are not held back from pages")
+      << "0 X102, 10 20 x102, 70"
+      << QStringList{slip, maintenance + u"  (x2, last 10:41:27 AM)"_s, slip}
+      << QStringList{slip, slip} << 2 << 2;
+  QTest::newRow("live repeats held back across maintenance")
+      << "0 5 X102, 10 x102, 70"
+      << QStringList{slip + u"  (x2, last 10:41:12 AM)"_s, maintenance, slip}
+      << QStringList{slip, slip + u" (1 repeat held back)"_s} << 2 << 2;
+}
+
+void TestAlarmHandling::collapseKeepsMaintenanceApart() {
+  QFETCH(QString, steps);
+  QFETCH(QStringList, lines);
+  QFETCH(QStringList, pages);
+  QFETCH(int, melodies);
+  QFETCH(int, waiting);
+  Rig r(true, {C::kCollapse, C::kBusyOutSilence, C::kAcknowledge});
+  int at = 0;
+  for (const QString &step : steps.split(QLatin1Char(' '))) {
+    if (step.front().isLetter()) {
+      r.handling->commandSent(step.toLatin1());
+      continue;
+    }
+    r.clock.advance((step.toInt() - at) * 1000LL);
+    at = step.toInt();
+    r.alarm("#31 Channel 102 frame slip");
+  }
+  auto afterStamp = [](const QStringList &texts) {
+    QStringList out;
+    for (const QString &t : texts) out << t.mid(t.indexOf(QLatin1String("---")) + 3);
+    return out;
+  };
+  QCOMPARE(afterStamp(r.lines()), lines);
+  QCOMPARE(afterStamp(r.paged), pages);
+  QCOMPARE(r.melodiesPlayed(), melodies);
+  QCOMPARE(r.handling->book().unacknowledged(), waiting);
+}
+
 void TestAlarmHandling::busyOutSilence_data() {
   QTest::addColumn<QStringList>("commands");
   QTest::addColumn<bool>("on");
@@ -345,11 +419,14 @@ void TestAlarmHandling::busyOutSilence() {
   QCOMPARE(r.lines().at(0).endsWith(QLatin1String("  [maintenance]")), silent);
   QCOMPARE(r.list->item(0)->data(Qt::DecorationRole).isValid(), silent);
   QCOMPARE(r.handling->book().at(0).maintenance, silent);
-  QCOMPARE(r.handling->book().unacknowledged(), silent ? 0 : 1);
+  // Tracking is off: nothing waits (a maintenance line never does; see
+  // collapseKeepsMaintenanceApart with tracking on).
+  QCOMPARE(r.handling->book().unacknowledged(), 0);
 }
 
 // Ticks of the one-second timer at seconds after an alarm; "k" acknowledges
-// it, "m" mutes, "n" a new alarm: the melodies played after the first.
+// it, "m" mutes, "n" a new alarm, "w" a watchdog line (its own tones, not
+// the melody): the melodies played after the first.
 void TestAlarmHandling::repeatUntilAcknowledged_data() {
   QTest::addColumn<QString>("alarm");
   QTest::addColumn<bool>("sounds");
@@ -361,6 +438,9 @@ void TestAlarmHandling::repeatUntilAcknowledged_data() {
   QTest::newRow("a new alarm breaks the mute") << "#4 hot" << true << "m 30 n 90" << 1;
   QTest::newRow("masked never repeats") << "quiet fan" << true << "60 120" << 0;
   QTest::newRow("sounds off is silence") << "#4 hot" << false << "60 120" << 0;
+  QTest::newRow("a watchdog line never repeats") << "#4 hot" << true << "k w 60 120" << 0;
+  QTest::newRow("nor keeps an acknowledged alarm's melody going")
+      << "#4 hot" << true << "w 60 k 120 180" << 1;
 }
 
 void TestAlarmHandling::repeatUntilAcknowledged() {
@@ -380,6 +460,8 @@ void TestAlarmHandling::repeatUntilAcknowledged() {
       r.handling->muteAction()->trigger();
     } else if (step == QLatin1String("n")) {
       r.alarm("#4 hotter");
+    } else if (step == QLatin1String("w")) {
+      r.alarms.AddLine(QStringLiteral("12/15/26 10:41 AM ---#14 Gateway relay not responding"));
     } else {
       r.clock.advance((step.toInt() - at) * 1000LL);
       at = step.toInt();
@@ -388,6 +470,61 @@ void TestAlarmHandling::repeatUntilAcknowledged() {
   }
   const auto newAlarms = static_cast<int>(steps.count(QLatin1Char('n')));
   QCOMPARE(r.melodiesPlayed() - first - (sounds ? newAlarms : 0), repeats);
+}
+
+// Another feature puts the date in each line's tool tip as it is listed
+// (before or after the handling sees the line). Steps: a (an alarm), k
+// (acknowledge all), T (tracking switched off or on): the tip of line 0.
+void TestAlarmHandling::otherToolTipsKept_data() {
+  QTest::addColumn<QStringList>("on");
+  QTest::addColumn<bool>("stampFirst");
+  QTest::addColumn<QString>("steps");
+  QTest::addColumn<QString>("tip");
+  const QString date = u"2026-12-15T10:41:07"_s;
+  const QString both = date + u"\nAcknowledged 12/15/26 10:41:07 AM on DESK-7"_s;
+  QTest::newRow("first repeat") << QStringList{C::kCollapse} << false << "a a" << date;
+  QTest::newRow("tracking switched on") << QStringList{} << false << "a T" << date;
+  QTest::newRow("acknowledged") << QStringList{C::kAcknowledge} << false << "a k" << both;
+  QTest::newRow("acknowledged, stamped first")
+      << QStringList{C::kAcknowledge} << true << "a k" << both;
+  QTest::newRow("tracking off after the acknowledgement")
+      << QStringList{C::kAcknowledge} << false << "a k T" << date;
+  QTest::newRow("acknowledged, repeated, tracking off and on")
+      << QStringList{C::kAcknowledge, C::kCollapse} << false << "a k a T T" << both;
+}
+
+void TestAlarmHandling::otherToolTipsKept() {
+  QFETCH(QStringList, on);
+  QFETCH(bool, stampFirst);
+  QFETCH(QString, steps);
+  QFETCH(QString, tip);
+  std::unique_ptr<Rig> r;
+  auto stamp = [&r](const QModelIndex &, int first, int last) {
+    for (int row = first; row <= last; ++row)
+      if (QListWidgetItem *item = r->list->item(row); item->toolTip().isEmpty())
+        item->setToolTip(u"2026-12-15T10:41:07"_s);
+  };
+  if (stampFirst) {
+    r = std::make_unique<Rig>(false, on);
+    QObject::connect(r->list->model(), &QAbstractItemModel::rowsInserted, stamp);
+    AlarmHandling::Hooks hooks;
+    r->handling = std::make_unique<AlarmHandling>(
+        AlarmHandling::Parts{&r->alarms, r->list, &r->window, r->tabs, 1}, r->preferences, r->clock,
+        u"DESK-7"_s, hooks);
+  } else {
+    r = std::make_unique<Rig>(true, on);
+    QObject::connect(r->list->model(), &QAbstractItemModel::rowsInserted, stamp);
+  }
+  for (const QString &step : steps.split(QLatin1Char(' '))) {
+    if (step == QLatin1String("a")) {
+      r->alarm("#4 Gateway temperature high");
+    } else if (step == QLatin1String("k")) {
+      r->handling->acknowledgeAll();
+    } else if (step == QLatin1String("T")) {
+      r->preferences.setValue(C::kAcknowledge, !r->handling->choices().acknowledge);
+    }
+  }
+  QCOMPARE(r->list->item(0)->toolTip(), tip);
 }
 
 void TestAlarmHandling::missingServiceAndTraySaidOnce() {

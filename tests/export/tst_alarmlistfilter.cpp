@@ -35,7 +35,10 @@ struct Rig {
 
   explicit Rig(bool withFilter = true) {
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    if (withFilter) filter = std::make_unique<AlarmListFilter>(list, box, count);
+    if (!withFilter) return;
+    filter = std::make_unique<AlarmListFilter>(list, box, count);
+    // As the window wires them: Clear takes the lines the filter shows.
+    alarms.setShown([this](int row) { return filter->shows(row); });
   }
   void alarm(const QString &text) { alarms.AlarmMessage(text.toLatin1()); }
   void alarms_(const QStringList &texts) {
@@ -216,13 +219,22 @@ void TestAlarmListFilter::clearWhileFiltered() {
   r.clear->click();
   QCOMPARE(r.list->count(), 3);
   QCOMPARE(r.countNow(), QStringLiteral("0 of 3"));
-  // Clear with nothing selected empties the list and adds its clear line.
+  // Clear with nothing selected takes the lines shown, leaves those hidden
+  // and adds its clear line.
+  r.box->setText(QStringLiteral("span"));
+  QCOMPARE(r.shown(), (QStringList{kFive[1], kFive[4]}));
+  r.clear->click();
+  QCOMPARE(r.list->count(), 2);
+  QCOMPARE(r.list->item(0)->text().mid(21), kFive[3]);
+  QVERIFY(r.list->item(1)->text().startsWith(QStringLiteral("Alarm list cleared on")));
+  QCOMPARE(r.countNow(), QStringLiteral("0 of 2"));
+  r.alarm(QStringLiteral("#2 Span 2 back"));
+  QCOMPARE(r.countNow(), QStringLiteral("1 of 3"));
+  // With the box empty again, it empties the list.
+  r.box->clear();
   r.clear->click();
   QCOMPARE(r.list->count(), 1);
   QVERIFY(r.list->item(0)->text().startsWith(QStringLiteral("Alarm list cleared on")));
-  QCOMPARE(r.countNow(), QStringLiteral("0 of 1"));
-  r.alarm(QStringLiteral("#2 Span 2 back"));
-  QCOMPARE(r.countNow(), QStringLiteral("1 of 2"));
 }
 
 void TestAlarmListFilter::selectionSharedWithTheList() {
@@ -345,6 +357,11 @@ void TestAlarmListFilter::emptyBoxLeavesTheListAlone() {
   filtered.clear->click();
   QCOMPARE(filtered.all(), plain.all());
   QCOMPARE(filtered.count->text(), QString());
+  // Nothing selected now: Clear empties both lists.
+  plain.clear->click();
+  filtered.clear->click();
+  QCOMPARE(filtered.all(), plain.all());
+  QCOMPARE(filtered.list->count(), 1);
 }
 
 void TestAlarmListFilter::countFollowsAtFramePace() {

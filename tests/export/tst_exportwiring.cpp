@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "alarm_handling/AlarmHandling.h"
 #include "alarm_handling/AlarmHandlingChoices.h"
 #include "app/Settings.h"
 #include "export/AlarmListFilter.h"
@@ -65,6 +66,7 @@ class TestExportWiring : public QObject {
   void eachSourceWritten();
   void cancelledOrUnwritable();
   void filterInTheWindow();
+  void filterNarrowsClearAndAcknowledgeAll();
   void contextMenuShared();
 
  private:
@@ -356,6 +358,34 @@ void TestExportWiring::filterInTheWindow() {
   QVERIFY(ex().filter()->view()->isHidden());
   ex().filter()->showCountNow();
   QCOMPARE(ex().filterCount()->text(), QString());
+}
+
+void TestExportWiring::filterNarrowsClearAndAcknowledgeAll() {
+  w_->preferences().setValue(AlarmHandlingChoices::kAcknowledge, true);
+  exportOn();
+  feed({"A#4 Span 2 LOS", "A#7 Span 3 AIS", "A#4 span 2 restored"});
+  AlarmHandling &handling = w_->session().alarmHandling();
+  QCOMPARE(handling.book().unacknowledged(), 3);
+  ex().filterBox()->setText(u"span 2"_s);
+  handling.acknowledgeAllAction()->trigger();
+  QCOMPARE(handling.book().unacknowledged(), 1);
+  // Clear with nothing selected: the hidden lines stay, the clear line is
+  // added.
+  w_->AlarmsList->clearSelection();
+  w_->Command1->click();
+  QStringList lines;
+  for (int row = 0; row < w_->AlarmsList->count(); ++row)
+    lines << w_->AlarmsList->item(row)->text();
+  QCOMPARE(lines.size(), 2);
+  QVERIFY2(lines[0].endsWith(u"---#7 Span 3 AIS"_s), qPrintable(lines[0]));
+  QVERIFY2(lines[1].startsWith(u"Alarm list cleared on"_s), qPrintable(lines[1]));
+  QCOMPARE(handling.book().unacknowledged(), 1);
+  // Export off: both act on every line again.
+  exportOn(false);
+  handling.acknowledgeAllAction()->trigger();
+  QCOMPARE(handling.book().unacknowledged(), 0);
+  w_->Command1->click();
+  QCOMPARE(w_->AlarmsList->count(), 1);
 }
 
 void TestExportWiring::contextMenuShared() {
