@@ -425,8 +425,8 @@ void TestAlarmHandling::busyOutSilence() {
 }
 
 // Ticks of the one-second timer at seconds after an alarm; "k" acknowledges
-// it, "m" mutes, "n" a new alarm, "w" a watchdog line (its own tones, not
-// the melody): the melodies played after the first.
+// every line, "k0" the alarm alone, "m" mutes, "n" a new alarm, "w" a watchdog line (its own tones,
+// not the melody): the melodies played after the first.
 void TestAlarmHandling::repeatUntilAcknowledged_data() {
   QTest::addColumn<QString>("alarm");
   QTest::addColumn<bool>("sounds");
@@ -440,7 +440,7 @@ void TestAlarmHandling::repeatUntilAcknowledged_data() {
   QTest::newRow("sounds off is silence") << "#4 hot" << false << "60 120" << 0;
   QTest::newRow("a watchdog line never repeats") << "#4 hot" << true << "k w 60 120" << 0;
   QTest::newRow("nor keeps an acknowledged alarm's melody going")
-      << "#4 hot" << true << "w 60 k 120 180" << 1;
+      << "#4 hot" << true << "w 60 k0 120 180" << 1;
 }
 
 void TestAlarmHandling::repeatUntilAcknowledged() {
@@ -456,6 +456,9 @@ void TestAlarmHandling::repeatUntilAcknowledged() {
   for (const QString &step : steps.split(QLatin1Char(' '))) {
     if (step == QLatin1String("k")) {
       r.handling->acknowledgeAll();
+    } else if (step == QLatin1String("k0")) {
+      r.select({0});
+      r.handling->acknowledgeSelected();
     } else if (step == QLatin1String("m")) {
       r.handling->muteAction()->trigger();
     } else if (step == QLatin1String("n")) {
