@@ -6,6 +6,7 @@ namespace {
 
 constexpr int kMostChannel = 9999;  // the 16-bit channel number, as four digits
 constexpr int kMostRange = 3200;    // a range wider than every span is not a list we sent
+constexpr int kMostScanned = 4096;  // characters of an alarm read for the channels it names
 
 // The end of a channel number: not part of a longer token (a decimal, a
 // time, an address, a word).
@@ -42,7 +43,10 @@ QSet<int> MaintenanceChannels::parseList(const QByteArray &list) {
   return channels;
 }
 
-QSet<int> MaintenanceChannels::namedChannels(const QString &text) {
+QSet<int> MaintenanceChannels::namedChannels(const QString &whole) {
+  // A channel is named near the start of an alarm; a huge text costs no
+  // more than its head, and what lies beyond it can only fail to silence.
+  const QString text = whole.left(kMostScanned);
   QSet<int> channels;
   auto add = [&channels](int ch) {
     if (isChannel(ch)) channels.insert(ch);

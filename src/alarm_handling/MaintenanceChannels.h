@@ -29,7 +29,7 @@ class MaintenanceChannels {
 
   // The channels of a list "101-103,105,"; a malformed item is skipped.
   static QSet<int> parseList(const QByteArray &list);
-  // The channels an alarm text names.
+  // The channels an alarm text names in its first 4,096 characters.
   static QSet<int> namedChannels(const QString &text);
 
  private:

@@ -76,6 +76,10 @@ void TestMaintenanceChannels::named_data() {
   QTest::newRow("a count alone") << "117 errors" << Channels{};
   QTest::newRow("a bare number") << "Busy on 101." << Channels{};
   QTest::newRow("a number after the span") << "Span 1 105 errors" << Channels{};
+  QTest::newRow("only the head of a huge text")
+      << QStringLiteral("Channel 105 ") + QString(5000, QLatin1Char('x')) +
+             QStringLiteral(" Channel 106")
+      << Channels{105};
 }
 
 void TestMaintenanceChannels::named() {
