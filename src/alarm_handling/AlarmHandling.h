@@ -71,8 +71,8 @@ class AlarmHandling final : public QObject {
   void setRelayUp(bool up);
 
   void acknowledgeSelected();
-  // The lines shown: while a view over the list (the filter) shows only
-  // some, as setShown says.
+  // Every waiting line shown: all of them, unless a view over the list
+  // (the filter) shows only some, as setShown tells.
   void acknowledgeAll();
   // Whether the list's row is shown; empty (the default): every row is.
   void setShown(std::function<bool(int row)> shown) { shown_ = std::move(shown); }
