@@ -18,9 +18,39 @@ QString shortest(T value) {
   return QString::fromLatin1(buffer.data(), end - buffer.data());
 }
 
+// A spreadsheet takes a cell that begins with one of these for a formula
+// (or, for TAB and CR, strips them and looks again).
+bool formulaLead(QChar c) {
+  return c == u'=' || c == u'+' || c == u'-' || c == u'@' || c == u'\t' || c == u'\r';
+}
+
+// "-2.5", "+7", "-1e+20": read as a number, not run as a formula.
+bool plainNumber(const QString &text) {
+  const QByteArray bytes = text.toLatin1();
+  const char *begin = bytes.constData();
+  const char *end = begin + bytes.size();
+  if (*begin == '+') ++begin;  // from_chars takes a minus only
+  double value = 0;
+  const auto [at, error] = std::from_chars(begin, end, value);
+  return error == std::errc() && at == end && begin != end;
+}
+
 }  // namespace
 
 QString field(const QString &text) {
+  if (!text.isEmpty() && formulaLead(text[0]) && !plainNumber(text)) {
+    // Kept as text: an apostrophe in front, inside quotes, which the
+    // spreadsheet shows without it.
+    QString out;
+    out.reserve(text.size() + 3);
+    out += QLatin1String("\"'");
+    for (const QChar c : text) {
+      if (c == u'"') out += u'"';
+      out += c;
+    }
+    out += u'"';
+    return out;
+  }
   bool quote = false;
   for (const QChar c : text)
     if (c == u',' || c == u'"' || c == u'\r' || c == u'\n') {

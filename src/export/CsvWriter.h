@@ -2,8 +2,11 @@
 // Comma-separated values as spreadsheets read them (RFC 4180): a header
 // row, then one row per record, each line ended by CR LF. A field that
 // holds a comma, a double quote, CR or LF is put in double quotes, a quote
-// inside it doubled; any other field is written as it is. The text is
-// UTF-8, without a byte order mark.
+// inside it doubled; any other field is written as it is. A text field that
+// begins with "=", "+", "-", "@", TAB or CR (and is not a plain number) is
+// written quoted with an apostrophe in front, so that a spreadsheet shows it
+// as text rather than running it as a formula: an alarm text may come from
+// anywhere. The text is UTF-8, without a byte order mark.
 //
 // Times are ISO 8601 with their offset from UTC; numbers are written the
 // same whatever the locale of the machine or the program (a point before

@@ -45,9 +45,11 @@ std::optional<QChar> keyOf(const QString &caption) {
 
 QStringList unique(const QStringList &captions, QString taken) {
   QStringList out;
+  QList<qsizetype> keyless;
   for (const QString &caption : captions) {
     const std::optional<QChar> key = keyOf(caption);
     if (!key) {
+      keyless << out.size();
       out << caption;
       continue;
     }
@@ -71,6 +73,18 @@ QStringList unique(const QStringList &captions, QString taken) {
     }
     taken += text[chosen].toLower();
     out << text.left(chosen) + QLatin1Char('&') + text.mid(chosen);
+  }
+  // A caption that had no key gets the first character still free, once
+  // every caption with a key of its own has kept or moved it.
+  for (const qsizetype at : keyless) {
+    const QString &text = out[at];
+    if (text.contains(QLatin1Char('&'))) continue;  // "R&&D": left as written
+    for (qsizetype i = 0; i < text.size(); ++i) {
+      if (!usable(text[i]) || taken.contains(text[i].toLower())) continue;
+      taken += text[i].toLower();
+      out[at] = text.left(i) + QLatin1Char('&') + text.mid(i);
+      break;
+    }
   }
   return out;
 }

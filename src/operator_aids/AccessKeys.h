@@ -3,8 +3,9 @@
 // group of captions: the items of one menu, or the menu titles and buttons
 // of one window. The first caption to claim a key keeps it; a later one
 // moves its "&" to the first free letter or digit after its old key, then
-// from its start, and loses it when every character is taken. "&&" is a
-// literal ampersand and stays as it is.
+// from its start, and loses it when every character is taken. A caption
+// without a key gets the first free letter or digit, after the others have
+// been served. "&&" is a literal ampersand and stays as it is.
 
 #include <QChar>
 #include <QString>

@@ -16,45 +16,74 @@ namespace {
 // value 8 a call coming in on the DS0, which keeps the colour, so an in-use
 // colour stands for a code out and that code + 8 in. What else a gateway
 // means by a code is its own, so the legend does not guess it.
-struct StateName {
-  qint16 code;
-  const char *words;
-};
-constexpr std::array<StateName, 10> kStateNames = {{
-    {0, "Idle"},
-    {1, "Idle"},
-    {2, "In use: a call carried or set up"},
-    {3, "In use: a call carried or set up"},
-    {4, "Idle"},
-    {5, "In use: a call carried or set up"},
-    {6, "In use: a call carried or set up"},
-    {7, "In use: a call carried or set up"},
-    {21, "In use: a call carried or set up"},
-    {22, "In use: a call carried or set up"},
-}};
+constexpr std::array<qint16, 10> kStateCodes = {0, 1, 2, 3, 4, 5, 6, 7, 21, 22};
 
 bool idle(qint16 code) {
   const int low = code & 7;
   return low == 0 || low == 1 || low == 4;
 }
 
-// "Idle (state 0)", "In use: a call carried or set up (state 2 out, 10 in)".
-QString stateName(const StateName &s) {
-  if (idle(s.code)) return QStringLiteral("%1 (state %2)").arg(QLatin1String(s.words)).arg(s.code);
-  const int in = s.code + 8;
-  // Code 14 is the incoming code of 6's colour with a meaning of its own.
+// The codes a colour stands for, first, as they are what tells one state
+// colour from another: "State 0", "State 2 out, 10 in", and for code 14,
+// the incoming code of 6's colour with a meaning of its own, "State 6 out;
+// 14 in, marked ? and without a light".
+QString stateCodes(qint16 code) {
+  if (idle(code)) return QStringLiteral("State %1").arg(code);
+  const int in = code + 8;
   if (in == 14)
-    return QStringLiteral("%1 (state %2 out); in, marked ? and without a light (state 14 in)")
-        .arg(QLatin1String(s.words))
-        .arg(s.code);
-  return QStringLiteral("%1 (state %2 out, %3 in)").arg(QLatin1String(s.words)).arg(s.code).arg(in);
+    return QStringLiteral("State %1 out; 14 in, marked ? and without a light").arg(code);
+  return QStringLiteral("State %1 out, %2 in").arg(code).arg(in);
 }
 
-QString stateMeaning(Colour colour) {
+QString stateCodesOf(Colour colour) {
   QStringList names;
-  for (const StateName &s : kStateNames)
-    if (StateColor(s.code) == colour) names << stateName(s);
+  for (const qint16 code : kStateCodes)
+    if (StateColor(code) == colour) names << stateCodes(code);
   return names.join(QStringLiteral("; or "));
+}
+
+// Up to four ids, then an ellipsis.
+QString idList(const std::set<qint32> &ids) {
+  QStringList names;
+  for (const qint32 id : ids) {
+    if (names.size() == 4) {
+      names << QStringLiteral("…");
+      break;
+    }
+    names << QString::number(id);
+  }
+  return names.join(QStringLiteral(", "));
+}
+
+// What the cells of one state colour show now.
+struct StateTally {
+  int channels = 0;
+  int out = 0;
+  int in = 0;
+  std::set<qint32> ids;
+};
+
+// "State 0: idle"; "State 2 out, 10 in: in use, 2 out and 1 in, peers 5, 7".
+QString stateMeaning(Colour colour, const StateTally &tally, bool ds0Groups) {
+  const QString codes = stateCodesOf(colour);
+  // Black is also the colour of every code without one of its own; such
+  // cells are idle as far as the monitor can tell.
+  bool inUse = false;
+  for (const qint16 code : kStateCodes)
+    if (StateColor(code) == colour && !idle(code)) inUse = true;
+  if (!inUse) return codes + QStringLiteral(": idle");
+  QStringList parts;
+  if (tally.out > 0) parts << QStringLiteral("%1 out").arg(tally.out);
+  if (tally.in > 0) parts << QStringLiteral("%1 in").arg(tally.in);
+  QString text = codes + QStringLiteral(": in use");
+  if (!parts.isEmpty()) text += QStringLiteral(", ") + parts.join(QStringLiteral(" and "));
+  if (!tally.ids.empty()) {
+    const QString what = ds0Groups ? QStringLiteral("DS0 group") : QStringLiteral("peer");
+    text +=
+        QStringLiteral(", %1%2 %3")
+            .arg(what, tally.ids.size() > 1 ? QStringLiteral("s") : QString(), idList(tally.ids));
+  }
+  return text;
 }
 
 struct Tally {
@@ -70,28 +99,28 @@ QString groupMeaning(const Tally &tally, bool ds0Groups) {
   // colour is idle, which is what the cells show.
   if (!ds0Groups && ids == std::set<qint32>{0} && tally.idle == tally.channels)
     return QStringLiteral("Peer 0, idle channels only");
-  QStringList names;
-  for (const qint32 id : ids) {
-    if (names.size() == 4) {
-      names << QStringLiteral("…");
-      break;
-    }
-    names << QString::number(id);
-  }
   const QString what = ds0Groups ? QStringLiteral("DS0 group") : QStringLiteral("Peer");
   return QStringLiteral("%1%2 %3%4")
-      .arg(what, ids.size() > 1 ? QStringLiteral("s") : QString(), names.join(QStringLiteral(", ")),
+      .arg(what, ids.size() > 1 ? QStringLiteral("s") : QString(), idList(ids),
            tally.incoming ? QStringLiteral(", incoming calls") : QString());
 }
 
 }  // namespace
 
 QList<LegendRow> colourLegend(const ChannelTable &table) {
-  std::map<quint32, int> states;
+  std::map<quint32, StateTally> states;
   std::map<quint32, Tally> groups;
   std::map<quint32, int> lights;
   for (const auto &[ch, cell] : table.cells()) {
-    if (cell.Sh_State.visible) ++states[cell.Sh_State.back.rgb];
+    if (cell.Sh_State.visible) {
+      StateTally &t = states[cell.Sh_State.back.rgb];
+      ++t.channels;
+      const StateTip::Kind kind = cell.Sh_State.tip.kind;
+      if (kind == StateTip::Kind::In || kind == StateTip::Kind::Out) {
+        ++(kind == StateTip::Kind::In ? t.in : t.out);
+        t.ids.insert(cell.Sh_State.tip.peer);
+      }
+    }
     const GroupSquare &sq = cell.Sh_Group;
     if (sq.visible && sq.opaque) {
       Tally &t = groups[sq.back.rgb];
@@ -107,9 +136,10 @@ QList<LegendRow> colourLegend(const ChannelTable &table) {
   }
 
   QList<LegendRow> rows;
-  for (const auto &[rgb, n] : states) {
+  for (const auto &[rgb, tally] : states) {
     const Colour c = Colour::fromRgb(rgb);
-    rows.append({LegendRow::Kind::State, c, stateMeaning(c), n});
+    rows.append(
+        {LegendRow::Kind::State, c, stateMeaning(c, tally, table.Ds0Groups()), tally.channels});
   }
   rows.append({LegendRow::Kind::Direction, std::nullopt,
                QStringLiteral("State box in the top-left corner: outgoing call (Ds0 out)"), 0});

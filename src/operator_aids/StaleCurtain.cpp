@@ -1,5 +1,6 @@
 #include "operator_aids/StaleCurtain.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
@@ -48,16 +49,27 @@ StaleCurtain::StaleCurtain(QWidget &covered) : QWidget(&covered) {
 void StaleCurtain::setBanner(const QString &text) {
   if (text == banner_) return;
   banner_ = text;
+  // The banner is painted, so a screen reader hears it from these.
+  setAccessibleName(banner_);
+  setAccessibleDescription(
+      banner_.isEmpty()
+          ? QString()
+          : banner_ + QStringLiteral(". The cells below show the last data received."));
   if (banner_.isEmpty()) {
     hide();
     showVeils(false);
     return;
   }
   if (parentWidget()) setGeometry(parentWidget()->rect());
+  const bool appearing = isHidden();
   raise();
   show();
   showVeils(true);
   update();
+  if (appearing) {
+    QAccessibleEvent alert(this, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
+  }
 }
 
 void StaleCurtain::alsoDim(QWidget &other) {

@@ -52,6 +52,33 @@ void TestCsvWriter::field_data() {
                                          << "a;b";
   QTest::newRow("non-ASCII kept") << "Zürich — 3"
                                   << "Zürich — 3";
+  // A text a spreadsheet would run as a formula is kept as text.
+  QTest::newRow("formula =") << "=HYPERLINK(\"http://x\",\"y\")"
+                             << "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\"";
+  QTest::newRow("formula +") << "+SUM(A1:A9)"
+                             << "\"'+SUM(A1:A9)\"";
+  QTest::newRow("formula -") << "-2+3"
+                             << "\"'-2+3\"";
+  QTest::newRow("formula @") << "@SUM(1)"
+                             << "\"'@SUM(1)\"";
+  QTest::newRow("leading TAB") << "\t=1"
+                               << "\"'\t=1\"";
+  QTest::newRow("leading CR") << "\r=1"
+                              << "\"'\r=1\"";
+  QTest::newRow("formula with a comma") << "=1,2"
+                                        << "\"'=1,2\"";
+  QTest::newRow("a phone number with a plus is text") << "+1 555 0100"
+                                                      << "\"'+1 555 0100\"";
+  QTest::newRow("negative number as it is") << "-2.5"
+                                            << "-2.5";
+  QTest::newRow("signed number as it is") << "+7"
+                                          << "+7";
+  QTest::newRow("exponent as it is") << "-1e+20"
+                                     << "-1e+20";
+  QTest::newRow("a lone sign is text") << "-"
+                                       << "\"'-\"";
+  QTest::newRow("not at the start: as it is") << "a=b+c"
+                                              << "a=b+c";
 }
 
 void TestCsvWriter::field() {

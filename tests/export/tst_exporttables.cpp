@@ -5,10 +5,12 @@
 
 #include <QTest>
 #include <QTimeZone>
+#include <algorithm>
 
 #include "export/ExportTables.h"
 #include "gateway_view/CallDetailPage.h"
 #include "gateway_view/ChannelTable.h"
+#include "summary/CallStats.h"
 
 namespace {
 QStringList L(std::initializer_list<const char *> texts) {
@@ -26,6 +28,7 @@ class TestExportTables : public QObject {
   void alarmLineTime();
   void alarmLines();
   void callStats();
+  void callStatsInTheReportsOrder();
   void summaryRows();
   void callDetailLines();
 };
@@ -92,6 +95,36 @@ void TestExportTables::callStats() {
   // No call at all: the total alone.
   QCOMPARE(export_tables::callStats({}, at).rows,
            (QList<QStringList>{{when, QStringLiteral("Total"), QStringLiteral("0")}}));
+}
+
+// The rows of the file read as the Stats report reads in the debug window:
+// each text the report hands over goes on top, so the window reads them
+// from the last handed over to the first, the heading above.
+void TestExportTables::callStatsInTheReportsOrder() {
+  const Colour green = Colour::fromRgb(0x00FF00);
+  const std::vector<CellLook> cells = {
+      {green, QStringLiteral(" 101 - O Pots ID  9")},
+      {green, QStringLiteral(" 102 - R VoIP ID  12")},
+      {green, QStringLiteral(" 103 - O Pots ID  9")},
+      {green, QStringLiteral(" 104 - R Ds0 group  3")},
+      {green, QStringLiteral(" 105 - R VoIP ID  12")},
+      {Colour::fromRgb(0x00CC00), QStringLiteral(" 106 - O Pots ID  1")},
+      {green, QStringLiteral(" 107 - O Pots ID  4")}};
+  const CallStatsTable stats = CountCalls(cells);
+  const QDateTime at(QDate(2027, 1, 1), QTime(10, 40, 5), Qt::UTC);
+
+  QStringList window = CallStatsTexts(stats, at);
+  std::reverse(window.begin(), window.end());
+  window.removeFirst();  // the heading
+  QStringList read;
+  for (const QString &text : window) read << text.trimmed();
+
+  QStringList written;
+  for (const QStringList &row : export_tables::callStats(stats, at).rows)
+    written << (row[1] == QLatin1String("Total") ? QStringLiteral("Total calls in the Gateway")
+                                                 : row[1]) +
+                   QStringLiteral(" =  ") + row[2];
+  QCOMPARE(written, read);
 }
 
 void TestExportTables::summaryRows() {

@@ -3,6 +3,7 @@
 // questions asked before traffic-changing actions.
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 
 #include "gateway_view/ChannelTable.h"
@@ -273,34 +274,44 @@ void TestAidsLogic::legend_data() {
       << QStringList{QStringLiteral("101,5,2,1,0"), QStringLiteral("102,5,10,1,0"),
                      QStringLiteral("103,7,0,0,0")}
       << false
-      << QStringList{QStringLiteral("Idle (state 0)=1"),
-                     QStringLiteral("In use: a call carried or set up (state 2 out, 10 in)=2")}
+      << QStringList{QStringLiteral("State 0: idle=1"),
+                     QStringLiteral("State 2 out, 10 in: in use, 1 out and 1 in, peer 5=2")}
       << 2 << QStringList{QStringLiteral("Peer 5=2"), QStringLiteral("Peer 7=1")};
   QTest::newRow("an incoming call's peer colour is told apart")
       << QStringList{QStringLiteral("101,30170,10,1,0"), QStringLiteral("102,30170,2,1,0")} << false
-      << QStringList{QStringLiteral("In use: a call carried or set up (state 2 out, 10 in)=2")} << 2
+      << QStringList{QStringLiteral("State 2 out, 10 in: in use, 1 out and 1 in, peer 30170=2")}
+      << 2
       << QStringList{QStringLiteral("Peer 30170, incoming calls=1"),
                      QStringLiteral("Peer 30170=1")};
   QTest::newRow("code 14 is in use without a light")
       << QStringList{QStringLiteral("201,9,14,3,3")} << false
-      << QStringList{QStringLiteral("In use: a call carried or set up (state 6 out); in, "
-                                    "marked ? and without a light (state 14 in)=1")}
+      << QStringList{QStringLiteral(
+             "State 6 out; 14 in, marked ? and without a light: in use, 1 in, peer 9=1")}
       << 0 << QStringList{QStringLiteral("Peer 9=1")};
+  QTest::newRow("the peers and directions a colour carries")
+      << QStringList{QStringLiteral("101,5,3,1,0"), QStringLiteral("102,7,11,1,0"),
+                     QStringLiteral("103,7,3,1,0"), QStringLiteral("104,9,2,1,0")}
+      << false
+      << QStringList{QStringLiteral("State 2 out, 10 in: in use, 1 out, peer 9=1"),
+                     QStringLiteral("State 3 out, 11 in: in use, 2 out and 1 in, peers 5, 7=3")}
+      << 4
+      << QStringList{QStringLiteral("Peer 5=1"), QStringLiteral("Peer 7=2"),
+                     QStringLiteral("Peer 9=1")};
   QTest::newRow("DS0 groups are named as such")
       << QStringList{QStringLiteral("101,3,1,0,0")} << true
-      << QStringList{QStringLiteral("Idle (state 1)=1")} << 0
+      << QStringList{QStringLiteral("State 1: idle=1")} << 0
       << QStringList{QStringLiteral("DS0 group 3=1")};
   QTest::newRow("peer 0 of idle channels only is said so")
       << QStringList{QStringLiteral("101,0,0,0,0"), QStringLiteral("102,0,1,0,0")} << false
-      << QStringList{QStringLiteral("Idle (state 0)=1"), QStringLiteral("Idle (state 1)=1")} << 0
+      << QStringList{QStringLiteral("State 0: idle=1"), QStringLiteral("State 1: idle=1")} << 0
       << QStringList{QStringLiteral("Peer 0, idle channels only=2")};
   QTest::newRow("peer 0 with a call is a peer like any other")
       << QStringList{QStringLiteral("101,0,0,0,0"), QStringLiteral("102,0,3,1,0")} << false
-      << QStringList{QStringLiteral("Idle (state 0)=1"),
-                     QStringLiteral("In use: a call carried or set up (state 3 out, 11 in)=1")}
+      << QStringList{QStringLiteral("State 0: idle=1"),
+                     QStringLiteral("State 3 out, 11 in: in use, 1 out, peer 0=1")}
       << 1 << QStringList{QStringLiteral("Peer 0=2")};
   QTest::newRow("DS0 group 0 is a group") << QStringList{QStringLiteral("101,0,0,0,0")} << true
-                                          << QStringList{QStringLiteral("Idle (state 0)=1")} << 0
+                                          << QStringList{QStringLiteral("State 0: idle=1")} << 0
                                           << QStringList{QStringLiteral("DS0 group 0=1")};
   QTest::newRow("every coloured code, one row per colour")
       << QStringList{QStringLiteral("101,1,0,0,0"),  QStringLiteral("102,1,1,0,0"),
@@ -309,17 +320,17 @@ void TestAidsLogic::legend_data() {
                      QStringLiteral("107,1,6,1,0"),  QStringLiteral("108,1,7,1,0"),
                      QStringLiteral("109,1,21,1,0"), QStringLiteral("110,1,22,1,0")}
       << false
-      << QStringList{QStringLiteral("Idle (state 0)=1"),
-                     QStringLiteral("Idle (state 4)=1"),
-                     QStringLiteral("In use: a call carried or set up (state 22 out, 30 in)=1"),
-                     QStringLiteral("In use: a call carried or set up (state 2 out, 10 in)=1"),
-                     QStringLiteral("In use: a call carried or set up (state 6 out); in, "
-                                    "marked ? and without a light (state 14 in)=1"),
-                     QStringLiteral("In use: a call carried or set up (state 5 out, 13 in)=1"),
-                     QStringLiteral("Idle (state 1)=1"),
-                     QStringLiteral("In use: a call carried or set up (state 21 out, 29 in)=1"),
-                     QStringLiteral("In use: a call carried or set up (state 3 out, 11 in)=1"),
-                     QStringLiteral("In use: a call carried or set up (state 7 out, 15 in)=1")}
+      << QStringList{QStringLiteral("State 0: idle=1"),
+                     QStringLiteral("State 4: idle=1"),
+                     QStringLiteral("State 22 out, 30 in: in use, 1 out, peer 1=1"),
+                     QStringLiteral("State 2 out, 10 in: in use, 1 out, peer 1=1"),
+                     QStringLiteral("State 6 out; 14 in, marked ? and without a light: in use, "
+                                    "1 out, peer 1=1"),
+                     QStringLiteral("State 5 out, 13 in: in use, 1 out, peer 1=1"),
+                     QStringLiteral("State 1: idle=1"),
+                     QStringLiteral("State 21 out, 29 in: in use, 1 out, peer 1=1"),
+                     QStringLiteral("State 3 out, 11 in: in use, 1 out, peer 1=1"),
+                     QStringLiteral("State 7 out, 15 in: in use, 1 out, peer 1=1")}
       << 7 << QStringList{QStringLiteral("Peer 1=10")};
 }
 
@@ -356,6 +367,10 @@ void TestAidsLogic::legend() {
     }
   }
   groups.sort();
+  // Each state colour is told apart by the words that lead its row.
+  QSet<QString> leads;
+  for (const QString &row : states) leads.insert(row.section(QLatin1Char(':'), 0, 0));
+  QCOMPARE(leads.size(), states.size());
   QTEST(states, "states");
   QTEST(lit, "lit");
   QTEST(groups, "groups");
@@ -408,9 +423,18 @@ void TestAidsLogic::accessKeys_data() {
   QTest::newRow("a literal ampersand stays and is never a key")
       << QStringList{QStringLiteral("&R&&D"), QStringLiteral("&Run")} << QString()
       << QStringList{QStringLiteral("&R&&D"), QStringLiteral("R&un")};
-  QTest::newRow("captions without a key are left alone")
+  QTest::newRow("captions without a key get the first free one")
       << QStringList{QStringLiteral("PeerID's"), QStringLiteral("Stats")} << QString()
-      << QStringList{QStringLiteral("PeerID's"), QStringLiteral("Stats")};
+      << QStringList{QStringLiteral("&PeerID's"), QStringLiteral("&Stats")};
+  QTest::newRow("a caption without a key never takes a later caption's key")
+      << QStringList{QStringLiteral("PeerID's"), QStringLiteral("&Ds0 Groups"),
+                     QStringLiteral("&Pause")}
+      << QStringLiteral("e")
+      << QStringList{QStringLiteral("Pee&rID's"), QStringLiteral("&Ds0 Groups"),
+                     QStringLiteral("&Pause")};
+  QTest::newRow("a caption without a key and nothing free stays without one")
+      << QStringList{QStringLiteral("&a"), QStringLiteral("a")} << QString()
+      << QStringList{QStringLiteral("&a"), QStringLiteral("a")};
 }
 
 void TestAidsLogic::accessKeys() {

@@ -3,6 +3,7 @@
 // never received, the questions before busy-out, return to service, test
 // call and close, the privileged banner and a refused password in words.
 
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
@@ -231,6 +232,14 @@ void TestOperatorAids::curtainOverStaleData() {
   QVERIFY(!curtain->isHidden());
   QCOMPARE(curtain->banner(),
            QStringLiteral("No data from the relay since 10:42:01 (silent for 15 s)"));
+  // The banner is painted: a screen reader reads it from the curtain's
+  // accessible name and description.
+  {
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(curtain);
+    QVERIFY(face);
+    QCOMPARE(face->text(QAccessible::Name), curtain->banner());
+    QVERIFY(face->text(QAccessible::Description).startsWith(curtain->banner()));
+  }
   QVERIFY(aids.statusBar()->linkText().contains(QStringLiteral("last message 15 s ago")));
 
   // Resumed: the next tick lifts the curtain.
@@ -238,6 +247,7 @@ void TestOperatorAids::curtainOverStaleData() {
   clock_.advance(1000);
   aids.onTick();
   QVERIFY(curtain->isHidden());
+  QVERIFY(QAccessible::queryAccessibleInterface(curtain)->text(QAccessible::Name).isEmpty());
 
   // The curtain follows the panel's size.
   w_->show();
@@ -517,6 +527,8 @@ void TestOperatorAids::uniqueKeysAndAlarmTimes() {
     QVERIFY2(keysUnique(group), qPrintable(group.join(u'|')));
   QCOMPARE(w_->Command2[5]->text(), QStringLiteral("Sta&rt"));
   QCOMPARE(w_->Truncate->text(), QStringLiteral("Har&d/Soft"));
+  // Every item reachable from the keyboard, also one that had no key.
+  QVERIFY2(accesskeys::keyOf(w_->PeerID->text()), qPrintable(w_->PeerID->text()));
   QCOMPARE(w_->AllowSounds->text(), QStringLiteral("All&ow Sounds"));
 
   w_->AlarmsList->addItem(QStringLiteral("12/15/26 10:42 AM --- test"));
