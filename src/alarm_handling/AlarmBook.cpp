@@ -7,7 +7,10 @@
 namespace {
 // A maintenance alarm is expected by whoever busied the channel out: it
 // waits for nobody.
-bool waiting(const AlarmEntry &e) { return e.alarm && !e.acknowledged && !e.maintenance; }
+// A replayed one was the relay's news when it was recorded.
+bool waiting(const AlarmEntry &e) {
+  return e.alarm && !e.acknowledged && !e.maintenance && !e.replayed;
+}
 }  // namespace
 
 bool AlarmBook::isAlarmLine(const QString &line) {
@@ -58,11 +61,13 @@ bool AlarmBook::audibleUnacknowledged() const {
   return false;
 }
 
-std::optional<int> AlarmBook::openWindow(const QString &text, qint32 tick, qint32 windowMs) const {
+std::optional<int> AlarmBook::openWindow(const QString &text, qint32 tick, qint32 windowMs,
+                                         bool replayed) const {
   // Lines are added in time order: walk back until the windows are closed.
   for (int row = size() - 1; row >= 0; --row) {
     const AlarmEntry &e = entries_.at(row);
     if (!e.alarm) continue;
+    if (e.replayed != replayed) return std::nullopt;
     const qint32 age = alarm_handling::ticksSince(tick, e.windowStartTick);
     if (age < 0 || age >= windowMs) return std::nullopt;
     if (e.text == text) return row;

@@ -21,9 +21,10 @@ struct AlarmEntry {
   QString acknowledgedBy;  // the workstation
   bool masked = false;
   bool maintenance = false;  // names a DS0 this monitor busied out: waits for nobody
+  bool replayed = false;     // fed by a replay of a log: waits for nobody
   // The alarm's text without its time stamp; what repeats are matched on.
   QString text;
-  qint32 windowStartTick = 0;  // tick count of the first occurrence
+  qint32 windowStartTick = 0;  // tick count of the first occurrence (replayed: ms into the log)
   int count = 1;               // occurrences in the window
   QDateTime last;              // time of the latest occurrence
 };
@@ -53,8 +54,11 @@ class AlarmBook {
   bool audibleUnacknowledged() const;
 
   // The row of the newest line with this text whose window, opened at
-  // windowStartTick, is still open at tick (less than windowMs ago).
-  std::optional<int> openWindow(const QString &text, qint32 tick, qint32 windowMs) const;
+  // windowStartTick, is still open at tick (less than windowMs ago). Lines
+  // of a replay and the relay's own are timed on different clocks: for
+  // either, a window of the other is closed.
+  std::optional<int> openWindow(const QString &text, qint32 tick, qint32 windowMs,
+                                bool replayed = false) const;
   // The text came again inside the row's window: one more occurrence at
   // when. An acknowledged line stays so: the window's end brings a new
   // line that waits.

@@ -22,6 +22,7 @@ namespace {
 constexpr int kLineRole = Qt::UserRole + 1;
 constexpr int kTickMs = 1000;
 const QString kMaintenanceMark = QStringLiteral("  [maintenance]");
+const QString kReplayedMark = QStringLiteral("  [replayed]");
 
 template <typename T>
 void setIfDifferent(QListWidgetItem *item, int role, const T &value) {
@@ -145,23 +146,29 @@ void AlarmHandling::readChoices() {
 
 AlarmList::Treatment AlarmHandling::treat(const QString &text, const QString &line, bool masked) {
   AlarmList::Treatment t;
+  const std::optional<qint32> recorded = replayed_ ? replayed_() : std::nullopt;
+  t.replayed = recorded.has_value();
   const qint32 tick = clock_.tickMs();
+  // A replayed alarm's window runs on the log's time: a seek feeds an hour
+  // in a moment.
+  const qint32 windowTick = recorded.value_or(tick);
   if (choices_.collapse) {
-    const auto row = book_.openWindow(text, tick, choices_.collapseSeconds * 1000);
+    const auto row =
+        book_.openWindow(text, windowTick, choices_.collapseSeconds * 1000, t.replayed);
     if (row) {
       book_.repeat(*row, clock_.now());
-      book_.holdBack(text);
+      if (!t.replayed) book_.holdBack(text);
       decorate(*row);
       showCounts();
       t.merged = true;
       return t;
     }
-    t.pageNote = alarm_handling::heldBackNote(book_.takeHeldBack(text));
+    if (!t.replayed) t.pageNote = alarm_handling::heldBackNote(book_.takeHeldBack(text));
   }
   const bool maintenance = choices_.busyOutSilence && maintenance_.silences(text);
   t.silent = maintenance;
-  pending_ = Pending{line, text, masked, maintenance};
-  if (!masked && !maintenance) {
+  pending_ = Pending{line, text, masked, maintenance, windowTick, t.replayed};
+  if (!masked && !maintenance && !t.replayed) {
     reminder_.alarmSounded(tick);
     notify(line);
   }
@@ -179,6 +186,8 @@ void AlarmHandling::rowsInserted(const QModelIndex &, int first, int last) {
       e.text = pending_->text;
       e.masked = pending_->masked;
       e.maintenance = pending_->maintenance;
+      e.windowStartTick = pending_->windowTick;
+      e.replayed = pending_->replayed;
       pending_.reset();
     } else {
       // A watchdog line: its text after the time stamp.
@@ -204,6 +213,7 @@ void AlarmHandling::decorate(int row) {
   if (!line.isValid()) line = item->text();
 
   QString shown = line.toString();
+  if (e.replayed) shown += kReplayedMark;
   if (e.maintenance) shown += kMaintenanceMark;
   if (e.count > 1) shown += alarm_handling::collapsedMark(e.count, e.last);
   if (shown != item->text()) {
@@ -215,7 +225,7 @@ void AlarmHandling::decorate(int row) {
   const bool acknowledged = choices_.acknowledge && e.acknowledged;
   std::optional<LineMark> mark;
   if (e.maintenance) mark = LineMark::Maintenance;
-  if (choices_.acknowledge)
+  if (choices_.acknowledge && !e.replayed)
     mark = acknowledged ? LineMark::Acknowledged : mark.value_or(LineMark::Waiting);
   static const QIcon waiting = alarm_icons::lineMark(LineMark::Waiting);
   static const QIcon done = alarm_icons::lineMark(LineMark::Acknowledged);

@@ -430,9 +430,9 @@ void TestReplayBar::backwardsForgetsWhatCameLater() {
   QCOMPARE(s.table().GblBrdMax(), qint16{1});
   QCOMPARE(r.w->AlarmsList->count(), listed + 1);
   QCOMPARE(r.w->LastAlarm->text(), middleBanner);
-  // The alarm handling saw the line leave: one alarm waits, not two.
+  // The alarm handling saw the line leave; a replayed line waits for nobody.
   QCOMPARE(s.alarmHandling().book().size(), listed + 1);
-  QCOMPARE(s.alarmHandling().book().unacknowledged(), waiting + 1);
+  QCOMPARE(s.alarmHandling().book().unacknowledged(), waiting);
 
   // Back before the first alarm: the banner the monitor had before the log.
   QVERIFY(r.engine().seekToRecord(1));
