@@ -54,11 +54,12 @@ bool AlarmBook::audibleUnacknowledged() const {
 }
 
 std::optional<int> AlarmBook::openWindow(const QString &text, bool maintenance, qint32 tick,
-                                         qint32 windowMs) const {
+                                         qint32 windowMs, bool replayed) const {
   // Lines are added in time order: walk back until the windows are closed.
   for (int row = size() - 1; row >= 0; --row) {
     const AlarmEntry &e = entries_.at(row);
     if (!e.alarm) continue;
+    if (e.replayed != replayed) return std::nullopt;
     const qint32 age = alarm_handling::ticksSince(tick, e.windowStartTick);
     if (age < 0 || age >= windowMs) return std::nullopt;
     if (e.text == text)

@@ -25,15 +25,16 @@ struct AlarmEntry {
   // Arrived while acknowledgements were tracked: only such a line waits, so
   // turning tracking on leaves the lines listed before it alone.
   bool tracked = true;
-  bool sounded = false;  // its melody was played: the one the reminder repeats
+  bool sounded = false;   // its melody was played: the one the reminder repeats
+  bool replayed = false;  // fed by a replay of a log: waits for nobody
   // The alarm's text without its time stamp; what repeats are matched on.
   QString text;
-  qint32 windowStartTick = 0;  // tick count of the first occurrence
+  qint32 windowStartTick = 0;  // tick count of the first occurrence (replayed: ms into the log)
   int count = 1;               // occurrences in the window
   QDateTime last;              // time of the latest occurrence
 
   // Waits to be acknowledged.
-  bool waiting() const { return alarm && tracked && !acknowledged && !maintenance; }
+  bool waiting() const { return alarm && tracked && !acknowledged && !maintenance && !replayed; }
 };
 
 class AlarmBook {
@@ -67,9 +68,11 @@ class AlarmBook {
   // windowStartTick, is still open at tick (less than windowMs ago), when
   // it is a maintenance line as the arriving alarm is or is not: a channel
   // back in service does not add its alarm to the line of its maintenance,
-  // nor does a busied-out one hide in a live alarm's line.
-  std::optional<int> openWindow(const QString &text, bool maintenance, qint32 tick,
-                                qint32 windowMs) const;
+  // nor does a busied-out one hide in a live alarm's line. Lines of a
+  // replay and the relay's own are timed on different clocks: for either,
+  // a window of the other is closed.
+  std::optional<int> openWindow(const QString &text, bool maintenance, qint32 tick, qint32 windowMs,
+                                bool replayed = false) const;
   // The text came again inside the row's window: one more occurrence at
   // when. An acknowledged line stays so: the window's end brings a new
   // line that waits.

@@ -25,6 +25,7 @@ constexpr int kLineRole = Qt::UserRole + 1;
 constexpr int kTipRole = Qt::UserRole + 2;
 constexpr int kTickMs = 1000;
 const QString kMaintenanceMark = QStringLiteral("  [maintenance]");
+const QString kReplayedMark = QStringLiteral("  [replayed]");
 
 template <typename T>
 void setIfDifferent(QListWidgetItem *item, int role, const T &value) {
@@ -170,24 +171,32 @@ void AlarmHandling::readChoices() {
 
 AlarmList::Treatment AlarmHandling::treat(const QString &text, const QString &line, bool masked) {
   AlarmList::Treatment t;
+  const std::optional<qint32> recorded = replayed_ ? replayed_() : std::nullopt;
+  t.replayed = recorded.has_value();
   const qint32 tick = clock_.tickMs();
   const bool maintenance = choices_.busyOutSilence && maintenance_.silences(text);
+  // A replayed alarm's window runs on the log's time: a seek feeds an hour
+  // in a moment.
+  const qint32 windowTick = recorded.value_or(tick);
   if (choices_.collapse) {
-    const auto row = book_.openWindow(text, maintenance, tick, choices_.collapseSeconds * 1000);
+    const auto row = book_.openWindow(text, maintenance, windowTick,
+                                      choices_.collapseSeconds * 1000, t.replayed);
     if (row) {
       book_.repeat(*row, clock_.now());
-      // A maintenance line never pages: nothing of it is held back.
-      if (!maintenance) book_.holdBack(text);
+      // A maintenance line never pages, nor does a replayed one: nothing of
+      // it is held back.
+      if (!maintenance && !t.replayed) book_.holdBack(text);
       decorate(*row);
       showCounts();
       t.merged = true;
       return t;
     }
-    if (!maintenance) t.pageNote = alarm_handling::heldBackNote(book_.takeHeldBack(text));
+    if (!maintenance && !t.replayed)
+      t.pageNote = alarm_handling::heldBackNote(book_.takeHeldBack(text));
   }
   t.silent = maintenance;
-  const bool sounds = !masked && !maintenance;
-  pending_ = Pending{line, text, masked, maintenance, sounds};
+  const bool sounds = !masked && !maintenance && !t.replayed;
+  pending_ = Pending{line, text, masked, maintenance, sounds, windowTick, t.replayed};
   if (sounds) {
     reminder_.alarmSounded(tick);
     notify(line);
@@ -208,6 +217,8 @@ void AlarmHandling::rowsInserted(const QModelIndex &, int first, int last) {
       e.masked = pending_->masked;
       e.maintenance = pending_->maintenance;
       e.sounded = pending_->sounded;
+      e.windowStartTick = pending_->windowTick;
+      e.replayed = pending_->replayed;
       pending_.reset();
     } else {
       // A watchdog line: its text after the time stamp.
@@ -233,6 +244,7 @@ void AlarmHandling::decorate(int row) {
   if (!line.isValid()) line = item->text();
 
   QString shown = line.toString();
+  if (e.replayed) shown += kReplayedMark;
   if (e.maintenance) shown += kMaintenanceMark;
   if (e.count > 1) shown += alarm_handling::collapsedMark(e.count, e.last);
   if (shown != item->text()) {

@@ -6,6 +6,11 @@
 // submenu and kept in the preferences; with all of them off the list
 // behaves as the classic console's.
 //
+// An alarm a replay of a message log feeds is a review of what happened, not
+// news: its line is marked as replayed and waits for nobody, it notifies,
+// pages and restarts the repeated melody never, and its collapse window
+// runs on the time it was recorded, so a seek and playing give one list.
+//
 // The book mirrors the list row for row through the list's model, so
 // Clear, Delete and the trim keep the count of unacknowledged alarms right
 // whoever removes the lines.
@@ -83,6 +88,11 @@ class AlarmHandling final : public QObject {
 
   const AlarmBook &book() const { return book_; }
   const AlarmHandlingChoices &choices() const { return choices_; }
+  // Asked for each alarm: the time (ms into its log) it was recorded when a
+  // replay feeds it, nothing for an alarm from the relay. Unset: every alarm
+  // is the relay's.
+  using Replayed = std::function<std::optional<qint32>()>;
+  void setReplayed(Replayed replayed) { replayed_ = std::move(replayed); }
   // Where notifications go; the session bus's service until set.
   void setNotifier(DesktopNotifier *notifier);
   QSystemTrayIcon *trayIcon() const { return tray_; }
@@ -123,8 +133,11 @@ class AlarmHandling final : public QObject {
     bool masked = false;
     bool maintenance = false;
     bool sounded = false;
+    qint32 windowTick = 0;  // what its collapse window is timed on
+    bool replayed = false;
   };
   std::optional<Pending> pending_;
+  Replayed replayed_;
 
   QTimer ticker_;
   QMenu *menu_ = nullptr;

@@ -71,7 +71,8 @@ void AlarmList::AlarmMessage(const QByteArray &payload) {
   setLastAlarm(line);
 
   // 7. The page.
-  if (hooks_.enablePager && hooks_.enablePager() && hooks_.sendPage && !treatment.silent)
+  if (hooks_.enablePager && hooks_.enablePager() && hooks_.sendPage && !treatment.silent &&
+      !treatment.replayed)
     hooks_.sendPage(line + treatment.pageNote);
 }
 

@@ -44,9 +44,10 @@ class AlarmList final : public QObject {
   // What the alarm handling beyond the classic console makes of one alarm,
   // asked once its line is built and judged by the filter.
   struct Treatment {
-    bool merged = false;  // it repeats a line: no sound, no new line, no page
-    bool silent = false;  // under maintenance: no sound, no page
-    QString pageNote;     // follows the line in its page
+    bool merged = false;    // it repeats a line: no sound, no new line, no page
+    bool silent = false;    // under maintenance: no sound, no page
+    bool replayed = false;  // fed by a replay of a log: no page
+    QString pageNote;       // follows the line in its page
   };
   using Treat = std::function<Treatment(const QString &text, const QString &line, bool masked)>;
 

@@ -7,6 +7,7 @@
 #include "alarms/Pager.h"
 #include "main_window/MainWindowView.h"
 #include "main_window/MonitorSession.h"
+#include "main_window/ReplayWiring.h"
 #include "metrics/ChannelCensus.h"
 #include "metrics/CountingMailer.h"
 #include "metrics/MetricsRegistry.h"
@@ -14,11 +15,30 @@
 #include "relay/Dispatcher.h"
 #include "relay/RelayLink.h"
 
+namespace {
+
+// Hands the registry the messages of the relay; those a replay fed pass by.
+class RelayTraffic final : public DispatchTap {
+ public:
+  RelayTraffic(MetricsRegistry &registry, ReplayWiring &replay)
+      : registry_(registry), replay_(replay) {}
+  void taken(char type) override {
+    if (!replay_.replayedOffset()) registry_.taken(type);
+  }
+
+ private:
+  MetricsRegistry &registry_;
+  ReplayWiring &replay_;
+};
+
+}  // namespace
+
 MetricsWiring::MetricsWiring(MonitorSession &session, const Clock &clock)
     : session_(session),
       registry_(std::make_unique<MetricsRegistry>(clock)),
+      tap_(std::make_unique<RelayTraffic>(*registry_, session.replay())),
       server_(std::make_unique<MetricsServer>([this] { return page(); })) {
-  session_.dispatcher().setTap(registry_.get());
+  session_.dispatcher().setTap(tap_.get());
   Pager &pager = session_.alarms().pager();
   mailer_ = std::make_unique<CountingMailer>(pager.mailer(), *registry_);
   pager.setMailer(*mailer_);

@@ -1,6 +1,8 @@
 #pragma once
 // Wires the metrics page to the running monitor (--metrics): the registry
-// sees every message the dispatcher takes and every page the pager sends,
+// sees every message the dispatcher takes from the relay (a log replayed
+// under the replay controls is no relay traffic) and every page the pager
+// sends,
 // and a scrape reads the link, the ring, the channel cells and the alarm
 // book as they are at that moment. Made only when the option is given;
 // without it nothing of this runs.
@@ -14,6 +16,7 @@
 
 class Clock;
 class CountingMailer;
+class DispatchTap;
 class MetricsRegistry;
 class MetricsServer;
 class MonitorSession;
@@ -38,6 +41,7 @@ class MetricsWiring final : public QObject {
  private:
   MonitorSession &session_;
   std::unique_ptr<MetricsRegistry> registry_;
+  std::unique_ptr<DispatchTap> tap_;
   std::unique_ptr<CountingMailer> mailer_;
   std::unique_ptr<MetricsServer> server_;
 };

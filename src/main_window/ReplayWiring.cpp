@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QSignalBlocker>
 
+#include "alarm_handling/AlarmHandling.h"
 #include "alarms/AlarmSubsystem.h"
 #include "gateway_view/ChannelPanel.h"
 #include "main_window/MonitorMain.h"
@@ -17,7 +18,8 @@
 #include "tools/MessageLogControl.h"
 
 ReplayWiring::ReplayWiring(MonitorMain &window, MonitorSession &session, Dialogs &dialogs)
-    : w_(window), session_(session), dialogs_(dialogs) {
+    : w_(window), session_(session), dialogs_(dialogs), replayed_(session.ring()) {
+  session_.alarmHandling().setReplayed([this] { return replayedOffset(); });
   Preferences &prefs = w_.preferences();
   menuItem_ = new QAction(QStringLiteral("Repla&y controls"), w_.Options);
   menuItem_->setObjectName(QStringLiteral("ReplayControls"));
@@ -31,6 +33,7 @@ ReplayWiring::ReplayWiring(MonitorMain &window, MonitorSession &session, Dialogs
 }
 
 ReplayWiring::~ReplayWiring() {
+  session_.alarmHandling().setReplayed({});
   session_.messageLog().setDriver({});
   if (bar_) delete bar_;
 }
@@ -55,8 +58,13 @@ void ReplayWiring::drain() {
 bool ReplayWiring::start(const QString &path) {
   if (!engine_) {
     replay::ReplayEngine::Hooks hooks;
-    hooks.play = [this](const QByteArray &text) { session_.ring().store(text); };
+    // The engine has moved its position to the record it feeds.
+    hooks.play = [this](const QByteArray &text) {
+      replayed_.storing(engine_->positionMs());
+      session_.ring().store(text);
+    };
     hooks.rebuild = [this](const QByteArray &text) {
+      replayed_.storing(engine_->positionMs());
       session_.ring().store(text);
       drain();
     };

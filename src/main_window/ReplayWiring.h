@@ -11,6 +11,11 @@
 // previous alarm, a loop) puts that back before the log is fed again, so
 // the state reached is the one playing to that point gives. The link load,
 // the summaries and the debug window are left as they stand.
+//
+// What a replay feeds is a review, not news from the relay: the alarm
+// handling and the metrics ask replayedOffset() about the message being
+// handled, and a replayed one neither notifies, pages, repeats nor counts as
+// relay traffic.
 
 #include <QList>
 #include <QObject>
@@ -21,6 +26,7 @@
 
 #include "alarms/AlarmList.h"
 #include "gateway_view/ChannelTable.h"
+#include "replay/ReplayedMessages.h"
 
 class Dialogs;
 class MonitorMain;
@@ -45,6 +51,10 @@ class ReplayWiring : public QObject {
   // The engine and bar of the playback running now (or the last one).
   replay::ReplayEngine *engine() const { return engine_.get(); }
   replay::ReplayBar *bar() const;
+  // The recorded offset of the message the dispatcher took last, when a
+  // replay under the bar fed it; nothing for a message from the relay, and
+  // for every message of a playback with the bar switched off.
+  std::optional<qint32> replayedOffset() { return replayed_.taken(); }
 
  private:
   void apply();
@@ -71,4 +81,5 @@ class ReplayWiring : public QObject {
     AlarmList::Mark alarms;
   };
   std::optional<Snapshot> snapshot_;
+  replay::ReplayedMessages replayed_;
 };

@@ -4,7 +4,9 @@
 // acknowledged, collapsed and maintenance lines and their marks; the page
 // rule of collapsed repeats, maintenance lines and live alarms kept apart;
 // silence of busied-out channels; the repeated melody; other features'
-// tool tips kept; and a missing notification service or tray said once.
+// tool tips kept; alarms a replay feeds (marked, waiting for nobody, not
+// paged, not restarting the melody, collapsed on their recorded time); and
+// a missing notification service or tray said once.
 
 #include <QAction>
 #include <QKeyEvent>
@@ -115,6 +117,8 @@ class TestAlarmHandling : public QObject {
   void repeatUntilAcknowledged();
   void otherToolTipsKept_data();
   void otherToolTipsKept();
+  void replayedAlarms_data();
+  void replayedAlarms();
   void missingServiceAndTraySaidOnce();
 };
 
@@ -528,6 +532,72 @@ void TestAlarmHandling::otherToolTipsKept() {
     }
   }
   QCOMPARE(r->list->item(0)->toolTip(), tip);
+}
+
+// Steps, blank-separated: l (an alarm from the relay), rN (the same alarm
+// fed by a replay, recorded N seconds into its log), wN (N seconds pass on
+// the wall clock), t (a tick of the one-second timer). Tracking, the
+// repeated melody and collapsing (60 s) are on. The lines after their time
+// stamps (collapsed marks without their time), the pages, the alarms
+// waiting and the melodies repeated.
+void TestAlarmHandling::replayedAlarms_data() {
+  QTest::addColumn<QString>("steps");
+  QTest::addColumn<QStringList>("lines");
+  QTest::addColumn<int>("pages");
+  QTest::addColumn<int>("waiting");
+  QTest::addColumn<int>("repeats");
+  const QString live = u"#31 slip"_s;
+  const QString replayed = u"#31 slip  [replayed]"_s;
+  QTest::newRow("marked, waiting for nobody, not paged")
+      << "r0 r100" << QStringList{replayed, replayed} << 0 << 0 << 0;
+  QTest::newRow("collapsed on the recorded time")
+      << "r0 r10 r70 r200 r210 r229"
+      << QStringList{replayed + u"  (x2"_s, replayed, replayed + u"  (x3"_s} << 0 << 0 << 0;
+  QTest::newRow("recorded close together, handled far apart")
+      << "r0 w200 r10" << QStringList{replayed + u"  (x2"_s} << 0 << 0 << 0;
+  QTest::newRow("the relay's and a replay's never collapse together")
+      << "l r5 l w5 r6" << QStringList{live, replayed, live, replayed} << 2 << 2 << 0;
+  QTest::newRow("the relay's after a replay page again")
+      << "l w10 r0 w10 l" << QStringList{live, replayed, live} << 2 << 2 << 0;
+  QTest::newRow("the melody of a waiting alarm keeps its time")
+      << "l w50 r0 w10 t" << QStringList{live, replayed} << 1 << 1 << 1;
+  QTest::newRow("a replayed alarm never repeats")
+      << "r0 w60 t w60 t" << QStringList{replayed} << 0 << 0 << 0;
+}
+
+void TestAlarmHandling::replayedAlarms() {
+  QFETCH(QString, steps);
+  QFETCH(QStringList, lines);
+  QFETCH(int, pages);
+  QFETCH(int, waiting);
+  QFETCH(int, repeats);
+  Rig r(true, {C::kAcknowledge, C::kRepeat, C::kCollapse});
+  std::optional<qint32> recorded;
+  r.handling->setReplayed([&recorded] { return recorded; });
+  for (const QString &step : steps.split(QLatin1Char(' '))) {
+    const char op = step.front().toLatin1();
+    if (op == 'l' || op == 'r') {
+      recorded = op == 'r' ? std::optional<qint32>(step.mid(1).toInt() * 1000) : std::nullopt;
+      r.alarm("#31 slip");
+    } else if (op == 'w') {
+      r.clock.advance(step.mid(1).toInt() * 1000LL);
+    } else if (op == 't') {
+      r.handling->tick();
+    }
+  }
+  QStringList shown;
+  for (const QString &line : r.lines()) {
+    const QString text = line.mid(line.indexOf(QLatin1String("---")) + 3);
+    shown << text.left(text.indexOf(QLatin1String(", last ")));
+  }
+  QCOMPARE(shown, lines);
+  QCOMPARE(r.paged.size(), pages);
+  QCOMPARE(r.handling->book().unacknowledged(), waiting);
+  QCOMPARE(r.melodies, repeats);
+  // Only the lines that wait carry the waiting mark.
+  for (int row = 0; row < r.list->count(); ++row)
+    QCOMPARE(r.list->item(row)->data(Qt::DecorationRole).isValid(),
+             !r.list->item(row)->text().contains(QLatin1String("[replayed]")));
 }
 
 void TestAlarmHandling::missingServiceAndTraySaidOnce() {

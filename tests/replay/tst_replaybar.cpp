@@ -431,7 +431,7 @@ void TestReplayBar::backwardsForgetsWhatCameLater() {
   QCOMPARE(r.w->AlarmsList->count(), listed + 1);
   QCOMPARE(r.w->LastAlarm->text(), middleBanner);
   // The alarm handling saw the line leave; with tracking off no line
-  // waits.
+  // waits, and a replayed line waits for nobody.
   QCOMPARE(s.alarmHandling().book().size(), listed + 1);
   QCOMPARE(s.alarmHandling().book().unacknowledged(), waiting);
 
