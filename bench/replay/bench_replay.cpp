@@ -5,9 +5,16 @@
 // time of a seek to the middle of the log's time span, as far as the replay
 // itself goes (the index, reading and feeding) and with the channel table
 // applying every channel status on the way (the bulk of what the monitor does
-// in a seek).
+// in a seek), and of "◀ Alarm" from there.
 //
-//   bench_replay [--size-mb N] [--dir FOLDER]
+// With --alarm-dense every record is a bare alarm ("A", 11 bytes a record),
+// the log that makes an index of every alarm the largest.
+//
+// With --damaged-mb N the log starts with N MB of lines that are no record
+// (a recording damaged at its start): printed then are the time open()
+// takes, the time to the first record fed and a rewind to the start.
+//
+//   bench_replay [--size-mb N] [--dir FOLDER] [--alarm-dense] [--damaged-mb N]
 
 #include <sys/resource.h>
 
@@ -44,11 +51,21 @@ void resetPeakRss() {
 
 // Relay traffic of 16 spans: channel statuses, call information and an
 // alarm every thousand records, 3 ms apart on average.
-qint64 generate(const QString &path, qint64 bytes, qint64 &records) {
+qint64 generate(const QString &path, qint64 bytes, bool alarmDense, qint64 damagedBytes,
+                qint64 &records) {
   QFile f(path);
   if (!f.open(QIODevice::WriteOnly)) return -1;
   QByteArray chunk;
   qint64 written = 0;
+  const QByteArray junk = "t101,30170,10,5,0\r\n";  // its quotes lost
+  while (written < damagedBytes) {
+    chunk.clear();
+    while (chunk.size() < (1 << 20)) chunk += junk;
+    if (f.write(chunk) != chunk.size()) return -1;
+    written += chunk.size();
+  }
+  chunk.clear();
+  bytes += written;
   quint32 seed = 7;
   qint64 offset = 0;
   records = 0;
@@ -56,7 +73,9 @@ qint64 generate(const QString &path, qint64 bytes, qint64 &records) {
     seed = seed * 1664525u + 1013904223u;
     const int ch = 101 + static_cast<int>(seed >> 8) % 16 * 100 + static_cast<int>(seed >> 20) % 31;
     QByteArray m;
-    if (records % 1000 == 999)
+    if (alarmDense)
+      m = "A";
+    else if (records % 1000 == 999)
       m = "A#" + QByteArray::number(seed % 40) + " Span " + QByteArray::number(ch / 100) + " alarm";
     else if (seed % 5 == 0)
       m = "c" + QByteArray::number(ch) + ",R 5551234 -> 5556789";
@@ -84,13 +103,17 @@ int main(int argc, char **argv) {
   qint64 sizeMb = 1024;
   QString folder;
   const QStringList args = app.arguments();
+  const bool alarmDense = args.contains(QLatin1String("--alarm-dense"));
+  qint64 damagedMb = 0;
   for (qsizetype i = 1; i + 1 < args.size(); ++i) {
+    if (args[i] == QLatin1String("--damaged-mb")) damagedMb = args[i + 1].toLongLong();
     if (args[i] == QLatin1String("--size-mb")) sizeMb = args[i + 1].toLongLong();
     if (args[i] == QLatin1String("--dir")) folder = args[i + 1];
   }
   QTemporaryDir dir(folder.isEmpty() ? QDir::tempPath() + QStringLiteral("/bench_replay-XXXXXX")
                                      : folder + QStringLiteral("/bench_replay-XXXXXX"));
-  if (!dir.isValid() || QStorageInfo(dir.path()).bytesAvailable() < sizeMb * 2 * 1024 * 1024) {
+  if (!dir.isValid() ||
+      QStorageInfo(dir.path()).bytesAvailable() < (sizeMb + damagedMb) * 2 * 1024 * 1024) {
     std::fprintf(stderr, "no room for a %lld MB log in %s\n", static_cast<long long>(sizeMb),
                  qPrintable(dir.path()));
     return 1;
@@ -99,7 +122,8 @@ int main(int argc, char **argv) {
   QElapsedTimer t;
   t.start();
   qint64 records = 0;
-  const qint64 bytes = generate(path, sizeMb * 1024 * 1024, records);
+  const qint64 bytes =
+      generate(path, sizeMb * 1024 * 1024, alarmDense, damagedMb * 1024 * 1024, records);
   if (bytes < 0) return 1;
   std::printf("log: %lld bytes, %lld records, written in %.1f s\n", static_cast<long long>(bytes),
               static_cast<long long>(records), double(t.elapsed()) / 1000.0);
@@ -120,11 +144,29 @@ int main(int argc, char **argv) {
       ++statuses;
     }
   };
+  // The state a seek builds, kept on the way and put back to go back: the
+  // channel table's contents, as the monitor keeps it.
+  hooks.keep = [&]() -> std::any { return table.contents(); };
+  hooks.putBack = [&](const std::any &state) {
+    table.restore(std::any_cast<const ChannelTable::Contents &>(state));
+  };
   replay::ReplayEngine engine(clock, hooks);
   t.restart();
   if (!engine.open(path)) return 1;
   engine.pause();
   const double openMs = double(t.nsecsElapsed()) / 1e6;
+  if (damagedMb > 0) {
+    t.restart();
+    engine.seekToRecord(1);
+    const double firstMs = double(t.nsecsElapsed()) / 1e6;
+    t.restart();
+    engine.seekToRecord(0);
+    std::printf(
+        "damaged start: open() %.2f ms, then the first record fed after %.2f ms, "
+        "a rewind to the start %.2f ms\n",
+        openMs, firstMs, double(t.nsecsElapsed()) / 1e6);
+    fed = 0;
+  }
   QEventLoop wait;
   QObject::connect(&engine, &replay::ReplayEngine::indexReady, &wait, &QEventLoop::quit);
   QObject::connect(&engine, &replay::ReplayEngine::indexFailed, &wait, &QEventLoop::quit);
@@ -134,14 +176,14 @@ int main(int argc, char **argv) {
   if (!index) return 1;
   const long rssIndexed = peakRssKiB();
   std::printf(
-      "open: first record after %.2f ms; index of %lld records (%zu strides, %zu alarms) "
+      "open: first record after %.2f ms; index of %lld records (%zu strides, %lld alarms) "
       "after %.2f s (%.0f MB/s)\n",
       openMs, static_cast<long long>(index->recordCount()), index->strides().size(),
-      index->alarms().size(), indexS, double(bytes) / 1048576.0 / indexS);
+      static_cast<long long>(index->alarmCount()), indexS, double(bytes) / 1048576.0 / indexS);
   std::printf("peak RSS: %ld KiB before opening, %ld KiB when indexed\n", rssBefore, rssIndexed);
 
   const qint32 middle = static_cast<qint32>(
-      (static_cast<qint64>(index->firstOffsetMs()) + index->lastOffsetMs()) / 2);
+      (static_cast<qint64>(index->firstOffsetMs()) + index->highestOffsetMs()) / 2);
   // The index alone: a reader at the first record of the middle, as an
   // export starts.
   t.restart();
@@ -174,6 +216,18 @@ int main(int argc, char **argv) {
       "%.0f ns each)\n",
       tableS, static_cast<long long>(fed), static_cast<long long>(statuses),
       tableS * 1e9 / double(fed));
+  // "◀ Alarm" twice from the middle: to the alarm just passed, then to the
+  // one before it.
+  for (int press = 1; press <= 2; ++press) {
+    fed = 0;
+    const qint64 from = engine.fed();
+    t.restart();
+    const bool moved = engine.previousAlarm();
+    const double backMs = double(t.nsecsElapsed()) / 1e6;
+    std::printf("previous alarm %d: %s from record %lld to %lld, %.2f ms (%lld records fed)\n",
+                press, moved ? "moved" : "did not move", static_cast<long long>(from),
+                static_cast<long long>(engine.fed()), backMs, static_cast<long long>(fed));
+  }
   std::printf("peak RSS at the end: %ld KiB\n", peakRssKiB());
   return 0;
 }

@@ -78,6 +78,13 @@ bool ReplayWiring::start(const QString &path) {
       drain();
       restoreSnapshot();
     };
+    // States kept on the way through the log, to go back from the nearest
+    // one rather than from the first record.
+    hooks.keep = [this]() -> std::any { return current(); };
+    hooks.putBack = [this](const std::any &state) {
+      drain();
+      putBack(std::any_cast<const Snapshot &>(state));
+    };
     // The alarms a seek passes over are listed, not sounded or paged: the
     // operator is looking for a moment, and the room heard them when they
     // happened. The menu items come back as they were.
@@ -114,20 +121,25 @@ void ReplayWiring::stop() {
   snapshot_.reset();
 }
 
-void ReplayWiring::takeSnapshot() {
+void ReplayWiring::takeSnapshot() { snapshot_ = current(); }
+
+void ReplayWiring::restoreSnapshot() {
+  if (snapshot_) putBack(*snapshot_);
+}
+
+ReplayWiring::Snapshot ReplayWiring::current() {
   Snapshot s;
   s.table = session_.table().contents();
   for (const auto &[span, label] : s.table.spanLabels)
     if (const QCheckBox *box = session_.panel().Trace(span)) s.spanCaptions[span] = box->text();
   s.alarms = session_.alarms().list().mark();
-  snapshot_ = std::move(s);
+  return s;
 }
 
-void ReplayWiring::restoreSnapshot() {
-  if (!snapshot_) return;
-  session_.table().restore(snapshot_->table);
-  for (const auto &[span, caption] : snapshot_->spanCaptions)
+void ReplayWiring::putBack(const Snapshot &s) {
+  session_.table().restore(s.table);
+  for (const auto &[span, caption] : s.spanCaptions)
     if (QCheckBox *box = session_.panel().Trace(span); box && box->text() != caption)
       box->setText(caption);
-  session_.alarms().list().rollBack(snapshot_->alarms);
+  session_.alarms().list().rollBack(s.alarms);
 }

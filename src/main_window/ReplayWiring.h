@@ -9,8 +9,10 @@
 // noted: the channel table's contents, the span labels' captions and the
 // alarm list's lines. Going back to the first record (a seek backwards, the
 // previous alarm, a loop) puts that back before the log is fed again, so
-// the state reached is the one playing to that point gives. The link load,
-// the summaries and the debug window are left as they stand.
+// the state reached is the one playing to that point gives; the same state
+// noted on the way lets the engine go back from a point near the target
+// instead. The link load, the summaries and the debug window are left as
+// they stand.
 //
 // What a replay feeds is a review, not news from the relay: the alarm
 // handling and the metrics ask replayedOffset() about the message being
@@ -80,6 +82,9 @@ class ReplayWiring : public QObject {
     std::map<qint16, QString> spanCaptions;
     AlarmList::Mark alarms;
   };
+  // What the log's messages build now, and that given back.
+  Snapshot current();
+  void putBack(const Snapshot &s);
   std::optional<Snapshot> snapshot_;
   replay::ReplayedMessages replayed_;
 };

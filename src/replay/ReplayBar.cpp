@@ -160,7 +160,7 @@ qint32 ReplayBar::sliderTime(int value) const {
   const LogIndex *index = engine_.index();
   if (!index) return engine_.positionMs();
   const qint64 first = index->firstOffsetMs();
-  const qint64 span = qint64(index->lastOffsetMs()) - first;
+  const qint64 span = qint64(index->highestOffsetMs()) - first;
   return static_cast<qint32>(first + span * value / kSliderSteps);
 }
 
@@ -168,7 +168,7 @@ int ReplayBar::sliderValue(qint32 offsetMs) const {
   const LogIndex *index = engine_.index();
   if (!index) return 0;
   const qint64 first = index->firstOffsetMs();
-  const qint64 span = qint64(index->lastOffsetMs()) - first;
+  const qint64 span = qint64(index->highestOffsetMs()) - first;
   if (span <= 0) return kSliderSteps;
   return static_cast<int>(
       std::clamp<qint64>((offsetMs - first) * kSliderSteps / span, 0, kSliderSteps));
@@ -184,12 +184,12 @@ void ReplayBar::refresh() {
   }
   indexProgress_->setVisible(!index);
   position_->setEnabled(index != nullptr);
-  previousAlarm_->setEnabled(index && !index->alarms().empty());
-  nextAlarm_->setEnabled(index && !index->alarms().empty());
+  previousAlarm_->setEnabled(index && index->alarmCount() > 0);
+  nextAlarm_->setEnabled(index && index->alarmCount() > 0);
   if (!position_->isSliderDown()) {
     position_->setValue(sliderValue(engine_.positionMs()));
     QString t = offsetText(engine_.positionMs());
-    if (index) t += QStringLiteral(" of ") + offsetText(index->lastOffsetMs());
+    if (index) t += QStringLiteral(" of ") + offsetText(index->highestOffsetMs());
     time_->setText(t);
   }
   QString n = c.toString(engine_.fed());

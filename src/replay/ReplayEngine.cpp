@@ -15,6 +15,7 @@ namespace {
 constexpr int kLongestSleepMs = 250;
 // Records written between two flushes of an export.
 constexpr qint64 kExportFlushEvery = 4096;
+constexpr qint64 kNoLimit = std::numeric_limits<qint64>::max();
 
 // Tells the seeking hook that a seek feeds, for as long as it does.
 class Seeking {
@@ -51,16 +52,13 @@ void ReplayEngine::stopIndexing() {
 bool ReplayEngine::open(const QString &path) {
   close();
   if (!reader_.open(path)) return false;
-  next_ = reader_.next();
-  if (!next_) {
+  readNext(kSearchBytes, false);  // the first record, or the search goes on in poll()
+  if (!next_ && !searching_) {
     reader_.close();
     return false;
   }
   path_ = path;
   open_ = true;
-  fed_ = 0;
-  positionMs_ = next_->offsetMs;
-  waitMs_ = kFirstMessageMs;
   lastTick_ = clock_.tickMs();
   paused_ = false;
   endSignalled_ = false;
@@ -102,22 +100,65 @@ void ReplayEngine::close() {
   timer_.stop();
   reader_.close();
   next_.reset();
+  searching_ = false;
+  firstPos_ = -1;
   index_.reset();
+  kept_.clear();
+  landedAlarm_ = -1;
   open_ = false;
   fed_ = 0;
+  positionMs_ = 0;
 }
 
-void ReplayEngine::feedNext(const Feed &feed, bool paced) {
+void ReplayEngine::readNext(qint64 readLimit, bool paced) {
+  next_ = reader_.next(readLimit);
+  searching_ = !next_ && !reader_.atEnd();
+  if (!next_) return;
+  nextPos_ = reader_.recordStart();
+  if (fed_ == 0) {
+    if (firstPos_ < 0) firstPos_ = nextPos_;
+    positionMs_ = next_->offsetMs;
+    waitMs_ = kFirstMessageMs;
+    return;
+  }
+  const int gap = pace_.nextInterval(next_->offsetMs);
+  const double wait = speed_ == kAsFastAsPossible ? 0.0 : gap / speed_;
+  waitMs_ = paced ? waitMs_ + wait : wait;
+}
+
+void ReplayEngine::finishSearch() {
+  if (searching_) readNext(kNoLimit, true);
+}
+
+void ReplayEngine::feedNext(const Feed &feed, bool paced, qint64 readLimit) {
   const messagelog::Record r = std::move(*next_);
-  next_ = reader_.next();
   ++fed_;
   positionMs_ = r.offsetMs;
-  if (next_) {
-    const int gap = pace_.nextInterval(next_->offsetMs);
-    const double wait = speed_ == kAsFastAsPossible ? 0.0 : gap / speed_;
-    waitMs_ = paced ? waitMs_ + wait : wait;
-  }
+  highestFedMs_ = fed_ == 1 ? r.offsetMs : std::max(highestFedMs_, r.offsetMs);
+  readNext(readLimit, paced);
   if (feed) feed(r.message);
+}
+
+void ReplayEngine::keepState() {
+  if (!hooks_.keep || !hooks_.putBack || !next_) return;
+  if (fed_ < (kept_.empty() ? 0 : kept_.back().record) + kKeepEvery) return;
+  if (hooks_.backlog && hooks_.backlog() > 0) return;  // the monitor is not there yet
+  kept_.push_back({fed_, nextPos_, positionMs_, highestFedMs_, hooks_.keep()});
+  if (kept_.size() <= kMaxKept) return;
+  // One goes: the one whose neighbours stand closest together for how far
+  // back they are, so that the states kept thin out with the distance.
+  std::size_t drop = 0;
+  double closest = std::numeric_limits<double>::infinity();
+  for (std::size_t i = 0; i + 1 < kept_.size(); ++i) {
+    const auto before = static_cast<double>(i > 0 ? kept_[i - 1].record : 0);
+    const double gap = static_cast<double>(kept_[i + 1].record) - before;
+    const double closeness = gap / (static_cast<double>(fed_) - before);
+    if (closeness < closest) {
+      closest = closeness;
+      drop = i;
+    }
+  }
+  kept_.erase(kept_.begin() + static_cast<std::ptrdiff_t>(drop));
 }
 
 void ReplayEngine::poll() {
@@ -127,20 +168,24 @@ void ReplayEngine::poll() {
       static_cast<qint32>(static_cast<quint32>(now) - static_cast<quint32>(lastTick_));
   lastTick_ = now;
   if (paused_) return;
+  keepState();
+  if (searching_) readNext(kSearchBytes, true);
   if (next_) {
     if (speed_ == kAsFastAsPossible) {
       for (int i = 0; i < kBatch && next_; ++i) {
         if (hooks_.backlog && hooks_.backlog() >= kBatch) break;
-        feedNext(hooks_.play, true);
+        feedNext(hooks_.play, true, kSearchBytes);
       }
       waitMs_ = 0;
     } else {
       waitMs_ -= elapsed;
-      for (int i = 0; i < kBatch && next_ && waitMs_ <= 0; ++i) feedNext(hooks_.play, true);
+      for (int i = 0; i < kBatch && next_ && waitMs_ <= 0; ++i)
+        feedNext(hooks_.play, true, kSearchBytes);
     }
   }
-  if (!next_) {
-    if (loop_ && rewind()) {
+  if (!next_ && !searching_) {
+    // At the end; a log with no record at all is not played again.
+    if (loop_ && fed_ > 0 && rewind(kSearchBytes)) {
       schedule();
       return;
     }
@@ -159,8 +204,8 @@ void ReplayEngine::schedule() {
     timer_.stop();
     return;
   }
-  if (!next_) {  // the end is told by the next poll
-    if (!endSignalled_) timer_.start(0);
+  if (!next_) {  // the search goes on, or the end is told, in the next poll
+    if (searching_ || !endSignalled_) timer_.start(0);
     return;
   }
   int ms = 0;
@@ -202,30 +247,70 @@ void ReplayEngine::setSpeed(double speed) {
 bool ReplayEngine::step() {
   if (!open_) return false;
   if (!paused_) pause();
+  finishSearch();
   if (!next_) return false;
-  feedNext(hooks_.play, false);
+  feedNext(hooks_.play, false, kNoLimit);
   emit stateChanged();
   return true;
 }
 
-bool ReplayEngine::rewind() {
+bool ReplayEngine::rewind(qint64 readLimit) {
   if (hooks_.reset) hooks_.reset();
-  if (!reader_.seek(0)) return false;
-  next_ = reader_.next();
+  kept_.clear();
+  landedAlarm_ = -1;
+  // Whatever comes before the first record is not read again.
+  if (!reader_.seek(firstPos_ >= 0 ? firstPos_ : 0)) return false;
   fed_ = 0;
   endSignalled_ = false;
   pace_.paced = false;
-  if (!next_) return false;
-  positionMs_ = next_->offsetMs;
-  waitMs_ = kFirstMessageMs;
-  return true;
+  readNext(readLimit, false);
+  return next_.has_value() || searching_;
+}
+
+bool ReplayEngine::goBack(const std::function<bool(const Kept &)> &fits) {
+  const auto it = std::find_if(kept_.rbegin(), kept_.rend(), fits);
+  if (it == kept_.rend()) return rewind(kNoLimit);
+  kept_.erase(it.base(), kept_.end());
+  const Kept &k = kept_.back();
+  if (!reader_.seek(k.filePos)) return rewind(kNoLimit);
+  hooks_.putBack(k.state);
+  fed_ = k.record;
+  positionMs_ = k.positionMs;
+  highestFedMs_ = k.highestMs;
+  endSignalled_ = false;
+  pace_.paced = true;
+  pace_.PrevLogOffset = k.positionMs;
+  readNext(kNoLimit, false);
+  return next_.has_value();
 }
 
 bool ReplayEngine::seekTo(qint32 offsetMs) {
   if (!open_) return false;
   const Seeking seeking(hooks_);
-  if (fed_ > 0 && offsetMs < positionMs_ && !rewind()) return false;
-  while (next_ && next_->offsetMs <= offsetMs) feedNext(hooks_.rebuild, false);
+  landedAlarm_ = -1;
+  finishSearch();
+  // A state kept fits when no record before it is recorded after offsetMs.
+  if (fed_ > 0 && offsetMs < positionMs_ &&
+      !goBack([offsetMs](const Kept &k) { return k.highestMs <= offsetMs; }))
+    return false;
+  while (next_ && next_->offsetMs <= offsetMs) {
+    feedNext(hooks_.rebuild, false, kNoLimit);
+    keepState();
+  }
+  lastTick_ = clock_.tickMs();
+  schedule();
+  emit stateChanged();
+  return true;
+}
+
+bool ReplayEngine::feedTo(qint64 n) {
+  const Seeking seeking(hooks_);
+  finishSearch();
+  if (n < fed_ && !goBack([n](const Kept &k) { return k.record <= n; })) return false;
+  while (next_ && fed_ < n) {
+    feedNext(hooks_.rebuild, false, kNoLimit);
+    keepState();
+  }
   lastTick_ = clock_.tickMs();
   schedule();
   emit stateChanged();
@@ -234,26 +319,28 @@ bool ReplayEngine::seekTo(qint32 offsetMs) {
 
 bool ReplayEngine::seekToRecord(qint64 n) {
   if (!open_) return false;
-  const Seeking seeking(hooks_);
-  if (n < fed_ && !rewind()) return false;
-  while (next_ && fed_ < n) feedNext(hooks_.rebuild, false);
-  lastTick_ = clock_.tickMs();
-  schedule();
-  emit stateChanged();
-  return true;
+  landedAlarm_ = -1;
+  return feedTo(n);
 }
 
 bool ReplayEngine::nextAlarm() {
-  if (!index_) return false;
+  if (!open_ || !index_) return false;
   // The alarm fed last is record fed_ - 1.
   const auto a = index_->alarmAfter(fed_ - 1);
-  return a && seekToRecord(a->record + 1);
+  if (!a || !feedTo(a->record + 1)) return false;
+  landedAlarm_ = a->record;
+  return true;
 }
 
 bool ReplayEngine::previousAlarm() {
-  if (!index_) return false;
-  const auto a = index_->alarmBefore(fed_ - 1);
-  return a && seekToRecord(a->record + 1);
+  if (!open_ || !index_) return false;
+  // The alarm just passed, unless it is the one handled last or the one
+  // the last jump landed on: then the one before it.
+  auto a = index_->alarmBefore(fed_);
+  if (a && (a->record == fed_ - 1 || a->record == landedAlarm_)) a = index_->alarmBefore(a->record);
+  if (!a || !feedTo(a->record + 1)) return false;
+  landedAlarm_ = a->record;
+  return true;
 }
 
 QString offsetText(qint32 offsetMs) {
@@ -295,13 +382,20 @@ std::optional<qint64> exportIncident(const QString &source, const LogIndex *inde
   if (toMs < fromMs) return fail(QStringLiteral("The end of the incident is before its start."));
   messagelog::Reader reader;
   if (!reader.open(source)) return fail(QStringLiteral("Cannot read ") + source);
-  if (index && !index->strides().empty()) reader.seek(index->strideBeforeTime(fromMs).filePos);
+  // Every record is looked at, wherever the offsets go back, but those
+  // before the first point the index shows the times can start and after
+  // the point from which every record is later.
+  qint64 stopAt = -1;
+  if (index && !index->strides().empty()) {
+    reader.seek(index->strideBeforeTime(fromMs).filePos);
+    if (const auto end = index->strideAfterTime(toMs)) stopAt = end->filePos;
+  }
   messagelog::Writer writer;
   if (!writer.open(dest)) return fail(QStringLiteral("Cannot create ") + dest);
   qint64 written = 0;
   while (const auto r = reader.next()) {
-    if (r->offsetMs > toMs) break;
-    if (r->offsetMs < fromMs) continue;
+    if (stopAt >= 0 && reader.recordStart() >= stopAt) break;
+    if (r->offsetMs < fromMs || r->offsetMs > toMs) continue;
     writer.append(r->offsetMs, r->message);
     if (++written % kExportFlushEvery == 0 && !writer.flush()) return fail(writer.error());
   }

@@ -13,7 +13,18 @@
 // A seek rebuilds the monitor's state: every message up to the target goes
 // through the rebuild hook, which handles it at once; the screen follows
 // afterwards. Going back starts from the log's first record after the reset
-// hook.
+// hook, or from a point kept on the way: every kKeepEvery records, while
+// the monitor has handled every message fed, the keep hook gives the
+// monitor's state and the engine keeps it with the place in the file (at
+// most kMaxKept of them, closer together near the position). Going back
+// puts the latest fitting one back through the put-back hook and feeds on
+// from there.
+//
+// Lines that are no record are read past kSearchBytes at a time per poll
+// while playing, so a damaged stretch of the file (before the first record
+// too) never holds the caller for long; a seek reads past them at once.
+// The place of the first record is remembered, so going back to the start
+// does not read a damaged start again.
 //
 // An index of the log (LogIndex) is built on a worker thread when the log is
 // opened; playback and seeks by time do not wait for it, the alarm jumps and
@@ -23,11 +34,13 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <any>
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "replay/LogIndex.h"
 #include "tools/MessageLog.h"
@@ -47,6 +60,11 @@ class ReplayEngine : public QObject {
     std::function<void()> reset;         // before a seek goes back to the first record
     std::function<qsizetype()> backlog;  // messages played and not yet handled
     std::function<void(bool)> seeking;   // true before a seek feeds, false after it
+    // The monitor's state now, every message fed handled; and that state
+    // given back (messages played and not yet handled are handled first).
+    // Without them going back always starts from the first record.
+    std::function<std::any()> keep;
+    std::function<void(const std::any &)> putBack;
   };
 
   static constexpr double kMinSpeed = 0.25;
@@ -57,6 +75,11 @@ class ReplayEngine : public QObject {
   // keeps the monitor at.
   static constexpr int kBatch = 1000;
   static constexpr int kFirstMessageMs = 10;
+  // Records between two states kept, and how many are kept at most.
+  static constexpr qint64 kKeepEvery = LogIndex::kStride;
+  static constexpr std::size_t kMaxKept = 16;
+  // Bytes read at most per poll while looking for the next record.
+  static constexpr qint64 kSearchBytes = 4 * 1024 * 1024;
 
   ReplayEngine(const Clock &clock, Hooks hooks, QObject *parent = nullptr);
   ~ReplayEngine() override;
@@ -89,14 +112,24 @@ class ReplayEngine : public QObject {
   // Afterwards records 0..n-1 have been fed.
   bool seekToRecord(qint64 n);
   // The state right after the next / previous alarm record was handled.
+  // The previous one is the last alarm before the one handled last, or
+  // before the one the last alarm jump landed on when the playback has
+  // passed no other alarm since: pressed again and again while playing, it
+  // goes further back each time.
   bool nextAlarm();
   bool previousAlarm();
 
   // Records fed so far; the next one fed is record fed().
   qint64 fed() const { return fed_; }
-  // Offset of the record fed last (the first record's before any).
+  // Offset of the record fed last (the first record's before any; 0 while
+  // the first record is still being looked for).
   qint32 positionMs() const { return positionMs_; }
-  bool atEnd() const { return !next_.has_value(); }
+  bool atEnd() const { return !next_.has_value() && !searching_; }
+  // The next record is still being looked for past lines that are no
+  // record.
+  bool searching() const { return searching_; }
+  // The states kept to go back to.
+  std::size_t keptCount() const { return kept_.size(); }
 
   const LogIndex *index() const { return index_ ? &*index_ : nullptr; }
   // Bytes indexed and the file's size while the index builds.
@@ -112,10 +145,31 @@ class ReplayEngine : public QObject {
   void stateChanged();
 
  private:
-  // Feeds next_ through feed and reads the record after it; paced adds its
-  // gap to the wait, otherwise the wait becomes that gap.
-  void feedNext(const Feed &feed, bool paced);
-  bool rewind();
+  // A state kept: records 0..record-1 fed and handled.
+  struct Kept {
+    qint64 record = 0;
+    qint64 filePos = 0;     // of record `record`
+    qint32 positionMs = 0;  // of record record-1
+    qint32 highestMs = 0;   // the highest offset of records 0..record-1
+    std::any state;
+  };
+
+  // Feeds next_ through feed and reads the record after it (reading no
+  // more than readLimit bytes); paced adds its gap to the wait, otherwise
+  // the wait becomes that gap.
+  void feedNext(const Feed &feed, bool paced, qint64 readLimit);
+  // Reads next_; searching_ tells when it was not found within readLimit.
+  void readNext(qint64 readLimit, bool paced);
+  // Reads on to the next record, however far it is.
+  void finishSearch();
+  // Back to the first record, reading no more than readLimit bytes.
+  bool rewind(qint64 readLimit);
+  // Back to the latest state kept that fits, or to the first record; the
+  // states kept after it are dropped.
+  bool goBack(const std::function<bool(const Kept &)> &fits);
+  void keepState();
+  // Feeds records up to n through the rebuild hook.
+  bool feedTo(qint64 n);
   void schedule();
   void stopIndexing();
 
@@ -127,8 +181,14 @@ class ReplayEngine : public QObject {
   QString path_;
   bool open_ = false;
   std::optional<messagelog::Record> next_;
+  qint64 nextPos_ = 0;    // where next_ begins in the file
+  qint64 firstPos_ = -1;  // where the first record begins, once found
+  bool searching_ = false;
   qint64 fed_ = 0;
   qint32 positionMs_ = 0;
+  qint32 highestFedMs_ = 0;  // the highest offset fed since the start
+  qint64 landedAlarm_ = -1;  // the alarm record the last alarm jump landed on
+  std::vector<Kept> kept_;
   double waitMs_ = 0;  // until next_ is due
   qint32 lastTick_ = 0;
   bool paused_ = false;
@@ -152,9 +212,11 @@ QString offsetText(qint32 offsetMs);
 std::optional<qint32> parseOffset(const QString &text);
 
 // Writes the records of source recorded from fromMs to toMs (both included),
-// with their offsets, as a new log at dest. The index, when given, lets the
-// reading start near fromMs. The number of records written, or nothing with
-// the reason in error.
+// with their offsets, in the order of the file, as a new log at dest: every
+// one of them, wherever the file's offsets go back (recordings joined in
+// one file). The index, when given, lets the reading start near fromMs and
+// end where no later record falls within the times. The number of records
+// written, or nothing with the reason in error.
 std::optional<qint64> exportIncident(const QString &source, const LogIndex *index, qint32 fromMs,
                                      qint32 toMs, const QString &dest, QString *error = nullptr);
 

@@ -265,6 +265,7 @@ void Reader::close() {
   pos_ = 0;
   eof_ = true;
   skipped_ = 0;
+  recordStart_ = 0;
   state_.restart();
 }
 
@@ -286,13 +287,24 @@ bool Reader::fill() {
   return true;
 }
 
-std::optional<Record> Reader::next() {
+std::optional<Record> Reader::next() { return next(std::numeric_limits<qint64>::max()); }
+
+std::optional<Record> Reader::next(qint64 readLimit) {
+  const qint64 stopAt = file_.pos() > std::numeric_limits<qint64>::max() - readLimit
+                            ? std::numeric_limits<qint64>::max()
+                            : file_.pos() + readLimit;
+  auto withinLimit = [&] { return file_.pos() < stopAt; };
   for (;;) {
-    if (state_.idle() && pos_ >= data_.size() && !fill()) return std::nullopt;
+    if (state_.idle() && pos_ >= data_.size() && !(withinLimit() && fill())) return std::nullopt;
     bool needMore = false;
+    const qint64 start = position();
     auto r = parse(data_, pos_, eof_, needMore, state_);
-    if (r) return r;
+    if (r) {
+      recordStart_ = start;
+      return r;
+    }
     if (needMore) {
+      if (!withinLimit()) return std::nullopt;
       fill();  // at the end of the file, parse again with the data as final
       continue;
     }

@@ -131,9 +131,16 @@ class Reader {
   void close();
   // The next readable record; nothing at the end of the file.
   std::optional<Record> next();
+  // The same, reading no more than about readLimit bytes of the file on the
+  // way: nothing too when the record has not been found within them
+  // (atEnd() tells which). Called again, it reads on from where it stopped.
+  std::optional<Record> next(qint64 readLimit);
   bool atEnd() const;
   // Lines and records skipped because they were no record or too long.
-  int skipped() const { return skipped_; }
+  qint64 skipped() const { return skipped_; }
+  // Byte offset in the file where the record next() gave last begins, after
+  // whatever was skipped before it: seek() there reads that record again.
+  qint64 recordStart() const { return recordStart_; }
 
   // Byte offset in the file of what next() reads first. Between two calls it
   // stands at a record's boundary: reading on from there after seek() gives
@@ -152,7 +159,8 @@ class Reader {
   QByteArray data_;
   qsizetype pos_ = 0;
   bool eof_ = true;
-  int skipped_ = 0;
+  qint64 skipped_ = 0;
+  qint64 recordStart_ = 0;
   ParseState state_;
 };
 

@@ -3,7 +3,9 @@
 // gives, cell by cell; the bar's controls reach the engine and export an
 // incident; with the bar switched off Play Log File plays as it always has.
 // Going back in the log (a seek backwards, the previous alarm) gives the
-// panel and the alarm list that playing to that point gives too.
+// panel and the alarm list that playing to that point gives too, from the
+// first record or from a state kept on the way through a longer log. The
+// span of two recordings joined in one file.
 
 #include <QAction>
 #include <QComboBox>
@@ -14,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -27,6 +30,7 @@
 #include "main_window/MonitorMain.h"
 #include "main_window/MonitorSession.h"
 #include "main_window/ReplayWiring.h"
+#include "platform/Clock.h"
 #include "platform/RecordingMailer.h"
 #include "platform/RecordingTone.h"
 #include "platform/ScriptedDialogs.h"
@@ -141,6 +145,8 @@ class TestReplayBar : public QObject {
   void backwardsGivesPlayedState_data();
   void backwardsGivesPlayedState();
   void backwardsForgetsWhatCameLater();
+  void backFromAStateKept();
+  void spanOfJoinedRecordings();
 
  private:
   // A relay-sim recording with alarms, made once for the cases that use it.
@@ -352,8 +358,8 @@ void TestReplayBar::backwardsGivesPlayedState() {
   a.engine().pause();
   QTRY_VERIFY_WITH_TIMEOUT(a.engine().index(), 10000);
   const qint64 count = a.engine().index()->recordCount();
-  QVERIFY2(a.engine().index()->alarms().size() >= 4,
-           qPrintable(QString::number(a.engine().index()->alarms().size())));
+  QVERIFY2(a.engine().index()->alarmCount() >= 4,
+           qPrintable(QString::number(a.engine().index()->alarmCount())));
   const QStringList before = alarmLines(*a.w->AlarmsList);
   if (toEnd == u"seek") {
     QVERIFY(a.engine().seekToRecord(count));
@@ -454,4 +460,61 @@ void TestReplayBar::backwardsForgetsWhatCameLater() {
   r.engine().pause();
   QTRY_COMPARE(s.ring().pendingCount(), 0);
   QVERIFY(r.w->AlarmsList->count() <= listed + 2);
+}
+
+void TestReplayBar::backFromAStateKept() {
+  // Long enough for states to be kept on the way to its end.
+  QTemporaryDir dir;
+  const QString logPath = write(dir.filePath(QStringLiteral("long.Log")),
+                                generated(int(3 * replay::ReplayEngine::kKeepEvery + 700)));
+  Replayer a(logPath, true);
+  a.engine().pause();
+  QTRY_VERIFY_WITH_TIMEOUT(a.engine().index(), 10000);
+  QVERIFY(a.engine().seekToRecord(a.engine().index()->recordCount()));
+  QVERIFY(a.engine().keptCount() > 0);
+  QVERIFY(a.engine().previousAlarm());
+  QVERIFY(a.engine().previousAlarm());
+  QVERIFY(a.engine().seekTo(a.engine().positionMs() - 20000));
+  const qint64 target = a.engine().fed();
+  QVERIFY(target > 3 * replay::ReplayEngine::kKeepEvery - 1000);
+
+  // A fresh monitor played one message at a time to the same record.
+  Replayer b(logPath, true);
+  b.engine().pause();
+  while (b.engine().fed() < target) {
+    QVERIFY(b.engine().step());
+    if (b.engine().fed() % 500 == 0) QTRY_COMPARE(b.w->session().ring().pendingCount(), 0);
+  }
+  QTRY_COMPARE(b.w->session().ring().pendingCount(), 0);
+  QCOMPARE(a.cells(), b.cells());
+  QCOMPARE(alarmLines(*a.w->AlarmsList), alarmLines(*b.w->AlarmsList));
+  QCOMPARE(a.w->LastAlarm->text().section(QLatin1String("---"), 1),
+           b.w->LastAlarm->text().section(QLatin1String("---"), 1));
+  QCOMPARE(a.w->session().alarms().list().mark().added,
+           b.w->session().alarms().list().mark().added);
+  QCOMPARE(a.w->session().alarmHandling().book().unacknowledged(),
+           b.w->session().alarmHandling().book().unacknowledged());
+}
+
+void TestReplayBar::spanOfJoinedRecordings() {
+  // Two recordings in one file: the second starts again at 0.
+  QTemporaryDir dir;
+  const QString logPath =
+      write(dir.filePath(QStringLiteral("joined.Log")),
+            {{0, "W"}, {5000, "t101,30170,10,5,0"}, {10930, "W"}, {0, "W"}, {10, "W"}});
+  ManualClock clock;
+  ScriptedDialogs dialogs;
+  replay::ReplayEngine engine(clock, {});
+  QVERIFY(engine.open(logPath));
+  engine.pause();
+  QTRY_VERIFY_WITH_TIMEOUT(engine.index(), 10000);
+  replay::ReplayBar bar(engine, dialogs);
+  QVERIFY(engine.seekToRecord(3));  // the end of the first
+  bar.refresh();
+  QCOMPARE(bar.timeLabel()->text(), QStringLiteral("0:00:10.930 of 0:00:10.930"));
+  QCOMPARE(bar.position()->value(), bar.position()->maximum());
+  QVERIFY(engine.seekToRecord(5));
+  bar.refresh();
+  QCOMPARE(bar.timeLabel()->text(), QStringLiteral("0:00:00.010 of 0:00:10.930"));
+  QVERIFY(bar.position()->value() < bar.position()->maximum() / 100);  // near the start
 }

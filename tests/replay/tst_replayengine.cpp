@@ -1,8 +1,11 @@
 // The replay engine with a manual clock: the pace at each speed, pause and
 // resume, one step, a speed change within a gap, as fast as possible against
 // the monitor's backlog, seeks by time and by alarm (forwards through the
-// rebuild hook, backwards from the start), loop and the end; the export of an
-// incident, played back by Play Log File; Play Log File run by a driver.
+// rebuild hook, backwards from the start or from a state kept on the way),
+// "◀ Alarm" pressed again and again while playing, loop and the end; a
+// damaged stretch before the first record, read past poll by poll and not
+// again when going back; the export of an incident, played back by Play Log
+// File; Play Log File run by a driver.
 
 #include <QAction>
 #include <QFile>
@@ -51,31 +54,51 @@ QList<Rec> tenPerSecond(int n) {
 }
 
 // An engine whose played and rebuilt messages are kept, with the tick of the
-// manual clock at which each one was played.
+// manual clock at which each one was played. With keepStates, the state the
+// engine keeps and puts back is the list of every message handled since the
+// start, in order.
 struct Fixture {
   ManualClock clock{QDateTime(QDate(2001, 3, 3), QTime(14, 5, 17)), 5000};
   QList<QByteArray> played;
   QList<qint32> playedAt;
   QList<QByteArray> rebuilt;
+  QList<QByteArray> handled;
   int resets = 0;
+  int putBacks = 0;
   qsizetype backlog = 0;  // grows with every message played while counted
   bool countBacklog = true;
   ReplayEngine engine;
 
-  Fixture()
-      : engine(clock, {[this](const QByteArray &m) {
-                         played << m;
-                         playedAt << clock.tickMs() - 5000;
-                         if (countBacklog) ++backlog;
-                       },
-                       [this](const QByteArray &m) { rebuilt << m; },
-                       [this] {
-                         ++resets;
-                         played.clear();
-                         rebuilt.clear();
-                       },
-                       [this] { return backlog; },
-                       {}}) {}
+  static ReplayEngine::Hooks hooks(Fixture &f, bool keepStates) {
+    ReplayEngine::Hooks h;
+    h.play = [&f](const QByteArray &m) {
+      f.played << m;
+      f.playedAt << f.clock.tickMs() - 5000;
+      f.handled << m;
+      if (f.countBacklog) ++f.backlog;
+    };
+    h.rebuild = [&f](const QByteArray &m) {
+      f.rebuilt << m;
+      f.handled << m;
+    };
+    h.reset = [&f] {
+      ++f.resets;
+      f.played.clear();
+      f.rebuilt.clear();
+      f.handled.clear();
+    };
+    h.backlog = [&f] { return f.backlog; };
+    if (keepStates) {
+      h.keep = [&f] { return std::any(f.handled); };
+      h.putBack = [&f](const std::any &state) {
+        ++f.putBacks;
+        f.handled = std::any_cast<QList<QByteArray>>(state);
+      };
+    }
+    return h;
+  }
+
+  explicit Fixture(bool keepStates = false) : engine(clock, hooks(*this, keepStates)) {}
 
   // Moves time on in steps of 1 ms up to ms after the start.
   void runTo(qint32 ms) {
@@ -106,6 +129,11 @@ class TestReplayEngine : public QObject {
   void seekByTime_data();
   void seekByTime();
   void alarmJumps();
+  void previousAlarmWhilePlaying();
+  void backFromKeptState_data();
+  void backFromKeptState();
+  void damagedStart_data();
+  void damagedStart();
   void loopAndEnd();
   void noRecord();
   void exportPlaysBack_data();
@@ -298,6 +326,183 @@ void TestReplayEngine::alarmJumps() {
   QVERIFY(!f.engine.previousAlarm());
   QCOMPARE(f.engine.fed(), 6);
   QVERIFY(f.engine.paused());  // jumps leave the pause as it was
+}
+
+void TestReplayEngine::previousAlarmWhilePlaying() {
+  QTemporaryDir dir;
+  const QString path = writeLog(dir, tenPerSecond(40));  // alarms at 5, 12 and 30
+  Fixture f;
+  QVERIFY(f.engine.open(path));
+  f.engine.pause();
+  QVERIFY(f.waitForIndex());
+  QVERIFY(f.engine.seekToRecord(35));
+  f.engine.resume();
+  auto playOn = [&f] {
+    const qint64 before = f.engine.fed();
+    f.runTo(f.clock.tickMs() - 5000 + 250);
+    QVERIFY(f.engine.fed() > before);
+  };
+  playOn();
+  QVERIFY(f.engine.previousAlarm());  // the alarm just passed
+  QCOMPARE(f.engine.fed(), 31);
+  // Played on past it, each press goes further back.
+  playOn();
+  QVERIFY(f.engine.previousAlarm());
+  QCOMPARE(f.engine.fed(), 13);
+  playOn();
+  QVERIFY(f.engine.previousAlarm());
+  QCOMPARE(f.engine.fed(), 6);
+  playOn();
+  const qint64 at = f.engine.fed();
+  QVERIFY(!f.engine.previousAlarm());  // none before the first
+  QCOMPARE(f.engine.fed(), at);
+  // Back from where the next alarm jump landed, the same.
+  QVERIFY(f.engine.nextAlarm());
+  QCOMPARE(f.engine.fed(), 13);
+  playOn();
+  QVERIFY(f.engine.previousAlarm());
+  QCOMPARE(f.engine.fed(), 6);
+  // An alarm the playback passed by itself is the one to go back to.
+  f.runTo(f.clock.tickMs() - 5000 + 1000);
+  QVERIFY(f.engine.fed() > 13);
+  QVERIFY(f.engine.fed() < 30);
+  QVERIFY(f.engine.previousAlarm());
+  QCOMPARE(f.engine.fed(), 13);
+  QVERIFY(!f.engine.paused());
+}
+
+void TestReplayEngine::backFromKeptState_data() {
+  QTest::addColumn<bool>("played");  // there by playing, or by a seek
+  QTest::addColumn<QString>("back");
+  QTest::addColumn<int>("resets");
+  for (const bool played : {false, true}) {
+    const char *how = played ? "played" : "sought";
+    QTest::addRow("%s, previous alarm", how) << played << "alarm" << 0;
+    QTest::addRow("%s, back by time", how) << played << "time" << 0;
+    QTest::addRow("%s, back by records", how) << played << "records" << 0;
+    QTest::addRow("%s, back before every state kept", how) << played << "start" << 1;
+  }
+}
+
+void TestReplayEngine::backFromKeptState() {
+  QFETCH(bool, played);
+  QFETCH(QString, back);
+  QFETCH(int, resets);
+  const qint64 k = ReplayEngine::kKeepEvery;
+  QTemporaryDir dir;
+  QList<Rec> recs;
+  for (qint64 i = 0; i < 12 * k; ++i)
+    recs << Rec{static_cast<qint32>(i * 100), i % 3001 == 1500 ? "A#" + QByteArray::number(i)
+                                                               : "t" + QByteArray::number(101 + i)};
+  const QString path = writeLog(dir, recs);
+  Fixture f(true);
+  f.countBacklog = false;  // the monitor keeps up
+  QVERIFY(f.engine.open(path));
+  f.engine.pause();
+  QVERIFY(f.waitForIndex());
+  const qint64 there = 11 * k + k / 2;
+  if (played) {
+    f.engine.setSpeed(ReplayEngine::kAsFastAsPossible);
+    f.engine.resume();
+    while (f.engine.fed() < there) f.engine.poll();
+    f.engine.pause();
+  } else {
+    QVERIFY(f.engine.seekToRecord(there));
+  }
+  QVERIFY(f.engine.keptCount() > 0);
+  QVERIFY(f.engine.keptCount() <= ReplayEngine::kMaxKept);
+  const qint64 from = f.engine.fed();
+  const qsizetype rebuiltBefore = f.rebuilt.size();
+
+  if (back == u"alarm") {
+    QVERIFY(f.engine.previousAlarm());
+    QCOMPARE((f.engine.fed() - 1) % 3001, 1500);
+  } else if (back == u"time") {
+    QVERIFY(f.engine.seekTo(f.engine.positionMs() - 30000));
+    QCOMPARE(f.engine.fed(), from - 300);
+  } else if (back == u"records") {
+    QVERIFY(f.engine.seekToRecord(from - 5000));
+  } else {
+    QVERIFY(f.engine.seekToRecord(100));
+  }
+  QVERIFY(f.engine.fed() < from);
+  QCOMPARE(f.resets, resets);
+  // What was handled is what playing from the start to there handles.
+  QCOMPARE(f.handled.size(), f.engine.fed());
+  for (qsizetype i = 0; i < f.handled.size(); ++i) QCOMPARE(f.handled[i], recs[i].message);
+  // From a state near the target, not from the first record.
+  if (resets == 0) {
+    QCOMPARE(f.putBacks, 1);
+    QVERIFY2(f.rebuilt.size() - rebuiltBefore < 2 * k,
+             qPrintable(QString::number(f.rebuilt.size() - rebuiltBefore)));
+  }
+
+  // The states kept before the target still hold: to the end and back again.
+  QVERIFY(f.engine.seekToRecord(12 * k));
+  QVERIFY(f.engine.seekToRecord(3 * k + 17));
+  QCOMPARE(f.handled.size(), 3 * k + 17);
+  for (qsizetype i = 0; i < f.handled.size(); ++i) QCOMPARE(f.handled[i], recs[i].message);
+}
+
+void TestReplayEngine::damagedStart_data() {
+  QTest::addColumn<int>("records");
+  QTest::addRow("damage, then records") << 5;
+  QTest::addRow("damage only") << 0;
+}
+
+void TestReplayEngine::damagedStart() {
+  QFETCH(int, records);
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("damaged.Log"));
+  {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QByteArray damage;
+    while (damage.size() < 3 * ReplayEngine::kSearchBytes) damage += "t101,30170,10,5,0\r\n";
+    file.write(damage);  // records whose quotes were lost
+    for (const Rec &r : tenPerSecond(records)) file.write(messagelog::record(r.offset, r.message));
+  }
+  Fixture f;
+  f.engine.setLoop(true);
+  QSignalSpy finished(&f.engine, &ReplayEngine::finished);
+  // open() does not read through the damage: the polls do, a part each.
+  QVERIFY(f.engine.open(path));
+  QVERIFY(f.engine.searching());
+  QVERIFY(!f.engine.atEnd());
+  QCOMPARE(f.engine.fed(), 0);
+  int polls = 0;
+  while (f.engine.searching() && polls < 100) {
+    QVERIFY(f.played.isEmpty());
+    f.clock.advance(1);
+    f.engine.poll();
+    ++polls;
+  }
+  QVERIFY2(polls >= 2, qPrintable(QString::number(polls)));
+  if (records == 0) {
+    // The end, told once; nothing to loop over.
+    QVERIFY(f.engine.atEnd());
+    QCOMPARE(finished.size(), 1);
+    f.runTo(f.clock.tickMs() - 5000 + 100);
+    QCOMPARE(f.resets, 0);
+    return;
+  }
+  const qint32 found = f.clock.tickMs() - 5000;
+  QCOMPARE(f.engine.positionMs(), 0);
+  f.runTo(found + 10);
+  QCOMPARE(f.played.size(), 1);
+  // Looping and going back start from the first record at once.
+  while (f.resets == 0 && f.clock.tickMs() - 5000 < found + 10000) {
+    f.clock.advance(1);
+    f.engine.poll();
+  }
+  QCOMPARE(f.resets, 1);
+  QVERIFY(!f.engine.searching());
+  QVERIFY(f.engine.seekToRecord(3));
+  QVERIFY(f.engine.seekToRecord(1));
+  QVERIFY(!f.engine.searching());
+  QCOMPARE(f.resets, 2);
+  QCOMPARE(f.rebuilt, QList<QByteArray>{tenPerSecond(1).first().message});
+  QCOMPARE(finished.size(), 0);
 }
 
 void TestReplayEngine::loopAndEnd() {

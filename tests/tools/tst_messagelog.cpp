@@ -41,7 +41,7 @@ QList<Record> readAllRecords(const QByteArray &bytes, int *skipped = nullptr,
   QList<Record> out;
   if (!reader.open(path)) return out;
   while (const auto r = reader.next()) out << *r;
-  if (skipped) *skipped = reader.skipped();
+  if (skipped) *skipped = static_cast<int>(reader.skipped());
   return out;
 }
 
