@@ -14,6 +14,8 @@
 #include <QString>
 #include <optional>
 
+#include "alarm_handling/LineNotice.h"
+
 struct AlarmEntry {
   bool alarm = false;  // an alarm line (time-stamped): it can be acknowledged
   bool acknowledged = false;
@@ -26,6 +28,8 @@ struct AlarmEntry {
   qint32 windowStartTick = 0;  // tick count of the first occurrence
   int count = 1;               // occurrences in the window
   QDateTime last;              // time of the latest occurrence
+  // The desktop notification that told of it; none when it raised none.
+  alarm_handling::Notice notice = alarm_handling::Notice::None;
 };
 
 class AlarmBook {

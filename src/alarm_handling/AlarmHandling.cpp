@@ -14,6 +14,7 @@
 #include "platform/Clock.h"
 #include "preferences/Preferences.h"
 
+using alarm_handling::Notice;
 using alarm_handling::TrayState;
 
 namespace {
@@ -77,11 +78,12 @@ AlarmHandling::AlarmHandling(const Parts &parts, Preferences &preferences, const
   }
   if (QAbstractItemModel *model = p_.AlarmsList ? p_.AlarmsList->model() : nullptr) {
     // Mirrors every line the list has, whatever the choices.
-    for (int row = 0; row < p_.AlarmsList->count(); ++row) rowsInserted({}, row, row);
+    if (p_.AlarmsList->count() > 0) addRows(0, p_.AlarmsList->count() - 1, false);
     connect(model, &QAbstractItemModel::rowsInserted, this, &AlarmHandling::rowsInserted);
     connect(model, &QAbstractItemModel::rowsRemoved, this, &AlarmHandling::rowsRemoved);
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
       book_.clear();
+      for (const Notice n : {Notice::Alarms, Notice::Outage}) withdraw(n);
       showCounts();
     });
   }
@@ -161,20 +163,22 @@ AlarmList::Treatment AlarmHandling::treat(const QString &text, const QString &li
   const bool maintenance = choices_.busyOutSilence && maintenance_.silences(text);
   t.silent = maintenance;
   pending_ = Pending{line, text, masked, maintenance};
-  if (!masked && !maintenance) {
-    reminder_.alarmSounded(tick);
-    notify(line);
-  }
+  if (!masked && !maintenance) reminder_.alarmSounded(tick);
   return t;
 }
 
 void AlarmHandling::rowsInserted(const QModelIndex &, int first, int last) {
+  addRows(first, last, true);
+}
+
+void AlarmHandling::addRows(int first, int last, bool live) {
   for (int row = first; row <= last; ++row) {
     const QString line = p_.AlarmsList->item(row)->text();
     AlarmEntry e;
     e.alarm = AlarmBook::isAlarmLine(line);
     e.windowStartTick = clock_.tickMs();
     e.last = clock_.now();
+    bool fromWatchdog = false;
     if (pending_ && pending_->line == line) {
       e.text = pending_->text;
       e.masked = pending_->masked;
@@ -183,7 +187,12 @@ void AlarmHandling::rowsInserted(const QModelIndex &, int first, int last) {
     } else {
       // A watchdog line: its text after the time stamp.
       e.text = line.mid(line.indexOf(QLatin1String("---")) + 3);
+      fromWatchdog = true;
     }
+    // Every line that waits for acknowledgement tells the desktop, the
+    // watchdog's as well as the relay's.
+    if (live && e.alarm && !e.masked && !e.maintenance)
+      e.notice = notify(line, alarm_handling::noticeFor(e.text, fromWatchdog));
     book_.insert(row, e);
     decorate(row);
   }
@@ -191,6 +200,8 @@ void AlarmHandling::rowsInserted(const QModelIndex &, int first, int last) {
 }
 
 void AlarmHandling::rowsRemoved(const QModelIndex &, int first, int last) {
+  for (int row = std::max(first, 0); row <= last && row < book_.size(); ++row)
+    if (!book_.at(row).acknowledged) told(book_.at(row).notice);
   book_.remove(first, last - first + 1);
   showCounts();
 }
@@ -311,13 +322,37 @@ void AlarmHandling::showTray() {
   if (!tray_->isVisible()) tray_->show();
 }
 
-void AlarmHandling::notify(const QString &body) {
-  if (!choices_.notify) return;
-  if (hooks_.windowActive && hooks_.windowActive()) return;
-  if (const auto shown = pacer_.offer(clock_.tickMs(), body)) {
-    const QString title = hooks_.siteTitle ? hooks_.siteTitle() : QString();
-    notifier().notify(title.trimmed().isEmpty() ? QStringLiteral("Lookout") : title, *shown);
-  }
+Notice AlarmHandling::notify(const QString &line, const alarm_handling::LineNotice &how) {
+  if (!choices_.notify) return Notice::None;
+  // Nothing new while the operator looks at the window; but a return still
+  // replaces the outage's critical notification, which would stay up.
+  const bool outageShown = how.notice == Notice::Outage && told_[int(Notice::Outage)] > 0;
+  if (hooks_.windowActive && hooks_.windowActive() && !outageShown) return Notice::None;
+  ++told_[static_cast<int>(how.notice)];
+  // An outage goes at once; alarms at most one a second, those held back
+  // summed up at a later tick.
+  const auto shown = how.notice == Notice::Outage ? std::optional<QString>(line)
+                                                  : pacer_.offer(clock_.tickMs(), line);
+  if (shown)
+    notifier().notify(alarm_handling::noticeKey(how.notice), summary(), *shown, how.urgency);
+  return how.notice;
+}
+
+void AlarmHandling::told(Notice notice) {
+  if (notice == Notice::None) return;
+  int &open = told_[static_cast<int>(notice)];
+  if (open > 0 && --open == 0) withdraw(notice);
+}
+
+void AlarmHandling::withdraw(Notice notice) {
+  told_[static_cast<int>(notice)] = 0;
+  if (notice == Notice::Alarms) pacer_.forgetHeldBack();
+  if (notifier_) notifier_->close(alarm_handling::noticeKey(notice));
+}
+
+QString AlarmHandling::summary() const {
+  const QString title = hooks_.siteTitle ? hooks_.siteTitle() : QString();
+  return title.trimmed().isEmpty() ? QStringLiteral("Lookout") : title;
 }
 
 void AlarmHandling::tick() {
@@ -326,10 +361,9 @@ void AlarmHandling::tick() {
       hooks_.playMelody)
     hooks_.playMelody();
   if (choices_.notify) {
-    if (const auto summary = pacer_.tick(t)) {
-      const QString title = hooks_.siteTitle ? hooks_.siteTitle() : QString();
-      notifier().notify(title.trimmed().isEmpty() ? QStringLiteral("Lookout") : title, *summary);
-    }
+    if (const auto more = pacer_.tick(t))
+      notifier().notify(alarm_handling::noticeKey(Notice::Alarms), summary(), *more,
+                        alarm_handling::Urgency::Normal);
   }
 }
 
@@ -337,14 +371,19 @@ void AlarmHandling::acknowledgeSelected() {
   if (!choices_.acknowledge || !p_.AlarmsList) return;
   const QDateTime now = clock_.now();
   for (int row = 0; row < p_.AlarmsList->count() && row < book_.size(); ++row)
-    if (p_.AlarmsList->item(row)->isSelected() && book_.acknowledge(row, now, workstation_))
+    if (p_.AlarmsList->item(row)->isSelected() && book_.acknowledge(row, now, workstation_)) {
+      told(book_.at(row).notice);
       decorate(row);
+    }
   showCounts();
 }
 
 void AlarmHandling::acknowledgeAll() {
   if (!choices_.acknowledge) return;
-  for (const int row : book_.acknowledgeAll(clock_.now(), workstation_)) decorate(row);
+  for (const int row : book_.acknowledgeAll(clock_.now(), workstation_)) {
+    told(book_.at(row).notice);
+    decorate(row);
+  }
   showCounts();
 }
 
