@@ -196,6 +196,7 @@ void AlarmHandling::addRows(int first, int last, bool live) {
     book_.insert(row, e);
     decorate(row);
   }
+  pending_.reset();  // whatever came, the alarm's line is in or will not come
   showCounts();
 }
 
@@ -203,7 +204,9 @@ void AlarmHandling::rowsRemoved(const QModelIndex &, int first, int last) {
   for (int row = std::max(first, 0); row <= last && row < book_.size(); ++row)
     if (!book_.at(row).acknowledged) told(book_.at(row).notice);
   book_.remove(first, last - first + 1);
-  showCounts();
+  // The trim before an alarm's line: the counts are shown once the line is
+  // in, so that a full list's title is not written twice for nothing.
+  if (!pending_) showCounts();
 }
 
 void AlarmHandling::decorate(int row) {
@@ -388,6 +391,11 @@ void AlarmHandling::acknowledgeAll() {
 }
 
 void AlarmHandling::muteForAWhile() { reminder_.mute(clock_.tickMs()); }
+
+void AlarmHandling::setTitle(const QString &title) {
+  baseTitle_ = title;
+  showCounts();
+}
 
 void AlarmHandling::commandSent(const QByteArray &command) { maintenance_.commandSent(command); }
 

@@ -67,6 +67,9 @@ class AlarmHandling final : public QObject {
   QAction *acknowledgeAllAction() const { return acknowledgeAll_; }
   QAction *muteAction() const { return mute_; }
 
+  // The window's title without the count (the relay's status sets it);
+  // the window is written only when the title shown changes.
+  void setTitle(const QString &title);
   // A command this monitor sent to the relay (busyouts and unbusies).
   void commandSent(const QByteArray &command);
   // The relay link is up (connected, or the UDP socket bound) or not.

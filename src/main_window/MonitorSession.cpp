@@ -356,6 +356,7 @@ void MonitorSession::wireAlarmHandling() {
   alarmHandling_ = std::make_unique<AlarmHandling>(parts, w_.preferences(), clock_,
                                                    settings_.ComputerName, hooks);
   w_.Options->insertMenu(w_.DisableChat, alarmHandling_->menu());
+  view_->setMainCaptionSink([this](const QString &caption) { alarmHandling_->setTitle(caption); });
   connect(link_.get(), &RelayLink::stateChanged, this, [this](LinkState state) {
     alarmHandling_->setRelayUp(state == LinkState::Connected || state == LinkState::Open);
   });
