@@ -202,7 +202,7 @@ void AlarmHandling::addRows(int first, int last, bool live) {
 
 void AlarmHandling::rowsRemoved(const QModelIndex &, int first, int last) {
   for (int row = std::max(first, 0); row <= last && row < book_.size(); ++row)
-    if (!book_.at(row).acknowledged) told(book_.at(row).notice);
+    if (!book_.at(row).acknowledged) lineDone(book_.at(row).notice);
   book_.remove(first, last - first + 1);
   // The trim before an alarm's line: the counts are shown once the line is
   // in, so that a full list's title is not written twice for nothing.
@@ -329,9 +329,10 @@ Notice AlarmHandling::notify(const QString &line, const alarm_handling::LineNoti
   if (!choices_.notify) return Notice::None;
   // Nothing new while the operator looks at the window; but a return still
   // replaces the outage's critical notification, which would stay up.
-  const bool outageShown = how.notice == Notice::Outage && told_[int(Notice::Outage)] > 0;
+  const bool outageShown =
+      how.notice == Notice::Outage && toldWaiting_[static_cast<int>(Notice::Outage)] > 0;
   if (hooks_.windowActive && hooks_.windowActive() && !outageShown) return Notice::None;
-  ++told_[static_cast<int>(how.notice)];
+  ++toldWaiting_[static_cast<int>(how.notice)];
   // An outage goes at once; alarms at most one a second, those held back
   // summed up at a later tick.
   const auto shown = how.notice == Notice::Outage ? std::optional<QString>(line)
@@ -341,14 +342,14 @@ Notice AlarmHandling::notify(const QString &line, const alarm_handling::LineNoti
   return how.notice;
 }
 
-void AlarmHandling::told(Notice notice) {
+void AlarmHandling::lineDone(Notice notice) {
   if (notice == Notice::None) return;
-  int &open = told_[static_cast<int>(notice)];
+  int &open = toldWaiting_[static_cast<int>(notice)];
   if (open > 0 && --open == 0) withdraw(notice);
 }
 
 void AlarmHandling::withdraw(Notice notice) {
-  told_[static_cast<int>(notice)] = 0;
+  toldWaiting_[static_cast<int>(notice)] = 0;
   if (notice == Notice::Alarms) pacer_.forgetHeldBack();
   if (notifier_) notifier_->close(alarm_handling::noticeKey(notice));
 }
@@ -375,7 +376,7 @@ void AlarmHandling::acknowledgeSelected() {
   const QDateTime now = clock_.now();
   for (int row = 0; row < p_.AlarmsList->count() && row < book_.size(); ++row)
     if (p_.AlarmsList->item(row)->isSelected() && book_.acknowledge(row, now, workstation_)) {
-      told(book_.at(row).notice);
+      lineDone(book_.at(row).notice);
       decorate(row);
     }
   showCounts();
@@ -384,7 +385,7 @@ void AlarmHandling::acknowledgeSelected() {
 void AlarmHandling::acknowledgeAll() {
   if (!choices_.acknowledge) return;
   for (const int row : book_.acknowledgeAll(clock_.now(), workstation_)) {
-    told(book_.at(row).notice);
+    lineDone(book_.at(row).notice);
     decorate(row);
   }
   showCounts();

@@ -72,7 +72,8 @@ class AlarmHandling final : public QObject {
   void setTitle(const QString &title);
   // A command this monitor sent to the relay (busyouts and unbusies).
   void commandSent(const QByteArray &command);
-  // The relay link is up (connected, or the UDP socket bound) or not.
+  // The relay is up as the watchdog sees it (the link connected or bound,
+  // and the relay answering its keep-alive), or not.
   void setRelayUp(bool up);
 
   void acknowledgeSelected();
@@ -107,7 +108,7 @@ class AlarmHandling final : public QObject {
   alarm_handling::Notice notify(const QString &line, const alarm_handling::LineNotice &how);
   // A line a notification told of was acknowledged or removed; once none
   // of its lines waits, the notification is withdrawn.
-  void told(alarm_handling::Notice notice);
+  void lineDone(alarm_handling::Notice notice);
   void withdraw(alarm_handling::Notice notice);
   QString summary() const;
   void sayOnce(bool &said, const QString &text);
@@ -124,7 +125,7 @@ class AlarmHandling final : public QObject {
   RepeatReminder reminder_;
   NotificationPacer pacer_;
   // Per notice, the lines it told of that still wait.
-  std::array<int, 3> told_{};
+  std::array<int, 3> toldWaiting_{};
   MaintenanceChannels maintenance_;
   // What treat() learned of the alarm whose line is being added.
   struct Pending {
