@@ -15,6 +15,8 @@
 #include <functional>
 #include <optional>
 
+#include "alarm_handling/LineNotice.h"
+
 struct AlarmEntry {
   bool alarm = false;  // an alarm line (time-stamped): it can be acknowledged
   bool acknowledged = false;
@@ -35,6 +37,8 @@ struct AlarmEntry {
 
   // Waits to be acknowledged.
   bool waiting() const { return alarm && tracked && !acknowledged && !maintenance && !replayed; }
+  // The desktop notification that told of it; none when it raised none.
+  alarm_handling::Notice notice = alarm_handling::Notice::None;
 };
 
 class AlarmBook {

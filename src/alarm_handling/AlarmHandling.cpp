@@ -14,6 +14,7 @@
 #include "platform/Clock.h"
 #include "preferences/Preferences.h"
 
+using alarm_handling::Notice;
 using alarm_handling::TrayState;
 
 namespace {
@@ -103,11 +104,12 @@ AlarmHandling::AlarmHandling(const Parts &parts, Preferences &preferences, const
   }
   if (QAbstractItemModel *model = p_.AlarmsList ? p_.AlarmsList->model() : nullptr) {
     // Mirrors every line the list has, whatever the choices.
-    for (int row = 0; row < p_.AlarmsList->count(); ++row) rowsInserted({}, row, row);
+    if (p_.AlarmsList->count() > 0) addRows(0, p_.AlarmsList->count() - 1, false);
     connect(model, &QAbstractItemModel::rowsInserted, this, &AlarmHandling::rowsInserted);
     connect(model, &QAbstractItemModel::rowsRemoved, this, &AlarmHandling::rowsRemoved);
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
       book_.clear();
+      for (const Notice n : {Notice::Alarms, Notice::Outage}) withdraw(n);
       showCounts();
     });
   }
@@ -197,14 +199,15 @@ AlarmList::Treatment AlarmHandling::treat(const QString &text, const QString &li
   t.silent = maintenance;
   const bool sounds = !masked && !maintenance && !t.replayed;
   pending_ = Pending{line, text, masked, maintenance, sounds, windowTick, t.replayed};
-  if (sounds) {
-    reminder_.alarmSounded(tick);
-    notify(line);
-  }
+  if (sounds) reminder_.alarmSounded(tick);
   return t;
 }
 
 void AlarmHandling::rowsInserted(const QModelIndex &, int first, int last) {
+  addRows(first, last, true);
+}
+
+void AlarmHandling::addRows(int first, int last, bool live) {
   for (int row = first; row <= last; ++row) {
     const QString line = p_.AlarmsList->item(row)->text();
     AlarmEntry e;
@@ -212,6 +215,7 @@ void AlarmHandling::rowsInserted(const QModelIndex &, int first, int last) {
     e.tracked = choices_.acknowledge;
     e.windowStartTick = clock_.tickMs();
     e.last = clock_.now();
+    bool fromWatchdog = false;
     if (pending_ && pending_->line == line) {
       e.text = pending_->text;
       e.masked = pending_->masked;
@@ -223,16 +227,27 @@ void AlarmHandling::rowsInserted(const QModelIndex &, int first, int last) {
     } else {
       // A watchdog line: its text after the time stamp.
       e.text = line.mid(line.indexOf(QLatin1String("---")) + 3);
+      fromWatchdog = true;
     }
+    // Every line that waits for acknowledgement tells the desktop, the
+    // watchdog's as well as the relay's; a replayed one was news when it
+    // was recorded.
+    if (live && e.alarm && !e.masked && !e.maintenance && !e.replayed)
+      e.notice = notify(line, alarm_handling::noticeFor(e.text, fromWatchdog));
     book_.insert(row, e);
     decorate(row);
   }
+  pending_.reset();  // whatever came, the alarm's line is in or will not come
   showCounts();
 }
 
 void AlarmHandling::rowsRemoved(const QModelIndex &, int first, int last) {
+  for (int row = std::max(first, 0); row <= last && row < book_.size(); ++row)
+    if (!book_.at(row).acknowledged) lineDone(book_.at(row).notice);
   book_.remove(first, last - first + 1);
-  showCounts();
+  // The trim before an alarm's line: the counts are shown once the line is
+  // in, so that a full list's title is not written twice for nothing.
+  if (!pending_) showCounts();
 }
 
 void AlarmHandling::decorate(int row) {
@@ -353,13 +368,38 @@ void AlarmHandling::showTray() {
   if (!tray_->isVisible()) tray_->show();
 }
 
-void AlarmHandling::notify(const QString &body) {
-  if (!choices_.notify) return;
-  if (hooks_.windowActive && hooks_.windowActive()) return;
-  if (const auto shown = pacer_.offer(clock_.tickMs(), body)) {
-    const QString title = hooks_.siteTitle ? hooks_.siteTitle() : QString();
-    notifier().notify(title.trimmed().isEmpty() ? QStringLiteral("Lookout") : title, *shown);
-  }
+Notice AlarmHandling::notify(const QString &line, const alarm_handling::LineNotice &how) {
+  if (!choices_.notify) return Notice::None;
+  // Nothing new while the operator looks at the window; but a return still
+  // replaces the outage's critical notification, which would stay up.
+  const bool outageShown =
+      how.notice == Notice::Outage && toldWaiting_[static_cast<int>(Notice::Outage)] > 0;
+  if (hooks_.windowActive && hooks_.windowActive() && !outageShown) return Notice::None;
+  ++toldWaiting_[static_cast<int>(how.notice)];
+  // An outage goes at once; alarms at most one a second, those held back
+  // summed up at a later tick.
+  const auto shown = how.notice == Notice::Outage ? std::optional<QString>(line)
+                                                  : pacer_.offer(clock_.tickMs(), line);
+  if (shown)
+    notifier().notify(alarm_handling::noticeKey(how.notice), summary(), *shown, how.urgency);
+  return how.notice;
+}
+
+void AlarmHandling::lineDone(Notice notice) {
+  if (notice == Notice::None) return;
+  int &open = toldWaiting_[static_cast<int>(notice)];
+  if (open > 0 && --open == 0) withdraw(notice);
+}
+
+void AlarmHandling::withdraw(Notice notice) {
+  toldWaiting_[static_cast<int>(notice)] = 0;
+  if (notice == Notice::Alarms) pacer_.forgetHeldBack();
+  if (notifier_) notifier_->close(alarm_handling::noticeKey(notice));
+}
+
+QString AlarmHandling::summary() const {
+  const QString title = hooks_.siteTitle ? hooks_.siteTitle() : QString();
+  return title.trimmed().isEmpty() ? QStringLiteral("Lookout") : title;
 }
 
 void AlarmHandling::tick() {
@@ -368,10 +408,9 @@ void AlarmHandling::tick() {
       hooks_.playMelody)
     hooks_.playMelody();
   if (choices_.notify) {
-    if (const auto summary = pacer_.tick(t)) {
-      const QString title = hooks_.siteTitle ? hooks_.siteTitle() : QString();
-      notifier().notify(title.trimmed().isEmpty() ? QStringLiteral("Lookout") : title, *summary);
-    }
+    if (const auto more = pacer_.tick(t))
+      notifier().notify(alarm_handling::noticeKey(Notice::Alarms), summary(), *more,
+                        alarm_handling::Urgency::Normal);
   }
 }
 
@@ -379,18 +418,28 @@ void AlarmHandling::acknowledgeSelected() {
   if (!choices_.acknowledge || !p_.AlarmsList) return;
   const QDateTime now = clock_.now();
   for (int row = 0; row < p_.AlarmsList->count() && row < book_.size(); ++row)
-    if (p_.AlarmsList->item(row)->isSelected() && book_.acknowledge(row, now, workstation_))
+    if (p_.AlarmsList->item(row)->isSelected() && book_.acknowledge(row, now, workstation_)) {
+      lineDone(book_.at(row).notice);
       decorate(row);
+    }
   showCounts();
 }
 
 void AlarmHandling::acknowledgeAll() {
   if (!choices_.acknowledge) return;
-  for (const int row : book_.acknowledgeAll(clock_.now(), workstation_, shown_)) decorate(row);
+  for (const int row : book_.acknowledgeAll(clock_.now(), workstation_, shown_)) {
+    lineDone(book_.at(row).notice);
+    decorate(row);
+  }
   showCounts();
 }
 
 void AlarmHandling::muteForAWhile() { reminder_.mute(clock_.tickMs()); }
+
+void AlarmHandling::setTitle(const QString &title) {
+  baseTitle_ = title;
+  showCounts();
+}
 
 void AlarmHandling::commandSent(const QByteArray &command) { maintenance_.commandSent(command); }
 

@@ -18,6 +18,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,6 +26,7 @@
 #include "alarm_handling/AlarmBook.h"
 #include "alarm_handling/AlarmHandlingChoices.h"
 #include "alarm_handling/AlarmHandlingTexts.h"
+#include "alarm_handling/LineNotice.h"
 #include "alarm_handling/MaintenanceChannels.h"
 #include "alarm_handling/NotificationPacer.h"
 #include "alarm_handling/RepeatReminder.h"
@@ -70,9 +72,13 @@ class AlarmHandling final : public QObject {
   QAction *acknowledgeAllAction() const { return acknowledgeAll_; }
   QAction *muteAction() const { return mute_; }
 
+  // The window's title without the count (the relay's status sets it);
+  // the window is written only when the title shown changes.
+  void setTitle(const QString &title);
   // A command this monitor sent to the relay (busyouts and unbusies).
   void commandSent(const QByteArray &command);
-  // The relay link is up (connected, or the UDP socket bound) or not.
+  // The relay is up as the watchdog sees it (the link connected or bound,
+  // and the relay answering its keep-alive), or not.
   void setRelayUp(bool up);
 
   void acknowledgeSelected();
@@ -105,12 +111,20 @@ class AlarmHandling final : public QObject {
   void readChoices();
   AlarmList::Treatment treat(const QString &text, const QString &line, bool masked);
   void rowsInserted(const QModelIndex &parent, int first, int last);
+  // live: lines arriving now (they may notify), not those already listed.
+  void addRows(int first, int last, bool live);
   void rowsRemoved(const QModelIndex &parent, int first, int last);
   void decorate(int row);
   void decorateAll();
   void showCounts();
   void showTray();
-  void notify(const QString &body);
+  // Tells the desktop of a line that waits; the notice it went under.
+  alarm_handling::Notice notify(const QString &line, const alarm_handling::LineNotice &how);
+  // A line a notification told of was acknowledged or removed; once none
+  // of its lines waits, the notification is withdrawn.
+  void lineDone(alarm_handling::Notice notice);
+  void withdraw(alarm_handling::Notice notice);
+  QString summary() const;
   void sayOnce(bool &said, const QString &text);
   DesktopNotifier &notifier();
 
@@ -125,6 +139,8 @@ class AlarmHandling final : public QObject {
   AlarmBook book_;
   RepeatReminder reminder_;
   NotificationPacer pacer_;
+  // Per notice, the lines it told of that still wait.
+  std::array<int, 3> toldWaiting_{};
   MaintenanceChannels maintenance_;
   // What treat() learned of the alarm whose line is being added.
   struct Pending {

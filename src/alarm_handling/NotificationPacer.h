@@ -16,6 +16,8 @@ class NotificationPacer {
   // The summary of those held back, once the gap has passed.
   std::optional<QString> tick(qint32 tick);
   int heldBack() const { return held_; }
+  // Those held back were dealt with (acknowledged): no summary tells of them.
+  void forgetHeldBack() { held_ = 0; }
 
  private:
   bool sentOnce_ = false;

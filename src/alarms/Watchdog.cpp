@@ -26,15 +26,17 @@ const QString kResetQuestion = QStringLiteral("Do you really meant to reset the 
 
 }  // namespace
 
-Watchdog::Watchdog(RunState &state, AckIndicator &ack, const Settings &settings,
-                   const Clock &clock, WatchdogHost host)
+Watchdog::Watchdog(RunState &state, AckIndicator &ack, const Settings &settings, const Clock &clock,
+                   WatchdogHost host)
     : state_(state), ack_(ack), settings_(settings), clock_(clock), host_(std::move(host)) {}
 
-QString Watchdog::notRespondingText(bool relayDown) { return relayDown ? kRelayDown : kGatewayDown; }
+QString Watchdog::notRespondingText(bool relayDown) {
+  return relayDown ? kRelayDown : kGatewayDown;
+}
 
 QString Watchdog::backText(const QString &lastWatchdogMsg) {
   return lastWatchdogMsg.contains(QLatin1String("relay"), Qt::CaseInsensitive) ? kRelayBack
-                                                                                : kGatewayBack;
+                                                                               : kGatewayBack;
 }
 
 void Watchdog::send(const QByteArray &command) {
@@ -98,7 +100,9 @@ void Watchdog::keepAliveTick() {
     state_.WdAckSeen = false;
   } else if (!RelayAckDeadline_ || now > *RelayAckDeadline_) {
     ack_.show(QStringLiteral("W"), colours::Red);
+    const bool was = relayAnswering();
     state_.RelayDown = true;
+    toldRelayAnswering(was);
     refreshInfo();
     send(commands::keepAlive());
     if (!settings_.ChkUdpTitle.isEmpty()) terminateRelayUdpProcess();
@@ -208,8 +212,18 @@ void Watchdog::heartbeat() {
 }
 
 void Watchdog::keepAliveAcked() {
+  const bool was = relayAnswering();
   state_.RelayDown = false;
   state_.WdAckSeen = true;
+  relayAnswered_ = true;
+  toldRelayAnswering(was);
+}
+
+bool Watchdog::relayAnswering() const { return relayAnswered_ && !state_.RelayDown; }
+
+void Watchdog::toldRelayAnswering(bool was) {
+  const bool now = relayAnswering();
+  if (now != was && host_.relayAnsweringChanged) host_.relayAnsweringChanged(now);
 }
 
 void Watchdog::ResetFerryman(Dialogs &dialogs) {

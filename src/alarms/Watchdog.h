@@ -66,6 +66,12 @@ class Watchdog {
   // The relay acknowledged the keep-alive ("+W").
   void keepAliveAcked();
 
+  // The relay answers: it acknowledged a keep-alive and has not missed an
+  // acknowledgement deadline since. False until its first acknowledgement,
+  // whatever the socket's state (a bound UDP socket says nothing of the
+  // relay).
+  bool relayAnswering() const;
+
   // Actions menu "&Reset Ferryman": asks, and sends "QQQQQ" on Yes.
   void ResetFerryman(Dialogs &dialogs);
 
@@ -101,7 +107,10 @@ class Watchdog {
   std::optional<QDateTime> RelayAckDeadline_;
   qint32 LastChannelSeen_ = 0;
 
-  bool inTimer2_ = false;  // a Timer2 tick is running (it may wait)
-  bool loading_ = false;   // the main window's load has not returned yet
-  bool paging_ = false;    // a page is being sent (it may wait)
+  bool inTimer2_ = false;       // a Timer2 tick is running (it may wait)
+  bool loading_ = false;        // the main window's load has not returned yet
+  bool paging_ = false;         // a page is being sent (it may wait)
+  bool relayAnswered_ = false;  // a keep-alive was acknowledged once
+
+  void toldRelayAnswering(bool was);
 };

@@ -62,6 +62,11 @@ struct WatchdogHost {
   std::function<int()> timer3IntervalMs;
   std::function<void(int ms)> setTimer2IntervalMs;
 
+  // --- Indicators ---
+  // The relay began or stopped answering the keep-alive (Watchdog::
+  // relayAnswering()).
+  std::function<void(bool answering)> relayAnsweringChanged;
+
   // --- Platform ---
   // Waits about ms milliseconds while events run.
   std::function<void(int ms)> wait;

@@ -130,7 +130,14 @@ void MainWindowView::showPendingCaption() {
 }
 
 void MainWindowView::setMainCaption(const QString &text) {
-  w_.setWindowTitle(literalCaption(text));
+  // Every status carries the caption: a title written again makes the
+  // window manager redraw the frame.
+  const QString caption = literalCaption(text);
+  if (mainCaptionSink_) {
+    mainCaptionSink_(caption);
+  } else if (w_.windowTitle() != caption) {
+    w_.setWindowTitle(caption);
+  }
 }
 
 void MainWindowView::setRelayV(const QString &text) { w_.RelayV->setText(text); }

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <functional>
 
 #include "gateway_view/LinkLoad.h"
 #include "relay/MonitorView.h"
@@ -58,6 +59,12 @@ class MainWindowView final : public MonitorView {
   // The alarm list that takes the "A" messages; until it is set they are
   // taken and dropped.
   void SetAlarmList(AlarmList *list) { alarmList_ = list; }
+  // Where the main caption goes (the alarm handling, which may put a count
+  // before it); until it is set, the window's title, written only when it
+  // changes.
+  void setMainCaptionSink(std::function<void(const QString &)> sink) {
+    mainCaptionSink_ = std::move(sink);
+  }
 
   // MonitorView
   bool logMsgsChecked() const override;
@@ -128,6 +135,7 @@ class MainWindowView final : public MonitorView {
   qint32 pendingCount_ = 0;  // shown as text once per pass
   QTimer pendingPass_;
   AlarmList *alarmList_ = nullptr;
+  std::function<void(const QString &)> mainCaptionSink_;
   Watchdog *watchdog_ = nullptr;
   LinkLoad linkLoad_;
   QPointer<SummaryWindows> summaries_;

@@ -61,9 +61,7 @@ bool MetricsWiring::listen(const MetricsAddress &address) {
 
 QByteArray MetricsWiring::page() const {
   MetricsRegistry::Snapshot now;
-  const LinkState link = session_.link().state();
-  now.relayUp =
-      (link == LinkState::Connected || link == LinkState::Open) && !session_.state().RelayDown;
+  now.relayUp = session_.relayUp();
   now.queueDepth = session_.ring().pendingCount();
   now.channels = TakeCensus(session_.table());
   AlarmHandling &handling = session_.alarmHandling();

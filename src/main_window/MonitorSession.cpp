@@ -356,9 +356,15 @@ void MonitorSession::wireAlarmHandling() {
   alarmHandling_ = std::make_unique<AlarmHandling>(parts, w_.preferences(), clock_,
                                                    settings_.ComputerName, hooks);
   w_.Options->insertMenu(w_.DisableChat, alarmHandling_->menu());
-  connect(link_.get(), &RelayLink::stateChanged, this, [this](LinkState state) {
-    alarmHandling_->setRelayUp(state == LinkState::Connected || state == LinkState::Open);
-  });
+  view_->setMainCaptionSink([this](const QString &caption) { alarmHandling_->setTitle(caption); });
+  connect(link_.get(), &RelayLink::stateChanged, this,
+          [this] { alarmHandling_->setRelayUp(relayUp()); });
+}
+
+bool MonitorSession::relayUp() const {
+  const LinkState link = link_->state();
+  return (link == LinkState::Connected || link == LinkState::Open) && watchdog_ &&
+         watchdog_->relayAnswering();
 }
 
 void MonitorSession::wireWatchdog() {
@@ -414,6 +420,11 @@ void MonitorSession::wireWatchdog() {
   h.setBarColour = [this](Colour colour) { w_.WD_Progress->setColour(colour); };
   h.timer3IntervalMs = [this] { return w_.Timer3.interval(); };
   h.setTimer2IntervalMs = [this](int ms) { w_.Timer2.setInterval(ms); };
+
+  // Indicators.
+  h.relayAnsweringChanged = [this](bool) {
+    if (alarmHandling_) alarmHandling_->setRelayUp(relayUp());
+  };
 
   // Platform.
   h.wait = [](int ms) { Yield(ms); };

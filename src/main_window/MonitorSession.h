@@ -98,6 +98,11 @@ class MonitorSession final : public QObject {
   // "Alarm handling" submenu of Options, all off until chosen.
   AlarmHandling &alarmHandling() { return *alarmHandling_; }
 
+  // The relay is up as the watchdog sees it: the link connected (TCP) or
+  // bound (UDP), and the relay answering its keep-alive. The tray and the
+  // metrics follow it.
+  bool relayUp() const;
+
   // The five activity summary windows and the live summary request.
   SummaryWindows &summaries() { return *summaries_; }
 
@@ -179,7 +184,7 @@ class MonitorSession final : public QObject {
   std::unique_ptr<ProcessControl> processControl_;
   std::unique_ptr<Watchdog> watchdog_;
   std::unique_ptr<AlarmHandling> alarmHandling_;
-  SummaryWindows *summaries_ = nullptr;       // owned by the window
+  SummaryWindows *summaries_ = nullptr;  // owned by the window
   std::unique_ptr<ReplayWiring> replay_;
   std::unique_ptr<ExportWiring> export_;
   std::unique_ptr<OperatorAidsWiring> aids_;  // goes before the subsystems it wires

@@ -7,15 +7,19 @@
 // window is active. The alarm text reaches the server as plain text: escaped
 // where the server reads markup in bodies. Clicking the notification brings
 // the window up.
+//
+// The watchdog's reports notify too: a gateway outage (relay-sim falls
+// silent, the heartbeat timeout shortened) is critical and its return
+// replaces it at normal urgency; a run of alarms is one notification of
+// normal urgency, apart from the outage's; acknowledging withdraws both.
 
-#include <QDBusConnection>
-#include <QDBusMessage>
 #include <QListWidget>
 #include <QTest>
 
 #include "alarm_handling/AlarmHandling.h"
 #include "alarm_handling/AlarmHandlingChoices.h"
-#include "alarm_handling/DesktopNotifier.h"
+#include "alarm_handling/NotificationServer.h"
+#include "app/RunState.h"
 #include "app/Settings.h"
 #include "common/RelaySimProcess.h"
 #include "main_window/MonitorMain.h"
@@ -27,57 +31,16 @@
 namespace {
 
 constexpr int kWaitMs = 20000;
+constexpr int kWatchdogTo = 2;  // Timer3 every 20 ms: the gateway is out after 2 s
 
-// The notification service, on a bus connection of its own.
-class NotificationServer : public QObject {
-  Q_OBJECT
-  Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-
- public:
-  struct Shown {
-    QString app;
-    QString summary;
-    QString body;
-    QStringList actions;
-    uint id;
-  };
-  QList<Shown> shown;
-  QStringList capabilities{QStringLiteral("body"), QStringLiteral("actions")};
-
-  bool start() {
-    bus_ = std::make_unique<QDBusConnection>(
-        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("server")));
-    return bus_->isConnected() &&
-           bus_->registerObject(DesktopNotifier::kPath, this, QDBusConnection::ExportAllSlots) &&
-           bus_->registerService(DesktopNotifier::kService);
-  }
-  ~NotificationServer() override {
-    if (!bus_) return;
-    bus_->unregisterService(DesktopNotifier::kService);
-    QDBusConnection::disconnectFromBus(QStringLiteral("server"));
-  }
-
-  // The operator clicks a notification.
-  void click(uint id) {
-    QDBusMessage signal = QDBusMessage::createSignal(
-        DesktopNotifier::kPath, DesktopNotifier::kService, QStringLiteral("ActionInvoked"));
-    signal << id << QStringLiteral("default");
-    bus_->send(signal);
-  }
-
- public slots:
-  QStringList GetCapabilities() { return capabilities; }
-  uint Notify(const QString &app, uint, const QString &, const QString &summary,
-              const QString &body, const QStringList &actions, const QVariantMap &, int) {
-    shown.append({app, summary, body, actions, ++lastId_});
-    return lastId_;
-  }
-  void CloseNotification(uint) {}
-
- private:
-  std::unique_ptr<QDBusConnection> bus_;
-  uint lastId_ = 0;
-};
+bool lineArrived(const MonitorMain &w, const QString &ending) {
+  return QTest::qWaitFor(
+      [&] {
+        return w.AlarmsList->count() > 0 &&
+               w.AlarmsList->item(w.AlarmsList->count() - 1)->text().endsWith(ending);
+      },
+      kWaitMs);
+}
 
 }  // namespace
 
@@ -87,6 +50,7 @@ class TestNotificationsWithSim : public QObject {
  private slots:
   void unmaskedAlarmWhileAway_data();
   void unmaskedAlarmWhileAway();
+  void outageAndRunOfAlarms();
 };
 
 void TestNotificationsWithSim::unmaskedAlarmWhileAway_data() {
@@ -130,14 +94,7 @@ void TestNotificationsWithSim::unmaskedAlarmWhileAway() {
   other.setWindowTitle(QStringLiteral("Another program"));
   other.show();
 
-  auto lineArrived = [&w](const QString &ending) {
-    return QTest::qWaitFor(
-        [&] {
-          return w.AlarmsList->count() > 0 &&
-                 w.AlarmsList->item(w.AlarmsList->count() - 1)->text().endsWith(ending);
-        },
-        kWaitMs);
-  };
+  auto lineArrived = [&w](const QString &ending) { return ::lineArrived(w, ending); };
 
   // Watched: the monitor's window is active.
   w.activateWindow();
@@ -165,6 +122,80 @@ void TestNotificationsWithSim::unmaskedAlarmWhileAway() {
   server.click(first.id);
   QTRY_VERIFY_WITH_TIMEOUT(w.isActiveWindow(), kWaitMs);
   QCOMPARE(server.shown.size(), 1);
+}
+
+void TestNotificationsWithSim::outageAndRunOfAlarms() {
+  NotificationServer server;
+  QVERIFY2(server.start(), "no session bus: run under dbus-run-session");
+  RelaySimProcess sim;
+  QVERIFY(sim.start({QStringLiteral("--heartbeat"), QStringLiteral("20")}));
+
+  Settings settings;
+  settings.RelayProtocol = 0;
+  settings.RelayIp = QStringLiteral("127.0.0.1");
+  settings.RelayTcpPort = static_cast<qint16>(sim.tcpPort);
+  settings.WindowTitle = QStringLiteral("North Site");
+  settings.ComputerName = QStringLiteral("DESK-7");
+  settings.WatchdogTo = kWatchdogTo;
+  ScriptedDialogs dialogs;
+  MonitorMain w(settings, dialogs);
+  w.EndProgram = [](int) {};
+  RelayLink::Timing timing;
+  timing.replyPassMs = 20;
+  w.session().link().setTiming(timing);
+  w.Timer3.setInterval(kWatchdogTo * 10);
+  w.Timer2.setInterval(1000);  // the start-up phase's pace, shortened
+  w.preferences().setValue(AlarmHandlingChoices::kNotify, true);
+  w.preferences().setValue(AlarmHandlingChoices::kAcknowledge, true);
+  w.Load({});
+  w.show();
+  QWidget other;
+  other.setWindowTitle(QStringLiteral("Another program"));
+  other.show();
+  other.activateWindow();
+  QTRY_VERIFY_WITH_TIMEOUT(other.isActiveWindow(), kWaitMs);
+  QTRY_VERIFY_WITH_TIMEOUT(w.session().state().StartupDone, kWaitMs);
+  QVERIFY(!w.isActiveWindow());
+  QCOMPARE(server.shown.size(), 0);
+
+  // The gateway falls silent: the watchdog's report is a critical
+  // notification.
+  sim.command("silence gateway");
+  QVERIFY(lineArrived(w, QStringLiteral("---#4 Gateway not responding")));
+  QTRY_COMPARE_WITH_TIMEOUT(server.shown.size(), 1, kWaitMs);
+  const NotificationServer::Shown out = server.shown.at(0);
+  QCOMPARE(out.summary, QStringLiteral("North Site"));
+  QVERIFY(out.body.endsWith(QLatin1String("---#4 Gateway not responding")));
+  QCOMPARE(out.urgency(), 2);
+  QCOMPARE(out.replacesId, 0u);
+
+  // It comes back: the return takes the outage's place, at normal urgency.
+  sim.command("resume");
+  QVERIFY(lineArrived(w, QStringLiteral("---#4 Gateway is Back")));
+  QTRY_COMPARE_WITH_TIMEOUT(server.shown.size(), 2, kWaitMs);
+  QCOMPARE(server.shown.at(1).replacesId, out.id);
+  QCOMPARE(server.shown.at(1).urgency(), 1);
+  QCOMPARE(server.open.size(), 1);
+
+  // A run of alarms: one notification of its own, replaced as they come.
+  sim.command("emit A#21 Span 3 remote alarm indication");
+  QTRY_COMPARE_WITH_TIMEOUT(server.shown.size(), 3, kWaitMs);
+  const NotificationServer::Shown alarms = server.shown.at(2);
+  QCOMPARE(alarms.replacesId, 0u);
+  QCOMPARE(alarms.urgency(), 1);
+  QVERIFY(alarms.id != out.id);
+  sim.command("emit A#22 Span 3 frame slip");
+  QVERIFY(lineArrived(w, QStringLiteral("---#22 Span 3 frame slip")));
+  QTRY_COMPARE_WITH_TIMEOUT(server.shown.size(), 4, kWaitMs);
+  QCOMPARE(server.shown.at(3).replacesId, alarms.id);
+  QCOMPARE(server.shown.at(3).urgency(), 1);
+  QCOMPARE(server.open.size(), 2);
+
+  // Acknowledged: both withdrawn.
+  w.session().alarmHandling().acknowledgeAll();
+  QTRY_VERIFY_WITH_TIMEOUT(server.open.isEmpty(), kWaitMs);
+  QCOMPARE(server.closeCalls.size(), 2);
+  w.close();
 }
 
 QTEST_MAIN(TestNotificationsWithSim)

@@ -1,17 +1,22 @@
 // The main window as the relay handlers see it: messages taken by the real
 // dispatcher reach the right controls, relay text stays plain, spans without
 // a label are left alone, the watchdog state follows "W" and "+W", the debug
-// window appears on first use and follows ShowDebug, and the group colour
-// items act on the panel that is Picture1.
+// window appears on first use and follows ShowDebug, the group colour
+// items act on the panel that is Picture1, and the window title is written
+// only when its text changes, whether or not it carries the count of
+// unacknowledged alarms.
 
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
+#include "alarm_handling/AlarmHandlingChoices.h"
 #include "app/Settings.h"
 #include "gateway_view/ChannelPanel.h"
 #include "gateway_view/ChannelTable.h"
@@ -20,6 +25,7 @@
 #include "main_window/MonitorMain.h"
 #include "main_window/MonitorSession.h"
 #include "platform/ScriptedDialogs.h"
+#include "preferences/Preferences.h"
 #include "relay/Dispatcher.h"
 #include "tools/DebugInfo.h"
 
@@ -40,6 +46,16 @@ Expect is(const char *object, const char *property, const QVariant &value) {
 
 QVariant background(Colour c) { return QVariant::fromValue(c.rgb); }
 
+// Counts the writes of a window's title.
+class TitleWrites : public QObject {
+ public:
+  int count = 0;
+  bool eventFilter(QObject *, QEvent *event) override {
+    if (event->type() == QEvent::WindowTitleChange) ++count;
+    return false;
+  }
+};
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Expects)
@@ -54,6 +70,8 @@ class TestMainWindowView : public QObject {
   void messagesReachControls_data();
   void messagesReachControls();
   void watchdogState();
+  void titleWrittenOnlyWhenItChanges_data();
+  void titleWrittenOnlyWhenItChanges();
   void debugWindow();
   void groupColourItemsActOnPicture1();
 
@@ -196,6 +214,48 @@ void TestMainWindowView::messagesReachControls() {
   // Relay text shown in labels stays plain.
   for (const char *name : {"BoxClock", "RelayV", "InterfaceName", "AckLbl", "PendingLbl"})
     QCOMPARE(w_->findChild<QLabel *>(QLatin1String(name))->textFormat(), Qt::PlainText);
+}
+
+// A storm of statuses and alarms, the alarm list's maximum 3 (it settles at
+// 4 lines, one trimmed before each alarm's line is added).
+void TestMainWindowView::titleWrittenOnlyWhenItChanges_data() {
+  QTest::addColumn<bool>("tracking");
+  QTest::addColumn<QByteArrayList>("messages");
+  QTest::addColumn<int>("writes");
+  QTest::addColumn<QString>("title");
+  const QByteArray status = "Sgw1,0,2.5,eth1,20000,up ,";
+  QByteArrayList statuses(50, status);
+  QByteArrayList alarms;
+  for (int i = 0; i < 50; ++i) alarms << "A#4 alarm " + QByteArray::number(i);
+  QTest::newRow("statuses") << false << statuses << 1 << "Site gw1";
+  QTest::newRow("statuses while an alarm waits")
+      << true << QByteArrayList{"A#4 alarm"} + statuses << 2 << "(1) Site gw1";
+  QTest::newRow("a new name") << true << QByteArrayList{status, "Sgw2,0,2.5,eth1,20000,up ,"} << 2
+                              << "Site gw2";
+  QTest::newRow("alarms") << false << alarms << 0 << "Site";
+  QTest::newRow("alarms, tracking: the count up to the list's size")
+      << true << alarms << 4 << "(4) Site";
+  QTest::newRow("alarms and statuses, tracking")
+      << true << QByteArrayList{status} + alarms + statuses + alarms << 5 << "(4) Site gw1";
+}
+
+void TestMainWindowView::titleWrittenOnlyWhenItChanges() {
+  QFETCH(bool, tracking);
+  QFETCH(QByteArrayList, messages);
+  QFETCH(int, writes);
+  QFETCH(QString, title);
+  w_->preferences().setValue(AlarmHandlingChoices::kAcknowledge, tracking);
+  w_->MaxListCount->setText(QStringLiteral("3"));
+  w_->AlarmsList->clear();
+  TitleWrites seen;
+  w_->installEventFilter(&seen);
+  for (const QByteArray &m : messages) {
+    w_->session().ring().store(m);
+    drain();
+  }
+  w_->removeEventFilter(&seen);
+  QCOMPARE(w_->windowTitle(), title);
+  QCOMPARE(seen.count, writes);
 }
 
 void TestMainWindowView::watchdogState() {

@@ -1,7 +1,8 @@
 // The watchdog end to end against relay-sim with a short WATCHDOG_TO (2, so
 // the timeout is 2 s): the gateway falls silent and comes back, the whole
 // relay falls silent and comes back, and the relay process is killed and
-// started again on its port. The alarm lines and pages are recorded at the
+// started again on its port; the tray follows the relay's state as the
+// watchdog sees it. The alarm lines and pages are recorded at the
 // watchdog's host. A relay that does not answer the load's requests keeps
 // the load waiting while Timer2 ticks; start-up waits for the load.
 
@@ -10,6 +11,7 @@
 #include <QTemporaryFile>
 #include <QTest>
 
+#include "alarm_handling/AlarmHandling.h"
 #include "alarms/Watchdog.h"
 #include "app/RunState.h"
 #include "app/Settings.h"
@@ -21,6 +23,8 @@
 #include "relay/RelayLink.h"
 
 namespace {
+
+using alarm_handling::TrayState;
 
 constexpr int kWatchdogTo = 2;  // Timer3 every 20 ms; 100 ticks = 2 s
 constexpr int kWaitMs = 15000;  // generous: the machine may be busy
@@ -144,9 +148,13 @@ void TestWatchdogWithSim::outagesAndReturns() {
   QTRY_VERIFY_WITH_TIMEOUT(s.state().RelayDown, kWaitMs);
   QVERIFY(ackShown.contains(qMakePair(QStringLiteral("W"), colours::Red.rgb)));
   QVERIFY(listed(QStringLiteral("#14 Gateway relay not responding")));
+  // The link is still connected, but the tray follows the watchdog.
+  QCOMPARE(s.link().state(), LinkState::Connected);
+  QCOMPARE(s.alarmHandling().trayState(), TrayState::RelayDown);
   sim->command("resume");
   QVERIFY(relayReturned());
   QTRY_VERIFY_WITH_TIMEOUT(!s.state().RelayDown, kWaitMs);
+  QTRY_COMPARE_WITH_TIMEOUT(s.alarmHandling().trayState(), TrayState::Quiet, kWaitMs);
 
   // The relay process dies: the monitor marks it down, and reconnects by
   // itself once it is back on its port.

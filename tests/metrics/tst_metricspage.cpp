@@ -20,6 +20,8 @@
 #include "alarm_handling/AlarmHandling.h"
 #include "alarms/AlarmSubsystem.h"
 #include "alarms/Pager.h"
+#include "alarms/Watchdog.h"
+#include "app/RunState.h"
 #include "app/Settings.h"
 #include "main_window/MainWindowView.h"
 #include "main_window/MetricsWiring.h"
@@ -35,6 +37,8 @@
 #include "relay/Dispatcher.h"
 #include "relay/RelayLink.h"
 #include "tools/DebugInfo.h"
+
+using namespace Qt::StringLiterals;
 
 namespace {
 const QHostAddress kLoopback(QHostAddress::LocalHost);
@@ -211,24 +215,48 @@ void TestMetricsPage::familiesAndHelp() {
   QCOMPARE(s.value(QStringLiteral("lookout_spans")), 0.0);
 }
 
-// The link as the tray's alarm handling sees it (connected, or the UDP
-// socket bound), and not while the relay misses its acknowledgements.
+// The relay as the watchdog sees it, as the tray shows it: up once it
+// acknowledged a keep-alive on a link that is connected (or, here, a bound
+// UDP socket), down while it misses its acknowledgements or the link is
+// closed. A bound socket alone says nothing of the relay.
 void TestMetricsPage::relayUp_data() {
-  QTest::addColumn<QString>("change");
+  QTest::addColumn<QStringList>("changes");
   QTest::addColumn<double>("up");
-  QTest::newRow("UDP socket bound") << "" << 1.0;
-  QTest::newRow("relay missed its acknowledgement") << "RelayDown" << 0.0;
-  QTest::newRow("link closed") << "CloseRelay" << 0.0;
+  QTest::newRow("UDP socket bound, the relay not heard yet") << QStringList{} << 0.0;
+  QTest::newRow("keep-alive acknowledged") << QStringList{u"+W"_s} << 1.0;
+  QTest::newRow("relay missed its acknowledgement") << QStringList{u"+W"_s, u"RelayDown"_s} << 0.0;
+  QTest::newRow("its deadline passed") << QStringList{u"+W"_s, u"deadline"_s} << 0.0;
+  QTest::newRow("answering again") << QStringList{u"+W"_s, u"deadline"_s, u"+W"_s} << 1.0;
+  QTest::newRow("link closed") << QStringList{u"+W"_s, u"CloseRelay"_s} << 0.0;
 }
 
 void TestMetricsPage::relayUp() {
-  QFETCH(QString, change);
+  QFETCH(QStringList, changes);
   QFETCH(double, up);
   MonitorSession &s = w_->session();
   QCOMPARE(s.link().state(), LinkState::Open);
-  if (change == QLatin1String("RelayDown")) s.state().RelayDown = true;
-  if (change == QLatin1String("CloseRelay")) s.link().CloseRelay();
+  for (const QString &change : changes) {
+    if (change == QLatin1String("+W")) feed({"+W"});
+    if (change == QLatin1String("RelayDown")) s.state().RelayDown = true;
+    if (change == QLatin1String("CloseRelay")) s.link().CloseRelay();
+    if (change == QLatin1String("deadline")) {
+      // The keep-alive phase: a "W" goes out with a deadline already past
+      // (a Timer3 interval below zero), and the next tick finds it
+      // unacknowledged.
+      s.state().StartupDone = true;
+      s.watchdog().host().refreshInfo = [] {};
+      s.watchdog().host().timer3IntervalMs = [] { return -30000; };
+      s.watchdog().host().setTimer2IntervalMs = [](int) {};
+      s.watchdog().onTimer2();
+      s.watchdog().onTimer2();
+    }
+  }
   QCOMPARE(ScrapeText(metrics_->page()).value(QStringLiteral("lookout_relay_up")), up);
+  // The tray is told by the watchdog and the link; a flag set by hand
+  // reaches only what reads it.
+  if (!changes.contains(u"RelayDown"_s))
+    QCOMPARE(s.alarmHandling().trayState(),
+             up > 0 ? alarm_handling::TrayState::Quiet : alarm_handling::TrayState::RelayDown);
 }
 
 // The age grows with the clock and starts again at each heartbeat; the
