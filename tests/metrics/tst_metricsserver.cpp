@@ -36,10 +36,13 @@ qint64 rssBytes() {
   return -1;
 }
 
+// Files open in this process; -1 when even the folder that lists them
+// cannot be opened (the file limit is reached).
 int openFiles() {
-  return static_cast<int>(QDir(QStringLiteral("/proc/self/fd"))
-                              .entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
-                              .size());
+  const int n = static_cast<int>(QDir(QStringLiteral("/proc/self/fd"))
+                                     .entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
+                                     .size());
+  return n > 0 ? n : -1;
 }
 
 // The soft limit on open files, put back at the end of the scope.
@@ -256,7 +259,9 @@ void TestMetricsServer::relayReconnectsWhileTheCapIsHeld() {
     QVERIFY(peers.back()->valid());
   }
   QTest::qWait(300);  // time for the server to take what it will
-  const int serverFiles = openFiles() - base - kPeers;
+  const int files = openFiles();
+  QVERIFY2(files > 0, "the file limit is reached");
+  const int serverFiles = files - base - kPeers;
   QVERIFY2(serverFiles <= static_cast<int>(cap) + 2, qPrintable(QString::number(serverFiles)));
 
   link.ConnectRelay();
