@@ -99,6 +99,12 @@ struct MetricsServer::Shared {
     building.clear();
   }
 
+  // On the server's thread, once the scrape is resumed.
+  QByteArray pageOf(const Scrape *scrape) {
+    const std::lock_guard lock(mutex);
+    return scrape->page;
+  }
+
   int waitingCount() {
     const std::lock_guard lock(mutex);
     return static_cast<int>(waiting.size());
@@ -129,8 +135,9 @@ struct MetricsServer::Shared {
       scrape->asked = true;
       if (shared->wait(scrape)) return MHD_YES;
     }
-    if (scrape->page.isNull()) return answerEmpty(connection, MHD_HTTP_SERVICE_UNAVAILABLE);
-    return answerPage(connection, scrape->page);
+    const QByteArray page = shared->pageOf(scrape);
+    if (page.isNull()) return answerEmpty(connection, MHD_HTTP_SERVICE_UNAVAILABLE);
+    return answerPage(connection, page);
   }
 
   static void onRequestEnded(void *, MHD_Connection *, void **context, MHD_RequestTerminationCode) {

@@ -349,9 +349,11 @@ void TestMetricsServer::unreadAnswersAreBounded() {
   RawHttpClient client(server_->port());
   client.send(scrapeRequest().repeated(kRequests), 3000);
   settle(300, 5000);
+  // All 8192 answers would be 128 MiB; the few the sockets take are some
+  // 4 MiB (the margin is for the sanitizers' own bookkeeping of them).
   const qint64 grown = rssBytes() - before;
   QVERIFY2(
-      grown < 16 * kMiB,
+      grown < 48 * kMiB,
       qPrintable(QStringLiteral("%1 pages built, RSS grown by %2 bytes").arg(builds_).arg(grown)));
   QVERIFY2(builds_ < quint64(kRequests) / 4, qPrintable(QString::number(builds_)));
 
