@@ -28,11 +28,11 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Windows name Arial and Courier New: the metric-compatible faces keep text
 # inside its twips. xdg-open starts the editor and the browser. libcurl is
 # loaded when the first mail goes, so the library scan does not see it.
-# Qt HTTP Server serves the metrics page (--metrics); named here as well so
+# libmicrohttpd serves the metrics page (--metrics); named here as well so
 # that the package asks for it whatever the library scan finds. fontconfig
 # is called by the program itself at start (the configuration loads beside
 # the display connection), not only through Qt.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, libcurl4, libqt6httpserver6, libfontconfig1")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, libcurl4, libmicrohttpd12, libfontconfig1")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 # /etc/lookout/overseer.ini is the administrator's: dpkg keeps changes to it.
 file(WRITE ${PROJECT_BINARY_DIR}/cpack/conffiles "${LOOKOUT_INSTALL_SYSCONFDIR}/lookout/overseer.ini\n")

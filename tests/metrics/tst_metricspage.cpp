@@ -29,6 +29,7 @@
 #include "main_window/MonitorSession.h"
 #include "metrics/MetricsRegistry.h"
 #include "metrics/MetricsServer.h"
+#include "metrics/RawHttpClient.h"
 #include "metrics/Scraper.h"
 #include "platform/Clock.h"
 #include "platform/RecordingMailer.h"
@@ -80,6 +81,7 @@ class TestMetricsPage : public QObject {
   void heartbeatAgeAndQueueDepth();
   void unacknowledgedWhileTracked();
   void otherPathsAreNotFound();
+  void scrapeIsThePageByteForByte();
   void portInUseIsSaidOnce();
   void dashboardAsksForServedMetrics();
 
@@ -294,6 +296,27 @@ void TestMetricsPage::otherPathsAreNotFound() {
   QVERIFY(metrics_->listen({kLoopback, 0}));
   QCOMPARE(httpGet(metrics_->server().port(), QStringLiteral("/")).status, 404);
   QCOMPARE(httpGet(metrics_->server().port(), QStringLiteral("/metrics/x")).status, 404);
+}
+
+// What a scrape reads is the page the window builds, byte for byte, each
+// time afresh.
+void TestMetricsPage::scrapeIsThePageByteForByte() {
+  QVERIFY(metrics_->listen({kLoopback, 0}));
+  feed({"t101,12,10,0,0", "t102,4,2,0,0", "W", "A#5 fault on span 2", "\"q"});
+  RawHttpClient client(metrics_->server().port());
+  client.send(scrapeRequest());
+  std::optional<HttpResponse> r = client.response();
+  QVERIFY(r.has_value());
+  QCOMPARE(r->status, 200);
+  QCOMPARE(r->header("Content-Type"), QByteArray(MetricsServer::kContentType));
+  QCOMPARE(r->body, metrics_->page());
+  QVERIFY(ScrapeText(r->body).errors.isEmpty());
+
+  feed({"t103,4,0,0,0", "Ihello"});
+  client.send(scrapeRequest());
+  r = client.response();
+  QVERIFY(r.has_value());
+  QCOMPARE(r->body, metrics_->page());
 }
 
 // A port another program holds: said once in the debug window, no server,
