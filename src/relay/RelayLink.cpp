@@ -2,14 +2,13 @@
 
 #include <sys/ioctl.h>
 
-#include <algorithm>
-
 #include <QHostInfo>
 #include <QNetworkDatagram>
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUdpSocket>
+#include <algorithm>
 
 #include "app/Settings.h"
 #include "platform/Colour.h"
@@ -211,8 +210,8 @@ void RelayLink::drainTcp() {
   // be framed at the read-ahead's pace: a refresh amid a flood does not
   // turn megabytes into messages at once.
   if (udpMode_ || !WinsockTCP->isOpen()) return;
-  const qint64 limit = WinsockTCP->bytesAvailable() + systemHeld(WinsockTCP->socketDescriptor()) +
-                       kCloseSlackBytes;
+  const qint64 limit =
+      WinsockTCP->bytesAvailable() + systemHeld(WinsockTCP->socketDescriptor()) + kCloseSlackBytes;
   draining_ = true;  // readyRead comes from inside the waits below
   WinsockTCP->setReadBufferSize(0);
   QByteArray stream = WinsockTCP->readAll();
