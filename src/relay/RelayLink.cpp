@@ -214,11 +214,16 @@ void RelayLink::drainTcp() {
       WinsockTCP->bytesAvailable() + systemHeld(WinsockTCP->socketDescriptor()) + kCloseSlackBytes;
   draining_ = true;  // readyRead comes from inside the waits below
   WinsockTCP->setReadBufferSize(0);
-  QByteArray stream = WinsockTCP->readAll();
-  while (stream.size() < limit && WinsockTCP->state() == QAbstractSocket::ConnectedState &&
-         WinsockTCP->waitForReadyRead(0))
-    stream += WinsockTCP->readAll();
-  stream += WinsockTCP->readAll();  // what came with the relay's close
+  QByteArray stream;
+  try {
+    stream = WinsockTCP->readAll();
+    while (stream.size() < limit && WinsockTCP->state() == QAbstractSocket::ConnectedState &&
+           WinsockTCP->waitForReadyRead(0))
+      stream += WinsockTCP->readAll();
+    stream += WinsockTCP->readAll();  // what came with the relay's close
+  } catch (...) {
+    // Out of memory: what was read is kept, and the link reads on.
+  }
   WinsockTCP->setReadBufferSize(kTcpReadSlice);
   draining_ = false;
   if (stream.isEmpty()) return;
