@@ -101,18 +101,22 @@ void Dispatcher::tick() {
   QTimer &inner = levelTimer(depth_);
   if (!inner.isActive()) inner.start();
   const qint64 start = budgetClock_();
-  for (int taken = 1; takeOne(); ++taken) {
+  char type = '\0';
+  for (int taken = 1; takeOne(type); ++taken) {
     // Stopped by a handler (the window is closing): no further message.
     if (stopped_ || pacing_ == Pacing::OnePerMillisecond) break;
-    if (taken % kMessagesPerReading == 0 && budgetClock_() - start >= kTickBudgetNs) break;
+    if ((mayBlock(type) || taken % kMessagesPerReading == 0) &&
+        budgetClock_() - start >= kTickBudgetNs)
+      break;
   }
   --depth_;
   settleTimers();
 }
 
-bool Dispatcher::takeOne() {
+bool Dispatcher::takeOne(char &type) {
   QByteArray text;
   if (!ring_.take(text)) return false;
+  type = text.isEmpty() ? '\0' : text.at(0);
   // Each step stands alone: whatever one of them throws, the next one runs
   // and DataRec keeps going.
   try {

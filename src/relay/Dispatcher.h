@@ -50,6 +50,11 @@ class Dispatcher : public QObject {
   // cost well under a microsecond, and a reading of the clock costs a
   // twentieth of that.
   static constexpr int kMessagesPerReading = 8;
+  // Whether the handler of a message of this type may hold the thread far
+  // past the budget: an alarm (its melody, its page, a box) and a broadcast
+  // (its tones). The clock is read after each of them, so that two such
+  // handlers never share a tick.
+  static constexpr bool mayBlock(char type) { return type == 'A' || type == '@'; }
 
   // How DataRec paces the messages. OnePerMillisecond takes one message per
   // tick at a 1 ms interval; the flood benchmark uses it for comparison.
@@ -83,7 +88,8 @@ class Dispatcher : public QObject {
   // After a tick: the timer of the current level runs while messages are
   // pending, deeper ones are stopped.
   void settleTimers();
-  bool takeOne();
+  // Takes and handles the oldest message; type is its type letter.
+  bool takeOne(char &type);
   void handle(QByteArray text);
   void positiveReply(const QByteArray &payload);
   void negativeReply(const QByteArray &payload);

@@ -1,11 +1,14 @@
 #include "relay/RelayLink.h"
 
+#include <sys/ioctl.h>
+
 #include <QHostInfo>
 #include <QNetworkDatagram>
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUdpSocket>
+#include <algorithm>
 
 #include "app/Settings.h"
 #include "platform/Colour.h"
@@ -18,6 +21,13 @@
 namespace {
 // Ports are kept as 16-bit settings; the socket wants the unsigned port.
 quint16 portOf(qint16 setting) { return static_cast<quint16>(setting); }
+
+// Bytes the system holds received on a socket and not yet read.
+qint64 systemHeld(qintptr descriptor) {
+  int held = 0;
+  if (descriptor < 0 || ::ioctl(static_cast<int>(descriptor), FIONREAD, &held) != 0) return 0;
+  return held;
+}
 }  // namespace
 
 RelayLink::RelayLink(const Settings &settings, MessageRing &ring, AckIndicator &ack,
@@ -123,7 +133,10 @@ void RelayLink::SendCommand(const QByteArray &CmdStr) {
 void RelayLink::startConnecting() {
   // A connection that is up or on its way is left alone.
   if (WinsockTCP->state() != QAbstractSocket::UnconnectedState) return;
-  framer_.clear();  // bytes of an earlier connection never prefix the new stream
+  drainTcp();  // what a connection the relay closed left in the buffer
+  // Bytes of an earlier connection never prefix the new stream; with a
+  // backlog that happens as its last stream is framed.
+  if (backlog_.empty()) framer_.clear();
   errorSeen_ = false;
   peerClosed_ = false;
   wasConnected_ = false;
@@ -192,22 +205,52 @@ void RelayLink::ConnectRelay() {
 
 void RelayLink::drainTcp() {
   // The bytes the read-ahead left in the socket's buffers are the relay's
-  // messages all the same: they go into the ring before the link closes.
-  if (udpMode_ || WinsockTCP->state() != QAbstractSocket::ConnectedState) return;
+  // messages all the same, also when the relay has closed and the socket
+  // holds the rest of its stream unconnected. They are kept as they are, to
+  // be framed at the read-ahead's pace: a refresh amid a flood does not
+  // turn megabytes into messages at once.
+  if (udpMode_ || !WinsockTCP->isOpen()) return;
+  const qint64 limit =
+      WinsockTCP->bytesAvailable() + systemHeld(WinsockTCP->socketDescriptor()) + kCloseSlackBytes;
+  draining_ = true;  // readyRead comes from inside the waits below
   WinsockTCP->setReadBufferSize(0);
-  do {
-    const QByteArray data = WinsockTCP->readAll();
-    if (!data.isEmpty()) framer_.receive(data, ring_);
-  } while (WinsockTCP->state() == QAbstractSocket::ConnectedState &&
-           WinsockTCP->waitForReadyRead(0));
-  if (const QByteArray rest = WinsockTCP->readAll(); !rest.isEmpty()) framer_.receive(rest, ring_);
+  QByteArray stream;
+  try {
+    stream = WinsockTCP->readAll();
+    while (stream.size() < limit && WinsockTCP->state() == QAbstractSocket::ConnectedState &&
+           WinsockTCP->waitForReadyRead(0))
+      stream += WinsockTCP->readAll();
+    stream += WinsockTCP->readAll();  // what came with the relay's close
+  } catch (...) {
+    // Out of memory: what was read is kept, and the link reads on.
+  }
   WinsockTCP->setReadBufferSize(kTcpReadSlice);
+  draining_ = false;
+  if (stream.isEmpty()) return;
+  backlog_.push_back(std::move(stream));
+  if (!readResume_->isActive()) readResume_->start();
+}
+
+void RelayLink::frameBacklog() {
+  // The slice counts as taken before it is framed, as bytes read from the
+  // socket do: a failing receive never stores a message twice.
+  const QByteArray stream = backlog_.front();
+  const qsizetype from = backlogOffset_;
+  const qsizetype n = std::min<qsizetype>(stream.size() - from, kTcpReadSlice);
+  backlogOffset_ += n;
+  const bool last = backlogOffset_ >= stream.size();
+  if (last) {
+    backlog_.pop_front();
+    backlogOffset_ = 0;
+  }
+  framer_.receive(QByteArrayView(stream).sliced(from, n), ring_);
+  if (last) framer_.clear();  // the end of that connection's stream
 }
 
 void RelayLink::CloseRelay() {
   drainTcp();
   RelaySocket->abort();
-  framer_.clear();
+  if (backlog_.empty()) framer_.clear();
   errorSeen_ = false;
   peerClosed_ = false;
   wasConnected_ = false;
@@ -259,11 +302,18 @@ void RelayLink::scheduleRefresh() {
 }
 
 void RelayLink::onTcpReadyRead() {
+  if (draining_) return;
   if (ring_.pendingCount() >= kReadAheadMessages) {
     if (!readResume_->isActive()) readResume_->start();
     return;
   }
   try {
+    if (!backlog_.empty()) {
+      frameBacklog();
+      // The backlog's rest, or what the socket received meanwhile, next.
+      if (!readResume_->isActive()) readResume_->start();
+      return;
+    }
     const qint64 available = WinsockTCP->bytesAvailable();
     if (available <= 0) return;
     // One buffer for every receive, so that a slice's worth of memory is not

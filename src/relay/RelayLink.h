@@ -11,6 +11,7 @@
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
+#include <deque>
 #include <functional>
 
 class QTimer;
@@ -53,6 +54,11 @@ class RelayLink : public QObject {
   // Reading goes on once the dispatcher has taken them below it.
   static constexpr qint32 kReadAheadMessages = 16384;
   static constexpr int kReadResumeMs = 1;
+  // Bytes a closing connection is read beyond what it held as the close
+  // began: what a relay that stopped sending still had in its own send
+  // buffer (Linux's largest by default). A relay still flooding is read no
+  // further.
+  static constexpr qint64 kCloseSlackBytes = 4 * 1024 * 1024;
 
   // The waits' pass counts and intervals (tests shorten them).
   struct Timing {
@@ -93,7 +99,9 @@ class RelayLink : public QObject {
   // Sets the socket up for the relay; in TCP mode starts connecting and waits
   // a little while the connection is being made.
   void ConnectRelay();
-  // Closes the socket at once (pending data is discarded).
+  // Closes the socket at once. What the connection had received is kept and
+  // framed at the read-ahead's pace, before anything a later connection
+  // sends.
   void CloseRelay();
   // "Refresh &Info": reconnect, then "$"+name, "SSSSS" (wait for "S"),
   // "CCCCC" (wait for "C"), and "OOOOO" or "UUUUU".
@@ -107,8 +115,11 @@ class RelayLink : public QObject {
  private:
   void startConnecting();
   void onTcpReadyRead();
-  // Takes into the ring whatever the connection holds, however much waits.
+  // Moves whatever the connection holds, in whatever state, into the
+  // backlog as one stream.
   void drainTcp();
+  // Frames one read slice of the oldest stream of the backlog.
+  void frameBacklog();
   void onUdpReadyRead();
   void onSocketError(QAbstractSocket::SocketError error);
   void onHostFound(const QHostInfo &info);
@@ -132,6 +143,12 @@ class RelayLink : public QObject {
 
   TcpFramer framer_;  // holds TcpCarry
   QByteArray readBuffer_;
+  // Streams of closed connections not yet framed, oldest first. While it
+  // holds any, the carry belongs to its first stream and the socket is not
+  // read.
+  std::deque<QByteArray> backlog_;
+  qsizetype backlogOffset_ = 0;  // bytes of backlog_.front() already framed
+  bool draining_ = false;
   bool errorSeen_ = false;
   bool peerClosed_ = false;
   bool wasConnected_ = false;

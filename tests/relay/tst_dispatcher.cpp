@@ -64,6 +64,23 @@ class WaitingView : public FakeMonitorView {
   }
 };
 
+// A window whose alarm and broadcast handlers hold the thread for blockNs
+// of the budget clock, as a melody, a page or a message box does; the
+// clock stands still otherwise.
+class BlockingView : public FakeMonitorView {
+ public:
+  qint64 now = 0;
+  qint64 blockNs = 0;
+  void alarm(const QByteArray &p) override {
+    FakeMonitorView::alarm(p);
+    now += blockNs;
+  }
+  void broadcast(const QByteArray &p) override {
+    FakeMonitorView::broadcast(p);
+    now += blockNs;
+  }
+};
+
 // The tick budget's clock: every reading moves it on by a fixed step, so a
 // tick takes a known number of messages however fast the machine is.
 struct SteppingClock {
@@ -93,6 +110,8 @@ class TestDispatcher : public QObject {
   void burstAcrossManyBudgets_data();
   void burstAcrossManyBudgets();
   void burstThroughTheEventLoop();
+  void blockingHandlerEndsTheTick_data();
+  void blockingHandlerEndsTheTick();
   void waitInsideAHandler_data();
   void waitInsideAHandler();
   void oldPacingTakesOnePerTick();
@@ -155,7 +174,7 @@ void TestDispatcher::burstAcrossManyBudgets() {
   rig.dispatcher.setBudgetClock(budget.fn());
   // More than the ring's slots, so the overflow is crossed too.
   constexpr int kBurst = 2500;
-  for (int i = 0; i < kBurst; ++i) rig.ring.store('@' + QByteArray::number(i));
+  for (int i = 0; i < kBurst; ++i) rig.ring.store('I' + QByteArray::number(i));
 
   int ticks = 0;
   while (rig.ring.pendingCount() > 0) {
@@ -170,7 +189,7 @@ void TestDispatcher::burstAcrossManyBudgets() {
   QCOMPARE(rig.view.calls.size(), 2 * kBurst);
   for (int i = 0; i < kBurst; ++i) {
     QCOMPARE(rig.view.calls[2 * i], QStringLiteral("pending(%1)").arg(kBurst - 1 - i));
-    QCOMPARE(rig.view.calls[2 * i + 1], QStringLiteral("broadcast(%1)").arg(i));
+    QCOMPARE(rig.view.calls[2 * i + 1], QStringLiteral("debugPrint(%1)").arg(i));
   }
 }
 
@@ -187,6 +206,56 @@ void TestDispatcher::burstThroughTheEventLoop() {
   const QStringList got = rig.view.callsOf(QStringLiteral("broadcast("));
   QCOMPARE(got.size(), kBurst);
   for (int i = 0; i < kBurst; ++i) QCOMPARE(got[i], QStringLiteral("broadcast(%1)").arg(i));
+}
+
+void TestDispatcher::blockingHandlerEndsTheTick_data() {
+  QTest::addColumn<QByteArrayList>("messages");
+  QTest::addColumn<qint64>("blockNs");      // each alarm or broadcast handler
+  QTest::addColumn<QList<int>>("perTick");  // messages each tick takes
+
+  constexpr qint64 melody = 600'000'000;
+  QTest::newRow("eight alarms with melodies")
+      << QByteArrayList{"A1", "A2", "A3", "A4", "A5", "A6", "A7", "A8"} << melody
+      << QList<int>{1, 1, 1, 1, 1, 1, 1, 1};
+  QTest::newRow("alarms among quick messages")
+      << QByteArrayList{"I1", "t2", "A3", "c4", "I5", "A6", "I7", "I8", "I9", "I10", "I11"}
+      << melody << QList<int>{3, 3, 5};
+  QTest::newRow("broadcast tones")
+      << QByteArrayList{"@1", "@2", "I3", "@4"} << qint64(150'000'000) << QList<int>{1, 1, 2};
+  QTest::newRow("a block shorter than the budget")
+      << QByteArrayList{"A1", "A2", "A3", "I4"} << Dispatcher::kTickBudgetNs / 2
+      << QList<int>{2, 2};
+  QTest::newRow("alarms that do not block")
+      << QByteArrayList{"A1", "A2", "A3", "A4", "I5"} << qint64(0) << QList<int>{5};
+}
+
+void TestDispatcher::blockingHandlerEndsTheTick() {
+  // However seldom the budget clock is read for quick messages, no two
+  // handlers that hold the thread past the budget share a tick.
+  QFETCH(QByteArrayList, messages);
+  QFETCH(qint64, blockNs);
+  QFETCH(QList<int>, perTick);
+  Settings settings;
+  MessageRing ring;
+  AckIndicator ack;
+  BlockingView view;
+  FakeClock clock;
+  Dispatcher dispatcher(ring, ack, view, settings, clock);
+  view.blockNs = blockNs;
+  dispatcher.setBudgetClock([&view] { return view.now; });
+  for (const QByteArray &m : messages) ring.store(m);
+
+  QList<int> taken;
+  while (ring.pendingCount() > 0 && taken.size() < messages.size()) {
+    const qint32 before = ring.pendingCount();
+    dispatcher.tick();
+    taken << before - ring.pendingCount();
+  }
+  QCOMPARE(taken, perTick);
+  // All of them, in order.
+  QStringList handled = view.calls;
+  handled.removeIf([](const QString &c) { return c.startsWith(u"pending("); });
+  QCOMPARE(handled.size(), messages.size());
 }
 
 void TestDispatcher::waitInsideAHandler_data() {

@@ -58,6 +58,20 @@ quint16 closedPort() {
   return port;
 }
 
+// count messages "I100000", "I100001", ... each 8 bytes with its "|".
+QByteArray numberedFlood(int count) {
+  QByteArray flood;
+  flood.reserve(8 * count);
+  for (int i = 0; i < count; ++i) flood += 'I' + QByteArray::number(100000 + i) + '|';
+  return flood;
+}
+
+QByteArray numbered(int i) { return 'I' + QByteArray::number(100000 + i); }
+
+// The read-ahead's bound: one read slice past the limit at most, here 8
+// bytes a message.
+constexpr qint32 kReadAheadBound = RelayLink::kReadAheadMessages + RelayLink::kTcpReadSlice / 8;
+
 struct Rig {
   Settings settings;
   MessageRing ring;
@@ -103,6 +117,8 @@ class TestRelayLink : public QObject {
   void readAheadIsBounded_data();
   void readAheadIsBounded();
   void closingKeepsWhatWaitsInTheSocket();
+  void refreshAmidAFlood_data();
+  void refreshAmidAFlood();
 };
 
 void TestRelayLink::commandFraming() {
@@ -336,27 +352,117 @@ void TestRelayLink::readAheadIsBounded() {
 
 void TestRelayLink::closingKeepsWhatWaitsInTheSocket() {
   // The link closes (a refresh) while the read-ahead leaves a flood in the
-  // socket's buffers: every message the relay sent before is in the ring.
+  // socket's buffers: every message the relay sent before reaches the ring,
+  // in order, at the read-ahead's pace.
   StandInRelay relay;
   Rig rig(relay.port());
   rig.link->ConnectRelay();
   QTRY_COMPARE(relay.connections.size(), 1);
   constexpr int kFlood = 100000;
-  QByteArray flood;
-  for (int i = 0; i < kFlood; ++i) flood += 'I' + QByteArray::number(100000 + i) + '|';
-  relay.connections[0]->write(flood);
+  relay.connections[0]->write(numberedFlood(kFlood));
   relay.connections[0]->flush();
   QTRY_VERIFY(rig.ring.pendingCount() >= RelayLink::kReadAheadMessages);
   QTRY_VERIFY(relay.connections[0]->bytesToWrite() == 0);
   for (int i = 0; i < 20; ++i) QTest::qWait(2);
 
   rig.link->CloseRelay();
-  QCOMPARE(rig.ring.pendingCount(), kFlood);
-  QByteArray text;
-  for (int i = 0; i < kFlood; ++i) {
-    QVERIFY(rig.ring.take(text));
-    QCOMPARE(text, 'I' + QByteArray::number(100000 + i));
+  QVERIFY2(rig.ring.pendingCount() <= kReadAheadBound,
+           qPrintable(QString::number(rig.ring.pendingCount())));
+  int next = 0;
+  QElapsedTimer guard;
+  guard.start();
+  while (next < kFlood && guard.elapsed() < 30000) {
+    QByteArray text;
+    while (rig.ring.take(text)) {
+      QCOMPARE(text, numbered(next));
+      ++next;
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   }
+  QCOMPARE(next, kFlood);
+}
+
+void TestRelayLink::refreshAmidAFlood_data() {
+  QTest::addColumn<bool>("relayCloses");  // right after writing the flood
+  QTest::addColumn<bool>("reconnect");    // RefreshInfo; otherwise CloseRelay alone
+
+  // The relay's close is seen while the read-ahead waits: the rest of the
+  // flood is in the link's own socket buffer and the socket is unconnected.
+  QTest::newRow("relay closed, refresh") << true << true;
+  QTest::newRow("relay closed, link closed") << true << false;
+  QTest::newRow("relay connected, refresh") << false << true;
+}
+
+void TestRelayLink::refreshAmidAFlood() {
+  // Nothing the relay sent is lost to a refresh, nothing of the new
+  // connection comes before it, and the read-ahead stays bounded throughout.
+  QFETCH(bool, relayCloses);
+  QFETCH(bool, reconnect);
+  StandInRelay relay;
+  Rig rig(relay.port());
+  rig.link->ConnectRelay();
+  QTRY_COMPARE(relay.connections.size(), 1);
+  constexpr int kFlood = 200000;
+  relay.connections[0]->write(numberedFlood(kFlood));
+  if (relayCloses) relay.connections[0]->disconnectFromHost();
+
+  int next = 0;
+  const auto takeSome = [&](int count) {
+    QByteArray text;
+    for (int n = 0; n < count && next < kFlood && rig.ring.take(text); ++n) {
+      if (text != numbered(next)) return false;
+      ++next;
+    }
+    return true;
+  };
+  QTRY_VERIFY(rig.ring.pendingCount() >= RelayLink::kReadAheadMessages);
+  if (relayCloses) {
+    // Taken slowly until the link sees the close.
+    QElapsedTimer guard;
+    guard.start();
+    while (rig.link->state() != LinkState::Closing && guard.elapsed() < 20000) {
+      QVERIFY(takeSome(500));
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    QCOMPARE(rig.link->state(), LinkState::Closing);
+    QVERIFY(rig.ring.pendingCount() >= RelayLink::kReadAheadMessages);
+  } else {
+    QTRY_VERIFY(relay.connections[0]->bytesToWrite() == 0);
+    for (int i = 0; i < 20; ++i) QTest::qWait(2);
+  }
+
+  qint32 mostPending = 0;
+  rig.link->setWait([&](int ms) {
+    mostPending = qMax(mostPending, rig.ring.pendingCount());
+    Yield(ms);
+  });
+  if (reconnect) {
+    rig.link->RefreshInfo();
+    QCOMPARE(rig.link->state(), LinkState::Connected);
+    QTRY_COMPARE(relay.connections.size(), 2);
+    relay.connections[1]->write("Inew|");
+  } else {
+    rig.link->CloseRelay();
+  }
+  mostPending = qMax(mostPending, rig.ring.pendingCount());
+  QVERIFY2(mostPending <= kReadAheadBound, qPrintable(QString::number(mostPending)));
+
+  QElapsedTimer guard;
+  guard.start();
+  while (next < kFlood && guard.elapsed() < 30000) {
+    QVERIFY2(takeSome(2000), qPrintable(QStringLiteral("after %1").arg(next)));
+    QVERIFY(rig.ring.pendingCount() <= kReadAheadBound);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  QCOMPARE(next, kFlood);
+  if (reconnect) {
+    QTRY_COMPARE(rig.ring.pendingCount(), 1);
+    QByteArray text;
+    QVERIFY(rig.ring.take(text));
+    QCOMPARE(text, QByteArray("Inew"));
+  }
+  QTest::qWait(20);
+  QCOMPARE(rig.ring.pendingCount(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestRelayLink)
