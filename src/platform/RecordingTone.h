@@ -19,9 +19,10 @@ class RecordingTone final : public Tone {
     const std::lock_guard lock(mutex_);
     played_.append({frequencyHz, durationMs});
   }
+  // A copy of its own (not one sharing the list the player appends to).
   QList<Played> played() const {
     const std::lock_guard lock(mutex_);
-    return played_;
+    return QList<Played>(played_.cbegin(), played_.cend());
   }
   void clear() {
     const std::lock_guard lock(mutex_);
