@@ -8,11 +8,13 @@
 #include "app/Settings.h"
 #include "platform/AlsaTone.h"
 #include "platform/SmtpMailer.h"
+#include "platform/TonePlayer.h"
 
 AlarmSubsystem::AlarmSubsystem(const Controls &controls, Settings &settings, Dialogs &dialogs,
                                const Clock &clock, Hooks hooks, QObject *parent)
     : QObject(parent), settings_(settings) {
   tone_ = std::make_unique<AlsaTone>();
+  player_ = std::make_unique<TonePlayer>(*tone_);
   mailer_ = std::make_unique<SmtpMailer>([&settings] {
     SmtpConfig config;
     config.url = settings.MailSmtp;
@@ -22,7 +24,7 @@ AlarmSubsystem::AlarmSubsystem(const Controls &controls, Settings &settings, Dia
   });
   QAction *allowSounds = controls.menus.AllowSounds;
   QAction *enablePager = controls.menus.EnablePager;
-  sound_ = std::make_unique<Sound>(*tone_, [allowSounds] { return allowSounds->isChecked(); });
+  sound_ = std::make_unique<Sound>(*player_, [allowSounds] { return allowSounds->isChecked(); });
 
   Pager::Hooks pagerHooks;
   pagerHooks.addErrorLine = [this](const QString &line) { list_->AddLine(line); };
@@ -50,6 +52,6 @@ void AlarmSubsystem::SendPage(const QString &Text) { pager_->SendPage(Text); }
 
 void AlarmSubsystem::PlaySound(qint32 Frec, qint32 Duration) { sound_->PlaySound(Frec, Duration); }
 
-void AlarmSubsystem::setTone(Tone &tone) { sound_->setTone(tone); }
+void AlarmSubsystem::setTone(Tone &tone) { player_->setDevice(tone); }
 
 void AlarmSubsystem::setMailer(Mailer &mailer) { pager_->setMailer(mailer); }

@@ -1,8 +1,10 @@
 #pragma once
-// The alarm subsystem of the running monitor: the tone device and the mail
+// The alarm subsystem of the running monitor: the tone device and the player
+// that sounds every tone of the monitor on a thread of its own, the mail
 // transport, PlaySound, the page filter, the pager, the alarm list and the
 // menu items of paging and sounds, wired to the main window's controls.
-// Tests put a recording tone and mailer in place of the real ones.
+// Tests put a recording tone (behind the player) and mailer in place of the
+// real ones.
 
 #include <QObject>
 #include <functional>
@@ -20,6 +22,7 @@ class Pager;
 class SmtpMailer;
 class Sound;
 class Tone;
+class TonePlayer;
 struct Settings;
 
 class AlarmSubsystem final : public QObject {
@@ -36,8 +39,8 @@ class AlarmSubsystem final : public QObject {
     std::function<void(const QString &)> debugPrint;
   };
 
-  AlarmSubsystem(const Controls &controls, Settings &settings, Dialogs &dialogs,
-                 const Clock &clock, Hooks hooks, QObject *parent = nullptr);
+  AlarmSubsystem(const Controls &controls, Settings &settings, Dialogs &dialogs, const Clock &clock,
+                 Hooks hooks, QObject *parent = nullptr);
   ~AlarmSubsystem() override;
 
   // AlarmMasked with the masks as they are now; nothing when the text
@@ -50,13 +53,17 @@ class AlarmSubsystem final : public QObject {
   Pager &pager() { return *pager_; }
   AlarmList &list() { return *list_; }
   AlarmMenus &menus() { return *menus_; }
+  TonePlayer &tonePlayer() { return *player_; }
 
+  // The device the player sounds on from now on; it must outlive the
+  // subsystem.
   void setTone(Tone &tone);
   void setMailer(Mailer &mailer);
 
  private:
   const Settings &settings_;
   std::unique_ptr<AlsaTone> tone_;
+  std::unique_ptr<TonePlayer> player_;  // after tone_: it stops before the device goes
   std::unique_ptr<SmtpMailer> mailer_;
   std::unique_ptr<Sound> sound_;
   std::unique_ptr<Pager> pager_;

@@ -6,11 +6,11 @@ Sound::Sound(Tone &tone, std::function<bool()> allowSounds)
     : tone_(&tone), allowSounds_(std::move(allowSounds)) {}
 
 void Sound::PlaySound(qint32 Frec, qint32 Duration) {
-  if (allowSounds_ && allowSounds_()) tone_->play(Frec, Duration);
+  if (allowed()) tone_->play(Frec, Duration);
 }
 
 void Sound::PlaySounds(std::span<const ToneSpec> tones) {
-  for (const ToneSpec &t : tones) PlaySound(t.Frec, t.Duration);
+  if (allowed()) tone_->playMelody(tones);
 }
 
 void Sound::PlayAlways(ToneSpec tone) { tone_->play(tone.Frec, tone.Duration); }

@@ -7,11 +7,7 @@
 #include <array>
 #include <optional>
 
-struct ToneSpec {
-  qint32 Frec;      // Hz
-  qint32 Duration;  // ms
-  bool operator==(const ToneSpec &) const = default;
-};
+#include "platform/Tone.h"  // ToneSpec
 
 namespace tones {
 

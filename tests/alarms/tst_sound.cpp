@@ -1,6 +1,7 @@
 // PlaySound obeys AllowSounds; the tones that always sound do not; the
 // alarm melody and the watchdog progress tones, recorded through the test
-// double.
+// double; a melody reaches the tone as one piece (the player merges and
+// orders whole melodies).
 
 #include <QTest>
 
@@ -15,6 +16,7 @@ class TestSound : public QObject {
 
  private slots:
   void playSoundFollowsTheSwitch();
+  void melodyGoesAsOnePiece();
   void watchdogProgress_data();
   void watchdogProgress();
 };
@@ -38,6 +40,32 @@ void TestSound::playSoundFollowsTheSwitch() {
   sound.PlaySounds(tones::kBroadcastChime);
   QCOMPARE(tone.played(), (QList<Played>{{880, 100}, {660, 100}, {880, 100}, {660, 100},
                                          {880, 100}, {660, 100}, {440, 50}, {622, 50}, {880, 50}}));
+}
+
+namespace {
+
+// Records each call as a melody: a single tone as one of its own.
+class MelodyRecorder final : public Tone {
+ public:
+  void play(qint32 frequencyHz, qint32 durationMs) override {
+    melodies.append({{frequencyHz, durationMs}});
+  }
+  void playMelody(std::span<const ToneSpec> melody) override {
+    melodies.append(QList<ToneSpec>(melody.begin(), melody.end()));
+  }
+  QList<QList<ToneSpec>> melodies;
+};
+
+}  // namespace
+
+void TestSound::melodyGoesAsOnePiece() {
+  MelodyRecorder tone;
+  Sound sound(tone, [] { return true; });
+  sound.PlaySounds(tones::kAlarmMelody);
+  sound.PlaySound(909, 400);
+  sound.PlayAlways(tones::kUdpProcessTerminated);
+  const QList<ToneSpec> alarm(tones::kAlarmMelody.begin(), tones::kAlarmMelody.end());
+  QCOMPARE(tone.melodies, (QList<QList<ToneSpec>>{alarm, {{909, 400}}, {{620, 250}}}));
 }
 
 void TestSound::watchdogProgress_data() {

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QPointer>
 #include <QTcpServer>
@@ -17,6 +18,7 @@
 class LoopbackRelay : public QObject {
  public:
   LoopbackRelay() {
+    clock_.start();
     connect(&server_, &QTcpServer::newConnection, this, [this] {
       while (QTcpSocket *s = server_.nextPendingConnection()) {
         ++accepted_;
@@ -39,6 +41,8 @@ class LoopbackRelay : public QObject {
   }
   // Everything any monitor sent, in order.
   const QByteArray &received() const { return received_; }
+  // When each keep-alive "W" was read, in ms since the relay was made.
+  const QList<qint64> &keepAlivesAt() const { return keepAlivesAt_; }
 
   // Raw bytes to the newest connection, as they stand.
   void write(const QByteArray &bytes) {
@@ -73,7 +77,10 @@ class LoopbackRelay : public QObject {
     pendingCommand_ += data;
     qsizetype end;
     while ((end = pendingCommand_.indexOf('|')) >= 0) {
-      if (answerKeepAlives_ && pendingCommand_.left(end) == "W") s->write("+W|");
+      if (pendingCommand_.left(end) == "W") {
+        keepAlivesAt_ << clock_.elapsed();
+        if (answerKeepAlives_) s->write("+W|");
+      }
       pendingCommand_.remove(0, end + 1);
     }
   }
@@ -83,5 +90,7 @@ class LoopbackRelay : public QObject {
   bool answerKeepAlives_ = true;
   QPointer<QTcpSocket> current_;
   QByteArray received_;
+  QElapsedTimer clock_;
+  QList<qint64> keepAlivesAt_;
   int accepted_ = 0;
 };

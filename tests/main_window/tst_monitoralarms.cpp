@@ -117,7 +117,7 @@ void TestMonitorAlarms::alarmBecomesLineToneAndMail() {
   QVERIFY(first.endsWith(QLatin1String(" ---#5 Span 2 <b>loss</b> of signal Event")));
   QCOMPARE(w.LastAlarm->textFormat(), Qt::PlainText);
   QVERIFY(w.isVisible());
-  QCOMPARE(m.tone.played().size(), 12);  // the second alarm's melody too
+  QTRY_COMPARE(m.tone.played().size(), 12);  // the second alarm's melody too
   QVERIFY(sink.waitForMails(1));
   QVERIFY(addedDuringPage);
   const QString second = m.lines().at(2);

@@ -298,9 +298,9 @@ QTEST_MAIN(TestReplayBar)
 void TestReplayBar::seekPassesOverAlarmsQuietly() {
   QTemporaryDir dir;
   const QString logPath = write(dir.filePath(QStringLiteral("gen.Log")), generated(2000));
+  RecordingTone tone;  // outlives the monitor whose player may sound into it
   Replayer r(logPath, true);
   MonitorSession &s = r.w->session();
-  RecordingTone tone;
   RecordingMailer mailer;
   s.alarms().setTone(tone);
   s.alarms().pager().setMailer(mailer);
