@@ -297,7 +297,8 @@ std::optional<qint64> exportIncident(const QString &source, const LogIndex *inde
   if (!reader.open(source)) return fail(QStringLiteral("Cannot read ") + source);
   if (index && !index->strides().empty()) reader.seek(index->strideBeforeTime(fromMs).filePos);
   messagelog::Writer writer;
-  if (!writer.open(dest)) return fail(QStringLiteral("Cannot create ") + dest);
+  if (!writer.openAside(dest))
+    return fail(QStringLiteral("Cannot create ") + dest + QStringLiteral(": ") + writer.error());
   qint64 written = 0;
   while (const auto r = reader.next()) {
     if (r->offsetMs > toMs) break;
@@ -305,8 +306,7 @@ std::optional<qint64> exportIncident(const QString &source, const LogIndex *inde
     writer.append(r->offsetMs, r->message);
     if (++written % kExportFlushEvery == 0 && !writer.flush()) return fail(writer.error());
   }
-  if (!writer.flush()) return fail(writer.error());
-  writer.close();
+  if (!writer.commit()) return fail(writer.error());
   return written;
 }
 
