@@ -18,6 +18,7 @@ QString Preferences::defaultPath() {
 void Preferences::useFile(const QString &path) {
   path_.clear();
   stored_.clear();
+  setHere_.clear();
   memory_.clear();
   fileProblem_.clear();
   lastSaveFailed_ = false;
@@ -25,6 +26,7 @@ void Preferences::useFile(const QString &path) {
   if (auto values = prefsfile::read(path, &fileProblem_)) {
     path_ = path;
     stored_ = std::move(*values);
+    stamp_ = stampOf(path);
   }
   emit changed(QString());
 }
@@ -60,6 +62,7 @@ void Preferences::setValue(const QString &key, const QVariant &v) {
       stored_.insert(key, v.toString());
     else
       stored_.remove(key);
+    setHere_.insert(key, v.isValid() ? std::optional<QString>(v.toString()) : std::nullopt);
     save();
   } else {
     memory_.insert(key, v);
@@ -67,9 +70,32 @@ void Preferences::setValue(const QString &key, const QVariant &v) {
   emit changed(key);
 }
 
+Preferences::Stamp Preferences::stampOf(const QString &path) {
+  const QFileInfo info(path);
+  if (!info.exists()) return {};
+  return {info.lastModified(), info.size()};
+}
+
 void Preferences::save() {
-  QDir().mkpath(QFileInfo(path_).absolutePath());
-  const auto why = writeWholeFile(path_, prefsfile::text(stored_));
+  // What the file holds now, with this run's choices on top.
+  QString refused;
+  std::optional<prefsfile::Values> now =
+      stampOf(path_) == stamp_ ? std::optional(stored_) : prefsfile::read(path_, &refused);
+  std::optional<QString> why;
+  if (now) {
+    for (auto it = setHere_.cbegin(); it != setHere_.cend(); ++it) {
+      if (it.value())
+        now->insert(it.key(), *it.value());
+      else
+        now->remove(it.key());
+    }
+    stored_ = std::move(*now);
+    QDir().mkpath(QFileInfo(path_).absolutePath());
+    why = writeWholeFile(path_, prefsfile::text(stored_));
+    stamp_ = why ? Stamp() : stampOf(path_);
+  } else {
+    why = refused;  // no longer a file the monitor writes over
+  }
   const bool wasFailing = lastSaveFailed_;
   lastSaveFailed_ = why.has_value();
   saveError_ = why.value_or(QString());

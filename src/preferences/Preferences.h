@@ -10,17 +10,21 @@
 // "aids/...", "metrics/..."). Features read their choices when wired and
 // again on changed(); a file opened later announces every key at once.
 //
-// The file is read once, when taken into use, and written whole at each
-// change (beside the old one, which it replaces only when complete). What
+// The file is read when taken into use, and at each change read again and
+// written whole with this run's changes on top (what was edited by hand
+// meanwhile stays), beside the old one, which it replaces only when
+// complete. What
 // is at the path must be a regular file of at most
 // prefsfile::kMaxFileBytes: anything else (a FIFO, a folder, a file grown
 // out of all measure) is neither read nor written, and the choices are kept
 // in memory for the run.
 
+#include <QDateTime>
 #include <QHash>
 #include <QObject>
 #include <QString>
 #include <QVariant>
+#include <optional>
 
 #include "preferences/PreferencesFile.h"
 
@@ -74,6 +78,17 @@ class Preferences : public QObject {
 
   QString path_;
   prefsfile::Values stored_;  // the file's values, when one is in use
+  // The keys this run set, with their values (nothing: removed).
+  QHash<QString, std::optional<QString>> setHere_;
+  // The file as last read or written: when it is so still, it is not read
+  // again.
+  struct Stamp {
+    QDateTime modified;
+    qint64 size = -1;
+    bool operator==(const Stamp &) const = default;
+  };
+  static Stamp stampOf(const QString &path);
+  Stamp stamp_;
   QHash<QString, QVariant> memory_;
   QString fileProblem_;
   bool lastSaveFailed_ = false;

@@ -22,6 +22,7 @@ class TestPreferences : public QObject {
   void readsAHandEditedFile();
   void savesAndAnnouncesChanges();
   void unwritableFileKeepsTheChoiceForTheRun();
+  void keepsWhatWasEditedMeanwhile();
   void sharesTheFileWithQSettings_data();
   void sharesTheFileWithQSettings();
   void leavesAloneWhatIsNoFileOfChoices_data();
@@ -112,6 +113,31 @@ void TestPreferences::unwritableFileKeepsTheChoiceForTheRun() {
   prefs.setValue(QStringLiteral("alarms/acknowledge"), true);
   QVERIFY(prefs.lastSaveFailed());
   QVERIFY(prefs.isOn(QStringLiteral("alarms/acknowledge")));
+}
+
+// The operator edits the file while the monitor runs: a later change keeps
+// the edit, except where this run chose otherwise.
+void TestPreferences::keepsWhatWasEditedMeanwhile() {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("lookout.conf"));
+  Preferences prefs;
+  prefs.useFile(path);
+  prefs.setValue(QStringLiteral("aids/on"), true);
+  prefs.setValue(QStringLiteral("alarms/gone"), 5);
+  prefs.setValue(QStringLiteral("alarms/gone"), QVariant());
+  {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[aids]\non=false\nfreshnessSeconds=30\n[alarms]\ngone=7\n");
+  }
+  prefs.setValue(QStringLiteral("metrics/on"), true);
+  QVERIFY(!prefs.lastSaveFailed());
+  Preferences again;
+  again.useFile(path);
+  QVERIFY(again.isOn(QStringLiteral("aids/on")));
+  QCOMPARE(again.number(QStringLiteral("aids/freshnessSeconds"), 0, 1, 3600), 30);
+  QVERIFY(!again.value(QStringLiteral("alarms/gone")).isValid());
+  QVERIFY(again.isOn(QStringLiteral("metrics/on")));
 }
 
 void TestPreferences::sharesTheFileWithQSettings_data() {
