@@ -5,13 +5,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <cmath>
 #include <limits>
 #include <optional>
 
 #include "app/StartUp.h"
 #include "platform/VbText.h"
+#include "platform/WholeFile.h"
 
 namespace {
 
@@ -381,13 +381,8 @@ bool WriteIniFile(const Settings &settings, const IniWindowState &window) {
   // The new text is written beside the file first: until it is complete
   // (a read-only folder, a full disk) neither the file nor its backup
   // changes, so the monitor can always start again from the file.
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  const QByteArray text = IniFileText(settings, window);
-  if (file.write(text) != text.size() || !file.flush()) {
-    file.cancelWriting();
-    return false;
-  }
+  WholeFile file(path);
+  if (!file.open() || !file.write(IniFileText(settings, window))) return false;
   // The previous file becomes the backup (a second name for it, or a copy
   // where the file system has no such names); the new file then takes its
   // place in one step. With no previous file the older backup stays.

@@ -3,21 +3,13 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "platform/Dialogs.h"
+#include "platform/WholeFile.h"
 #include "preferences/Preferences.h"
 
 std::optional<QString> CsvExporter::write(const QString &path, const QByteArray &data) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-  if (file.write(data) != data.size()) {
-    const QString why = file.errorString();
-    file.cancelWriting();
-    return why;
-  }
-  if (!file.commit()) return file.errorString();
-  return std::nullopt;
+  return writeWholeFile(path, data);
 }
 
 bool CsvExporter::save(const csv::Table &table, const QString &name) {

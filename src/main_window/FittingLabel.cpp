@@ -18,13 +18,17 @@ int advance(const QFont &font, const QString &text) {
 }
 
 // The largest font, from `font` down to `smallest` points, in which `text`
-// fits `width`; nothing when none does.
+// fits `width`, each size narrowed before the next smaller one is tried
+// (a figure keeps its height as long as it can); nothing when none does.
 std::optional<QFont> shrunkToFit(const QFont &font, double smallest, const QString &text,
                                  int width) {
   QFont f = font;
   for (double pt = font.pointSizeF(); pt >= smallest; pt -= kShrinkStep) {
     f.setPointSizeF(pt);
-    if (advance(f, text) <= width) return f;
+    for (int stretch = 100; stretch >= FittingLabel::kNarrowestStretch; stretch -= 5) {
+      f.setStretch(stretch);
+      if (advance(f, text) <= width) return f;
+    }
   }
   return std::nullopt;
 }
@@ -48,29 +52,21 @@ QRect FittingLabel::room() const {
 }
 
 FittingLabel::Shown FittingLabel::shown() const {
-  Shown s{text(), font(), room(), alignment(), true, false};
+  Shown s{text(), font(), room(), alignment(), true};
   if (advance(s.font, s.text) <= s.room.width()) return s;
   s.whole = false;
   s.alignment = (alignment() & Qt::AlignVertical_Mask) |
                 (keep_ == Keep::Start ? Qt::AlignLeft : (alignment() & Qt::AlignHorizontal_Mask));
   if (keep_ == Keep::Whole) {
-    // The figure without the blanks around it: beside the caption in a
-    // smaller font that stays readable; else over the caption's end, which
-    // it hides, in its own font or smaller; only then cut.
+    // The figure without the blanks around it, in a smaller font where
+    // needed, beside the caption: never over it, however long the figure.
     s.text = s.text.trimmed();
-    if (const auto f = shrunkToFit(s.font, kReadablePoints, s.text, s.room.width())) {
-      s.font = *f;
-      return s;
-    }
-    if (s.room != contentsRect()) {
-      s.room = contentsRect();
-      s.opaque = true;
-    }
     if (const auto f = shrunkToFit(s.font, kSmallestPoints, s.text, s.room.width())) {
       s.font = *f;
       return s;
     }
     s.font.setPointSizeF(kSmallestPoints);
+    s.font.setStretch(kNarrowestStretch);
   }
   s.text = QFontMetrics(s.font).elidedText(s.text, Qt::ElideRight, qMax(0, s.room.width()));
   return s;
@@ -100,14 +96,6 @@ void FittingLabel::paintEvent(QPaintEvent *e) {
     return;
   }
   QPainter p(this);
-  if (s.opaque) {
-    // Hide what lies under the text, a blank's width before it included.
-    const int wide = advance(s.font, s.text) + advance(s.font, QStringLiteral(" "));
-    const int left = s.alignment & Qt::AlignRight     ? s.room.right() + 1 - wide
-                     : s.alignment & Qt::AlignHCenter ? s.room.center().x() - wide / 2
-                                                      : s.room.left();
-    p.fillRect(QRect(left, 0, wide, height()) & rect(), palette().color(QPalette::Window));
-  }
   p.setFont(s.font);
   p.setPen(palette().color(foregroundRole()));
   p.drawText(s.room, static_cast<int>(s.alignment), s.text);

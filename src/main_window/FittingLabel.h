@@ -11,9 +11,8 @@
 //   below the smallest font is its end cut.
 //
 // A label may overlap the caption that names it (the bandwidth overlaps the
-// end of "BW :"); its text then stays clear of the caption's text. A figure
-// with no room there is drawn over the caption's end, on the background, so
-// that the two never print over each other.
+// end of "BW :"); its text then stays clear of the caption's text, whatever
+// its length: the caption is never covered.
 
 #include <QLabel>
 #include <QPointer>
@@ -23,10 +22,10 @@ class FittingLabel : public QLabel {
 
  public:
   enum class Keep { Start, Whole };
-  // The smallest font a Keep::Whole label shrinks to beside its caption, and
-  // at all, in points.
-  static constexpr double kReadablePoints = 7.0;
+  // The smallest font a Keep::Whole label shrinks to, in points, and the
+  // narrowest it is condensed to (per cent of its width).
   static constexpr double kSmallestPoints = 6.0;
+  static constexpr int kNarrowestStretch = 75;
 
   explicit FittingLabel(Keep keep, QWidget *parent = nullptr);
 
@@ -43,8 +42,6 @@ class FittingLabel : public QLabel {
     QRect room;
     Qt::Alignment alignment;
     bool whole = true;
-    // Drawn over the end of the caption on its left, which it hides.
-    bool opaque = false;
   };
   Shown shown() const;
 

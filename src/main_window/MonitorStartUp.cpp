@@ -4,12 +4,14 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTimer>
+#include <cstdio>
 
 #include "app/IniFile.h"
 #include "app/MakeIniFile.h"
 #include "app/Settings.h"
 #include "app/StartUp.h"
 #include "gateway_view/GroupColorMenu.h"
+#include "main_window/MainWindowView.h"
 #include "main_window/MetricsWiring.h"
 #include "main_window/MonitorMain.h"
 #include "main_window/MonitorSession.h"
@@ -48,6 +50,28 @@ void MakeIniFileClicked(const Settings &s, const MonitorMain &w, Launcher *launc
   } else {
     WriteIniFile(s, state);
   }
+}
+
+// Said on the standard error and in the debug information, once each time.
+void SayPreferencesProblem(MonitorMain &w, const QString &line) {
+  const QString text = QStringLiteral("lookout: ") + line;
+  std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+  std::fflush(stderr);
+  w.session().view().DebugPrint(text);
+}
+
+// The operator's choices beyond the classic console: a file that cannot be
+// used leaves every choice at its default for the run, and a save that
+// fails keeps the choice for the run; both are said.
+void UsePreferencesFile(MonitorMain &w, const QString &path) {
+  Preferences &prefs = w.preferences();
+  prefs.useFile(path);
+  if (!prefs.fileProblem().isEmpty())
+    SayPreferencesProblem(
+        w, prefs.fileProblem() + QStringLiteral("; running with the default choices"));
+  QObject::connect(&prefs, &Preferences::saveFailed, &w, [&w](const QString &why) {
+    SayPreferencesProblem(w, why + QStringLiteral("; the choice holds for this run only"));
+  });
 }
 
 }  // namespace
@@ -89,7 +113,7 @@ std::optional<int> StartUp(const QStringList &arguments, StartUpContext &ctx) {
   ctx.main = std::make_unique<MonitorMain>(s, ctx.dialogs);
   if (ctx.endProgram) ctx.main->EndProgram = ctx.endProgram;
   ctx.main->session().setLauncher(ctx.launcher);
-  if (!ctx.preferencesPath.isEmpty()) ctx.main->preferences().useFile(ctx.preferencesPath);
+  if (!ctx.preferencesPath.isEmpty()) UsePreferencesFile(*ctx.main, ctx.preferencesPath);
   if (ctx.beforeLoad) ctx.beforeLoad(*ctx.main);
   // The metrics count from the first message on.
   if (commandLine.metrics)

@@ -1,7 +1,10 @@
 #include "preferences/Preferences.h"
 
-#include <QSettings>
+#include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
+
+#include "platform/WholeFile.h"
 
 Preferences::Preferences(QObject *parent) : QObject(parent) {}
 
@@ -13,23 +16,33 @@ QString Preferences::defaultPath() {
 }
 
 void Preferences::useFile(const QString &path) {
-  file_ = std::make_unique<QSettings>(path, QSettings::IniFormat);
+  path_.clear();
+  stored_.clear();
+  setHere_.clear();
   memory_.clear();
+  fileProblem_.clear();
   lastSaveFailed_ = false;
+  saveError_.clear();
+  if (auto values = prefsfile::read(path, &fileProblem_)) {
+    path_ = path;
+    stored_ = std::move(*values);
+    stamp_ = stampOf(path);
+  }
   emit changed(QString());
 }
 
-QString Preferences::path() const { return file_ ? file_->fileName() : QString(); }
-
 QVariant Preferences::value(const QString &key, const QVariant &fallback) const {
-  if (file_) return file_->value(key, fallback);
+  if (!path_.isEmpty()) {
+    const auto it = stored_.constFind(key);
+    return it == stored_.cend() ? fallback : QVariant(*it);
+  }
   return memory_.value(key, fallback);
 }
 
 bool Preferences::isOn(const QString &key) const {
   const QVariant v = value(key);
   if (!v.isValid()) return false;
-  // QSettings hands back text for values read from the file.
+  // Values read from the file are text.
   const QString text = v.toString().trimmed().toLower();
   return text == QLatin1String("true") || text == QLatin1String("1");
 }
@@ -44,12 +57,48 @@ void Preferences::setValue(const QString &key, const QVariant &v) {
   // Values read back from the file are text: compare as text.
   const QVariant old = value(key);
   if (old.isValid() == v.isValid() && old.toString() == v.toString()) return;
-  if (file_) {
-    file_->setValue(key, v);
-    file_->sync();
-    lastSaveFailed_ = file_->status() != QSettings::NoError;
+  if (!path_.isEmpty()) {
+    if (v.isValid())
+      stored_.insert(key, v.toString());
+    else
+      stored_.remove(key);
+    setHere_.insert(key, v.isValid() ? std::optional<QString>(v.toString()) : std::nullopt);
+    save();
   } else {
     memory_.insert(key, v);
   }
   emit changed(key);
+}
+
+Preferences::Stamp Preferences::stampOf(const QString &path) {
+  const QFileInfo info(path);
+  if (!info.exists()) return {};
+  return {info.lastModified(), info.size()};
+}
+
+void Preferences::save() {
+  // What the file holds now, with this run's choices on top.
+  QString refused;
+  std::optional<prefsfile::Values> now =
+      stampOf(path_) == stamp_ ? std::optional(stored_) : prefsfile::read(path_, &refused);
+  std::optional<QString> why;
+  if (now) {
+    for (auto it = setHere_.cbegin(); it != setHere_.cend(); ++it) {
+      if (it.value())
+        now->insert(it.key(), *it.value());
+      else
+        now->remove(it.key());
+    }
+    stored_ = std::move(*now);
+    QDir().mkpath(QFileInfo(path_).absolutePath());
+    why = writeWholeFile(path_, prefsfile::text(stored_));
+    stamp_ = why ? Stamp() : stampOf(path_);
+  } else {
+    why = refused;  // no longer a file the monitor writes over
+  }
+  const bool wasFailing = lastSaveFailed_;
+  lastSaveFailed_ = why.has_value();
+  saveError_ = why.value_or(QString());
+  if (why && !wasFailing)
+    emit saveFailed(QStringLiteral("cannot save ") + path_ + QStringLiteral(": ") + *why);
 }

@@ -9,14 +9,24 @@
 // Keys are grouped by the subsystem that owns them ("alarms/...",
 // "aids/...", "metrics/..."). Features read their choices when wired and
 // again on changed(); a file opened later announces every key at once.
+//
+// The file is read when taken into use, and at each change read again and
+// written whole with this run's changes on top (what was edited by hand
+// meanwhile stays), beside the old one, which it replaces only when
+// complete. What
+// is at the path must be a regular file of at most
+// prefsfile::kMaxFileBytes: anything else (a FIFO, a folder, a file grown
+// out of all measure) is neither read nor written, and the choices are kept
+// in memory for the run.
 
+#include <QDateTime>
 #include <QHash>
 #include <QObject>
 #include <QString>
 #include <QVariant>
-#include <memory>
+#include <optional>
 
-class QSettings;
+#include "preferences/PreferencesFile.h"
 
 class Preferences : public QObject {
   Q_OBJECT
@@ -30,12 +40,16 @@ class Preferences : public QObject {
   // $XDG_CONFIG_HOME/lookout/lookout.conf (~/.config when unset).
   static QString defaultPath();
 
-  // From now on choices are read from and saved to the file at path (made
-  // when a choice is first saved). Choices set in memory before are
-  // dropped. Emits changed with an empty key.
+  // From now on choices are read from and saved to the file at path (made,
+  // with its folder, when a choice is first saved). Choices set in memory
+  // before are dropped. When the file cannot be used every choice is at its
+  // default, kept in memory, and fileProblem() says why. Emits changed with
+  // an empty key.
   void useFile(const QString &path);
   // The file in use, empty when kept in memory.
-  QString path() const;
+  QString path() const { return path_; }
+  // Why the file given to useFile() is not used; empty when it is.
+  const QString &fileProblem() const { return fileProblem_; }
 
   QVariant value(const QString &key, const QVariant &fallback = {}) const;
   // A switch: false unless turned on.
@@ -49,15 +63,34 @@ class Preferences : public QObject {
   void setValue(const QString &key, const QVariant &value);
 
   // The file could not be written at the last save (read-only folder, full
-  // disk): the choice holds for this run only.
+  // disk): the choice holds for this run only. saveError() says why.
   bool lastSaveFailed() const { return lastSaveFailed_; }
+  const QString &saveError() const { return saveError_; }
 
  signals:
   // key is the one that changed; empty when every key may have.
   void changed(const QString &key);
+  // A save failed after the one before it did not (or was the first).
+  void saveFailed(const QString &why);
 
  private:
-  std::unique_ptr<QSettings> file_;
+  void save();
+
+  QString path_;
+  prefsfile::Values stored_;  // the file's values, when one is in use
+  // The keys this run set, with their values (nothing: removed).
+  QHash<QString, std::optional<QString>> setHere_;
+  // The file as last read or written: when it is so still, it is not read
+  // again.
+  struct Stamp {
+    QDateTime modified;
+    qint64 size = -1;
+    bool operator==(const Stamp &) const = default;
+  };
+  static Stamp stampOf(const QString &path);
+  Stamp stamp_;
   QHash<QString, QVariant> memory_;
+  QString fileProblem_;
   bool lastSaveFailed_ = false;
+  QString saveError_;
 };

@@ -391,7 +391,8 @@ std::optional<qint64> exportIncident(const QString &source, const LogIndex *inde
     if (const auto end = index->strideAfterTime(toMs)) stopAt = end->filePos;
   }
   messagelog::Writer writer;
-  if (!writer.open(dest)) return fail(QStringLiteral("Cannot create ") + dest);
+  if (!writer.openAside(dest))
+    return fail(QStringLiteral("Cannot create ") + dest + QStringLiteral(": ") + writer.error());
   qint64 written = 0;
   while (const auto r = reader.next()) {
     if (stopAt >= 0 && reader.recordStart() >= stopAt) break;
@@ -399,8 +400,7 @@ std::optional<qint64> exportIncident(const QString &source, const LogIndex *inde
     writer.append(r->offsetMs, r->message);
     if (++written % kExportFlushEvery == 0 && !writer.flush()) return fail(writer.error());
   }
-  if (!writer.flush()) return fail(writer.error());
-  writer.close();
+  if (!writer.commit()) return fail(writer.error());
   return written;
 }
 

@@ -6,11 +6,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
-#include <QSaveFile>
 
 #include "platform/Caption.h"
 #include "platform/Dialogs.h"
 #include "platform/Twips.h"
+#include "platform/WholeFile.h"
 #include "summary/GraphFile.h"
 #include "summary/SummaryGraph.h"
 
@@ -208,11 +208,9 @@ void ActivitySummary::SaveGraphClicked() {
   if (!graphfile::PathAccepted(path)) return;
   // Written aside and put in place at the end, so that a failed save leaves
   // an existing file as it was.
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(graphfile::Write(data.values)) < 0 ||
-      !file.commit()) {
+  if (const auto why = writeWholeFile(path, graphfile::Write(data.values))) {
     dialogs_.message(QStringLiteral("The graph could not be saved to ") + path +
-                     QStringLiteral(": ") + file.errorString());
+                     QStringLiteral(": ") + *why);
   }
 }
 

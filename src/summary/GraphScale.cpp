@@ -1,5 +1,6 @@
 #include "summary/GraphScale.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -15,6 +16,29 @@ QString GraphScale::ValueLabel(int j) const {
   if (wide) return vb::formatOneDecimal(S / 11.0 * (j - 1));
   const float value = (static_cast<float>(S) / 11.0f) * static_cast<float>(j - 1);
   return vb::formatOneDecimal(value);
+}
+
+std::vector<ValueLabelPlace> ValueLabelPlaces(const GraphScale &scale, double heightPx,
+                                              double inkHeightPx) {
+  constexpr double kGapPx = 2;   // white between two labels
+  constexpr double kEdgePx = 1;  // white between a label and the picture's edge
+  if (scale.S <= 0 || heightPx <= 0) return {};
+  const double lowest = std::max(kEdgePx, heightPx - kEdgePx - inkHeightPx);
+  // Every label, else every second one, and so on, until they keep apart
+  // (the top one, pushed inside the picture, comes nearer the next).
+  std::vector<ValueLabelPlace> places;
+  for (int every = 1; every <= 10; ++every) {
+    places.clear();
+    bool apart = true;
+    for (int j = 11; j >= 2; j -= every) {
+      const double line = heightPx * (1 - j / 11.0);
+      const double top = std::clamp(line - inkHeightPx / 2, kEdgePx, lowest);
+      if (!places.empty() && top < places.back().inkTop + inkHeightPx + kGapPx) apart = false;
+      places.push_back({j, top});
+    }
+    if (apart) break;
+  }
+  return places;
 }
 
 std::optional<GraphScale> ScaleFor(const SummaryData::Series &D) {

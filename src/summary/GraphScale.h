@@ -32,6 +32,18 @@ struct GraphScale {
   QString ValueLabel(int j) const;
 };
 
+// Where a graph's value labels go: label j's figures (their ink, from the
+// top of the digits to the baseline) centred on grid line j, kept inside the
+// picture, and only every n-th label, from the top one down, where the grid
+// lines are too close together for every label's figures and a gap. In pixels of a
+// graph heightPx tall whose labels' figures are inkHeightPx high.
+struct ValueLabelPlace {
+  int j = 0;
+  double inkTop = 0;
+};
+std::vector<ValueLabelPlace> ValueLabelPlaces(const GraphScale &scale, double heightPx,
+                                              double inkHeightPx);
+
 // The scale for a series; nothing when its maximum is not a finite number
 // (the graph is not drawn then).
 std::optional<GraphScale> ScaleFor(const SummaryData::Series &D);

@@ -1,11 +1,13 @@
 #include "summary/SummaryGraph.h"
 
+#include <QFontMetricsF>
 #include <QHash>
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStaticText>
 #include <QVarLengthArray>
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -212,10 +214,20 @@ void SummaryGraph::DoGraph(const SummaryData::Series &D, int NowRow, Colour colo
   p.setPen(pen(Qt::black, 4));
   p.drawLine(toPixel(4, B), toPixel(52, B));
 
-  // 8. Value labels and horizontal grid.
+  // 8. Value labels and horizontal grid. Each label's figures are centred
+  // on its line, clear of the picture's edges, of the other labels and of
+  // the value axis.
   p.setPen(Qt::black);
+  const QFontMetricsF metrics(font, &picture_);
+  const double inkFromTop = metrics.ascent() - metrics.capHeight();
+  const double axisLeft = toPixel(GraphScale::kMargin, 0).x() - 4;
+  for (const ValueLabelPlace &place : ValueLabelPlaces(scale_, height(), metrics.capHeight())) {
+    const QString s = scale_.ValueLabel(place.j);
+    const double x =
+        std::max(0.0, std::min(toPixel(1, 0).x(), axisLeft - metrics.horizontalAdvance(s)));
+    p.drawStaticText(QPointF(x, place.inkTop - inkFromTop), label(s, font));
+  }
   for (int j = 2; j <= 11; ++j) {
-    text(1, S * (1 - (j + 0.5) / 11), scale_.ValueLabel(j));
     const double y = S * (1 - j / 11.0);
     drawKept(p, size_t(25 + j - 2), QLineF(toPixel(4, y), toPixel(160, y)), grid);
   }

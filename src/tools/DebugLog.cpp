@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/VbText.h"
+#include "platform/WholeFile.h"
 
 bool DebugFileNameAccepted(QStringView fileName) {
   return fileName.indexOf(QLatin1Char('.'), 2) >= 0;
@@ -80,9 +81,10 @@ bool DebugLog::textChanged() {
   fileWritePending_ = false;
   lastFileMsg_ = lastMsg_;
   if (!file_.isOpen()) return true;
-  const QByteArray bytes = lastMsg_.toLatin1();
-  if (file_.write(bytes) == bytes.size() && file_.flush()) return true;
-  fileError_ = file_.errorString();
+  // A text that cannot be written whole leaves the file as it was before it.
+  const auto why = appendWhole(file_, lastMsg_.toLatin1());
+  if (!why) return true;
+  fileError_ = *why;
   file_.close();
   return false;
 }
@@ -90,7 +92,7 @@ bool DebugLog::textChanged() {
 bool DebugLog::openFile(const QString &path) {
   closeFile();
   file_.setFileName(path);
-  if (file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+  if (file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
     fileError_.clear();
     return true;
   }

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/RegularFile.h"
+#include "platform/WholeFile.h"
 
 namespace messagelog {
 
@@ -216,11 +217,25 @@ bool Writer::open(const QString &path) {
   close();
   error_.clear();
   file_.setFileName(path);
-  return file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
+  if (file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) return true;
+  error_ = file_.errorString();
+  return false;
 }
 
+bool Writer::openAside(const QString &path) {
+  close();
+  error_.clear();
+  aside_ = std::make_unique<WholeFile>(path);
+  if (aside_->open()) return true;
+  error_ = aside_->error();
+  aside_.reset();
+  return false;
+}
+
+bool Writer::isOpen() const { return aside_ ? aside_->isOpen() : file_.isOpen(); }
+
 void Writer::append(qint32 offsetMs, const QByteArrayView message) {
-  if (!file_.isOpen()) return;
+  if (!isOpen()) return;
   appendRecord(pending_, offsetMs, message);
   if (!flushQueued_) {
     flushQueued_ = true;
@@ -230,22 +245,38 @@ void Writer::append(qint32 offsetMs, const QByteArrayView message) {
 
 bool Writer::flush() {
   flushQueued_ = false;
-  if (pending_.isEmpty() || !file_.isOpen()) {
+  if (pending_.isEmpty() || !isOpen()) {
     pending_.clear();
     return true;
   }
-  const bool written = file_.write(pending_) == pending_.size();
+  // A recording that fails keeps every record written whole before.
+  std::optional<QString> why;
+  if (aside_) {
+    if (!aside_->write(pending_)) why = aside_->error();
+  } else {
+    why = appendWhole(file_, pending_);
+  }
   pending_.clear();
-  if (written) return true;
-  error_ = file_.errorString();
+  if (!why) return true;
+  error_ = *why;
+  if (aside_) aside_->cancel();
   file_.close();
   if (onFailure_) onFailure_();
   return false;
 }
 
+bool Writer::commit() {
+  if (!flush() || !aside_) return false;
+  const bool done = aside_->commit();
+  if (!done) error_ = aside_->error();
+  aside_.reset();
+  return done;
+}
+
 void Writer::close() {
   flush();
   if (file_.isOpen()) file_.close();
+  aside_.reset();
 }
 
 // --- Reader ---------------------------------------------------------------------

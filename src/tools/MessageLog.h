@@ -17,7 +17,10 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
+
+class WholeFile;
 
 namespace messagelog {
 
@@ -102,18 +105,27 @@ class Writer {
   Writer(const Writer &) = delete;
   Writer &operator=(const Writer &) = delete;
 
+  // Records into the file at path, emptied first; each flush adds whole
+  // records, and a failed one leaves the file ending after the last of them.
   bool open(const QString &path);
+  // Writes a new file to take path's place at commit(); path keeps its old
+  // content until then, and for good when anything fails or the writer is
+  // closed first.
+  bool openAside(const QString &path);
   void append(qint32 offsetMs, const QByteArrayView message);
-  // False when the records could not be written.
+  // False when the records could not be written (error() says why).
   bool flush();
+  // Puts the file opened with openAside() in place; false when it could not.
+  bool commit();
   void close();
-  bool isOpen() const { return file_.isOpen(); }
+  bool isOpen() const;
   const QString &error() const { return error_; }
   void setFailureHandler(std::function<void()> handler) { onFailure_ = std::move(handler); }
 
  private:
   QObject flushGuard_;  // drops a queued flush with the writer
   QFile file_;
+  std::unique_ptr<WholeFile> aside_;
   QByteArray pending_;
   bool flushQueued_ = false;
   QString error_;

@@ -54,6 +54,12 @@ void TestFittingLabel::relayTexts_data() {
                                       << "11:51:13" << false;
   QTest::newRow("bandwidth of five digits, never over its caption") << bandwidth << " 10000"
                                                                     << "10000" << true;
+  QTest::newRow("bandwidth of five digits, no blanks") << bandwidth << "40000"
+                                                       << "40000" << true;
+  QTest::newRow("bandwidth of four digits") << bandwidth << "4000"
+                                            << "4000" << true;
+  QTest::newRow("bandwidth of six digits: its start stays") << bandwidth << " 100000"
+                                                            << "100000" << true;
   QTest::newRow("bandwidth as designed") << bandwidth << "10"
                                          << "10" << false;
   QTest::newRow("bandwidth beyond any font: its start stays")
@@ -104,9 +110,9 @@ void TestFittingLabel::relayTexts() {
   QCOMPARE(shown.whole, shown.text == text && shown.font == l->font());
   QCOMPARE(fitting->toolTipShown(), shortened ? tip + QLatin1Char('\n') + text : tip);
 
-  // The text never prints over the caption "BW :" on the label's left: it
-  // stays clear of the caption's text, or hides the caption's end.
-  if (label == u"InterfaceBW" && !shown.opaque) {
+  // The text never prints over the caption "BW :" on the label's left, nor
+  // hides any of it: it stays clear of the caption's text.
+  if (label == u"InterfaceBW") {
     const QLabel *caption = w.Label9;
     const int clearOf = caption->x() + caption->contentsRect().left() +
                         QFontMetrics(caption->font()).horizontalAdvance(caption->text()) - l->x();

@@ -2,8 +2,11 @@
 // and no main window; a present one leads to the shown window with the
 // window settings applied in order.
 
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,12 +15,15 @@
 #include <QTest>
 
 #include "app/Settings.h"
+#include "main_window/MainWindowView.h"
 #include "main_window/MonitorSession.h"
 #include "main_window/MonitorStartUp.h"
 #include "platform/RecordingLauncher.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/Twips.h"
+#include "preferences/Preferences.h"
 #include "relay/RelayLink.h"
+#include "tools/DebugInfo.h"
 #include "tools/frmAbout.h"
 
 namespace {
@@ -43,6 +49,8 @@ class TestMonitorStartUp : public QObject {
   void windowSettings_data();
   void windowSettings();
   void splashEndsWithLoad();
+  void unusablePreferencesFile_data();
+  void unusablePreferencesFile();
   void programIcon();
   void makeIniFileMenu_data();
   void makeIniFileMenu();
@@ -188,6 +196,40 @@ void TestMonitorStartUp::splashEndsWithLoad() {
   // The end-of-program path given to the start is the one the window uses.
   run.ctx.main->close();
   QCOMPARE(run.ended, QList<int>{0});
+}
+
+// What is at lookout.conf is no file (a FIFO would block its reader for
+// good): the start goes on with the default choices and says so once.
+void TestMonitorStartUp::unusablePreferencesFile_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::newRow("a FIFO") << "fifo";
+  QTest::newRow("a folder") << "folder";
+}
+
+void TestMonitorStartUp::unusablePreferencesFile() {
+  QFETCH(QString, kind);
+  Run run;
+  QFile file(run.folder.filePath(QStringLiteral("overseer.ini")));
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write("TITLE, \"choices\"\r\n");
+  file.close();
+  const QString prefs = run.folder.filePath(QStringLiteral("lookout.conf"));
+  if (kind == QLatin1String("fifo"))
+    QVERIFY(mkfifo(QFile::encodeName(prefs).constData(), 0600) == 0);
+  else
+    QVERIFY(QDir().mkpath(prefs));
+  run.ctx.preferencesPath = prefs;
+
+  QVERIFY(!StartUp({QStringLiteral("lookout")}, run.ctx).has_value());
+  MonitorMain *w = run.ctx.main.get();
+  QVERIFY(w != nullptr && w->isVisible());
+  QCOMPARE(run.dialogs.asked().size(), 0);
+  QVERIFY(w->preferences().path().isEmpty());
+  DebugInfo *debug = w->session().view().debugWindow();
+  QVERIFY(debug != nullptr);
+  const QString said = debug->collectedText();
+  QCOMPARE(said.count(QStringLiteral("running with the default choices")), 1);
+  QVERIFY(said.contains(prefs));
 }
 
 // The start gives the program its icon: the main window carries it and the

@@ -3,10 +3,15 @@
 // drawPoint per lone point and one drawText per label, in the same order.
 // Both pictures must agree pixel for pixel but for a pixel at a turn of the
 // curve, also when a drawing lands on top of an earlier one with another
-// scale, NowRow and colour.
+// scale, NowRow and colour. The value labels stay readable at the sizes the
+// window takes: whole inside the picture, apart from each other and clear of
+// the value axis.
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QTest>
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "platform/Twips.h"
@@ -71,8 +76,19 @@ void referenceGraph(QImage &picture, const Drawing &d) {
   p.drawLine(px(4 + d.NowRow, 0), px(4 + d.NowRow, B));
   p.setPen(plainPen(Qt::black, 4));
   p.drawLine(px(4, B), px(52, B));
+  // Value labels where the graph places them, right-aligned to the axis
+  // when they would reach it.
+  const QFontMetricsF metrics(font, &picture);
+  const double axisLeft = px(4, 0).x() - 4;
+  for (const ValueLabelPlace &place : ValueLabelPlaces(*scale, h, metrics.capHeight())) {
+    const QString s = scale->ValueLabel(place.j);
+    const double x = std::max(0.0, std::min(px(1, 0).x(), axisLeft - metrics.horizontalAdvance(s)));
+    p.setPen(Qt::black);
+    p.drawText(QRectF(QPointF(x, place.inkTop - (metrics.ascent() - metrics.capHeight())),
+                      QSizeF(400, 100)),
+               Qt::AlignLeft | Qt::AlignTop, s);
+  }
   for (int j = 2; j <= 11; ++j) {
-    text(1, S * (1 - (j + 0.5) / 11), scale->ValueLabel(j));
     p.setPen(plainPen(QColor(kGrid), 1, Qt::DotLine));
     const double y = S * (1 - j / 11.0);
     p.drawLine(px(4, y), px(160, y));
@@ -171,6 +187,8 @@ class TestSummaryGraph : public QObject {
   void initTestCase() { Twips::setDpi(96); }
   void sameAsDrawnOneByOne_data();
   void sameAsDrawnOneByOne();
+  void valueLabelsStayReadable_data();
+  void valueLabelsStayReadable();
 };
 
 void TestSummaryGraph::sameAsDrawnOneByOne_data() {
@@ -242,6 +260,66 @@ void TestSummaryGraph::sameAsDrawnOneByOne() {
   QCOMPARE(graph.picture().size(), want.size());
   const QString diff = differences(graph.picture(), want, turns);
   QVERIFY2(diff.isEmpty(), qPrintable(diff));
+}
+
+void TestSummaryGraph::valueLabelsStayReadable_data() {
+  QTest::addColumn<QSize>("size");
+  QTest::addColumn<float>("maximum");
+
+  // The window's graphs at its designed height, lower and taller.
+  const QSize designed = Twips::toPx(QSize(10680, 1480));
+  const QSize low = Twips::toPx(QSize(10680, 800));
+  const QSize tall = Twips::toPx(QSize(10680, 6000));
+  QTest::newRow("designed, percentages") << designed << 95.f;
+  QTest::newRow("designed, thousands") << designed << 2500.f;
+  QTest::newRow("designed, tens of thousands") << designed << 27000.f;
+  QTest::newRow("designed, millions") << designed << 4.5e6f;
+  QTest::newRow("low, percentages") << low << 95.f;
+  QTest::newRow("tall, tens of thousands") << tall << 27000.f;
+}
+
+void TestSummaryGraph::valueLabelsStayReadable() {
+  QFETCH(QSize, size);
+  QFETCH(float, maximum);
+  SummaryGraph graph(0, QStringLiteral("Completion"), QStringLiteral("in 24 h: 0.0%"), nullptr);
+  graph.resize(size);
+  SummaryData::Series D = wave(maximum);
+  D[3] = maximum;
+  graph.DoGraph(D, 30, colours::Red);
+  const QImage picture = graph.picture();
+
+  // The labels' column: left of the value axis, above the hour labels.
+  const int axisLeft = int(graph.toPixel(GraphScale::kMargin, 0).x()) - 2;
+  const int bottom = int(graph.toPixel(0, graph.scale().B()).y()) - 3;
+  auto ink = [&](int x, int y) { return qGray(picture.pixel(x, y)) < 128; };
+  struct Band {
+    int top = 0;
+    int bottom = 0;
+  };
+  std::vector<Band> bands;
+  bool inBand = false;
+  for (int y = 0; y < bottom; ++y) {
+    bool any = false;
+    for (int x = 0; x < axisLeft && !any; ++x) any = ink(x, y);
+    if (any && !inBand) bands.push_back({y, y});
+    if (any) bands.back().bottom = y;
+    inBand = any;
+  }
+
+  QFont font(QStringLiteral("Arial"));
+  font.setPointSize(8);
+  const int figures = int(std::ceil(QFontMetricsF(font, &picture).capHeight()));
+  QVERIFY2(bands.size() >= 3, qPrintable(QString::number(bands.size())));
+  for (const Band &band : bands) {
+    const QString where = QStringLiteral("rows %1-%2").arg(band.top).arg(band.bottom);
+    // Whole: not cut by the picture's top edge.
+    QVERIFY2(band.top > 0, qPrintable(where));
+    // One label's figures, not two run together.
+    QVERIFY2(band.bottom - band.top + 1 <= figures + 1, qPrintable(where));
+    // Clear of the axis: a white column just before it.
+    for (int y = band.top; y <= band.bottom; ++y)
+      QVERIFY2(!ink(axisLeft - 1, y), qPrintable(where));
+  }
 }
 
 QTEST_MAIN(TestSummaryGraph)
