@@ -6,7 +6,7 @@
 
 #include <QCoreApplication>
 
-#include "NullView.h"
+#include "../common/NullView.h"
 #include "app/Settings.h"
 #include "gateway_view/ChannelTable.h"
 #include "metrics/ChannelCensus.h"

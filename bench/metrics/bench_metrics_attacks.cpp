@@ -41,7 +41,7 @@
 #include <memory>
 #include <vector>
 
-#include "NullView.h"
+#include "../common/NullView.h"
 #include "app/Settings.h"
 #include "gateway_view/ChannelTable.h"
 #include "metrics/ChannelCensus.h"

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 
+#include "../common/NullView.h"
 #include "app/Settings.h"
 #include "platform/Clock.h"
 #include "relay/AckIndicator.h"
@@ -21,45 +22,6 @@ class ZeroClock : public Clock {
  public:
   QDateTime now() const override { return {}; }
   qint32 tickMs() const override { return 0; }
-};
-
-// A window that accepts everything and does nothing with it.
-class NullView : public MonitorView {
- public:
-  qint64 handled = 0;
-  bool logMsgsChecked() const override { return false; }
-  qint32 recordStartTick() const override { return 0; }
-  bool startupDone() const override { return true; }
-  qint32 watchdogCount() const override { return 0; }
-  bool ds0GroupsChecked() const override { return false; }
-  QString interfaceBwCaption() const override { return {}; }
-  QList<int> traceSpans() const override { return {1, 2, 3, 4}; }
-  void recordMessage(qint32, const QByteArray &) override {}
-  void setPendingCount(qint32) override {}
-  void setMainCaption(const QString &) override {}
-  void setRelayV(const QString &) override {}
-  void setInterfaceName(const QString &) override {}
-  void setInterfaceBwCaption(const QString &) override {}
-  void setTraceCaption(int, const QString &) override {}
-  void setTraceBackground(int, TraceBack) override {}
-  void hideTraceAll() override {}
-  void setNoRoute(Colour, const QString &) override {}
-  void setNoRouteChecked(bool) override {}
-  void setPrivileged(bool) override {}
-  void disableActionsMenu() override {}
-  void hideBusyControls() override {}
-  void setBoxClock(const QString &) override {}
-  void keepAliveAcked() override {}
-  void watchdogReset() override { ++handled; }
-  void alarm(const QByteArray &) override { ++handled; }
-  void debugPrint(const QString &) override { ++handled; }
-  void channelStatus(const QByteArray &p) override { handled += p.size(); }
-  void peerList(const QByteArray &) override {}
-  void summaryRow(const QByteArray &) override {}
-  void linkLoad(const QByteArray &) override {}
-  void callInfo(const QByteArray &) override { ++handled; }
-  void monitorsList(const QByteArray &) override {}
-  void broadcast(const QByteArray &) override {}
 };
 
 // A mix like live traffic: mostly channel status, some call texts,
@@ -92,6 +54,7 @@ void BM_ReceiveAndDispatch(benchmark::State &state) {
   Settings settings;
   ZeroClock clock;
   NullView view;
+  view.spans = {1, 2, 3, 4};
   for (auto _ : state) {
     MessageRing ring;
     AckIndicator ack;

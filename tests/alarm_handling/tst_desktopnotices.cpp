@@ -17,7 +17,7 @@
 
 #include "alarm_handling/AlarmHandling.h"
 #include "alarm_handling/DesktopNotifier.h"
-#include "alarm_handling/NotificationServer.h"
+#include "common/NotificationServer.h"
 #include "alarms/AlarmLine.h"
 #include "alarms/AlarmList.h"
 #include "alarms/Sound.h"

@@ -18,7 +18,7 @@
 
 #include "alarm_handling/AlarmHandling.h"
 #include "alarm_handling/AlarmHandlingChoices.h"
-#include "alarm_handling/NotificationServer.h"
+#include "common/NotificationServer.h"
 #include "app/RunState.h"
 #include "app/Settings.h"
 #include "common/RelaySimProcess.h"

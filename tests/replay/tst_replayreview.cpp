@@ -24,6 +24,7 @@
 #include "alarms/AlarmSubsystem.h"
 #include "alarms/Pager.h"
 #include "app/Settings.h"
+#include "common/NotificationServer.h"
 #include "main_window/MetricsWiring.h"
 #include "main_window/MonitorMain.h"
 #include "main_window/MonitorSession.h"
@@ -45,41 +46,6 @@ namespace {
 
 constexpr int kWaitMs = 20000;
 constexpr int kSessionAlarms = 28;  // "A" messages in the fixture's stream
-
-// The notification service, on a bus connection of its own: it keeps the
-// bodies it was asked to show.
-class NotificationServer : public QObject {
-  Q_OBJECT
-  Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-
- public:
-  QStringList bodies;
-
-  bool start() {
-    bus_ = std::make_unique<QDBusConnection>(
-        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("server")));
-    return bus_->isConnected() &&
-           bus_->registerObject(DesktopNotifier::kPath, this, QDBusConnection::ExportAllSlots) &&
-           bus_->registerService(DesktopNotifier::kService);
-  }
-  ~NotificationServer() override {
-    if (!bus_) return;
-    bus_->unregisterService(DesktopNotifier::kService);
-    QDBusConnection::disconnectFromBus(QStringLiteral("server"));
-  }
-
- public slots:
-  QStringList GetCapabilities() { return {QStringLiteral("body")}; }
-  uint Notify(const QString &, uint, const QString &, const QString &, const QString &body,
-              const QStringList &, const QVariantMap &, int) {
-    bodies << body;
-    return static_cast<uint>(bodies.size());
-  }
-  void CloseNotification(uint) {}
-
- private:
-  std::unique_ptr<QDBusConnection> bus_;
-};
 
 QString write(const QString &path, const QList<messagelog::Record> &records) {
   QFile f(path);
@@ -250,7 +216,7 @@ void TestReplayReview::replayIsAReview() {
     QCOMPARE(r.handling().book().unacknowledged(), lines.size());
     QVERIFY(!r.mailer.sent().isEmpty());
     QCOMPARE(m.dispatched('A'), quint64(kSessionAlarms));
-    QTRY_VERIFY_WITH_TIMEOUT(!server.bodies.isEmpty(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!server.shown.isEmpty(), kWaitMs);
     return;
   }
 
@@ -264,8 +230,8 @@ void TestReplayReview::replayIsAReview() {
   QCOMPARE(r.handling().book().unacknowledged(), waiting + 1);
   QCOMPARE(m.dispatched('A'), quint64(1));
   QCOMPARE(r.mailer.sent().size(), 1);
-  QTRY_VERIFY_WITH_TIMEOUT(!server.bodies.isEmpty(), kWaitMs);
-  QCOMPARE(server.bodies, QStringList{live});
+  QTRY_VERIFY_WITH_TIMEOUT(!server.shown.isEmpty(), kWaitMs);
+  QCOMPARE(server.bodies(), QStringList{live});
 }
 
 // A slip alarm at the recorded seconds, a temperature alarm at 212 s, with

@@ -1,6 +1,6 @@
 #pragma once
-// The metrics benchmarks' window: it takes every call and does nothing with
-// it, so that what is measured is the dispatcher, the link or the server.
+// The benchmarks' window: it takes every call and does nothing with it, so
+// that what is measured is the dispatcher, the link or the server.
 
 #include "relay/MonitorView.h"
 
@@ -8,13 +8,14 @@
 class NullView : public MonitorView {
  public:
   qint64 handled = 0;
+  QList<int> spans;  // the spans that have a check box
   bool logMsgsChecked() const override { return false; }
   qint32 recordStartTick() const override { return 0; }
   bool startupDone() const override { return true; }
   qint32 watchdogCount() const override { return 0; }
   bool ds0GroupsChecked() const override { return false; }
   QString interfaceBwCaption() const override { return {}; }
-  QList<int> traceSpans() const override { return {}; }
+  QList<int> traceSpans() const override { return spans; }
   void recordMessage(qint32, const QByteArray &) override {}
   void setPendingCount(qint32) override {}
   void setMainCaption(const QString &) override {}

@@ -37,6 +37,13 @@ class NotificationServer : public QObject {
   QMap<uint, Shown> open;  // what is on the screen now, by id
   QStringList capabilities{QStringLiteral("body"), QStringLiteral("actions")};
 
+  // The bodies of every Notify, in order.
+  QStringList bodies() const {
+    QStringList out;
+    for (const Shown &s : shown) out << s.body;
+    return out;
+  }
+
   bool start() {
     bus_ = std::make_unique<QDBusConnection>(
         QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("server")));
