@@ -19,6 +19,24 @@ int hexValue(QChar c) {
   return -1;
 }
 
+// The character an escape names. Escapes name UTF-16 units, so a character
+// beyond them comes as two, which pair again; half of a pair left alone,
+// which no UTF-8 file can hold, reads as the replacement character (see
+// pairedOnly).
+QChar textChar(uint code) { return QChar(static_cast<char16_t>(code)); }
+
+QString pairedOnly(QString text) {
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+      ++i;
+      continue;
+    }
+    if (c.isSurrogate()) text[i] = QChar(QChar::ReplacementCharacter);
+  }
+  return text;
+}
+
 QString hex(char16_t u, int digits) {
   return QString::number(u, 16).toUpper().rightJustified(digits, QLatin1Char('0'));
 }
@@ -60,14 +78,14 @@ QString unescapeKey(QStringView key) {
         code = code * 16 + h;
       }
       if (ok) {
-        out += QChar(char16_t(code));
+        out += textChar(code);
         i = from + digits - 1;
         continue;
       }
     }
     out += c;
   }
-  return out;
+  return pairedOnly(out);
 }
 
 QString escapeValue(QString value) {
@@ -119,7 +137,8 @@ QString escapeValue(QString value) {
         }
     }
   }
-  if (quote || out.startsWith(QLatin1Char(' ')) || out.endsWith(QLatin1Char(' ')))
+  // Blanks at either end (a no-break space too) are kept only in quotes.
+  if (quote || (!out.isEmpty() && (out.front().isSpace() || out.back().isSpace())))
     out = QLatin1Char('"') + out + QLatin1Char('"');
   return out;
 }
@@ -150,7 +169,7 @@ std::optional<QString> unescapeValue(QStringView text) {
           code = (code * base + uint(d)) & 0xFFFF;
         }
         i = at - 1;
-        out += QChar(char16_t(code));
+        out += textChar(code);
       } else {
         static const QLatin1String from("abfnrtv\"'\\?");
         static const char16_t to[] = {'\a', '\b', '\f', '\n', '\r', '\t',
@@ -172,6 +191,26 @@ std::optional<QString> unescapeValue(QStringView text) {
   out.truncate(kept);
   if (out == QLatin1String("@Invalid()")) return std::nullopt;
   if (out.startsWith(QLatin1String("@@"))) out.remove(0, 1);
+  return pairedOnly(out);
+}
+
+bool endsInLoneBackslash(const QString &text) {
+  qsizetype n = 0;
+  while (n < text.size() && text[text.size() - 1 - n] == QLatin1Char('\\')) ++n;
+  return n % 2 == 1;
+}
+
+// A key as the settings name it: no slash at either end and none doubled
+// ("/a//b/" is "a/b"), so that a group or key name a hand edit gave a slash
+// of its own is written back as it reads.
+QString normalisedKey(const QString &key) {
+  QString out;
+  out.reserve(key.size());
+  for (const QChar c : key) {
+    if (c == QLatin1Char('/') && (out.isEmpty() || out.endsWith(QLatin1Char('/')))) continue;
+    out += c;
+  }
+  if (out.endsWith(QLatin1Char('/'))) out.chop(1);
   return out;
 }
 
@@ -202,15 +241,17 @@ Values parse(QByteArrayView bytes) {
     if (eq < 0) continue;
     const QString key = unescapeKey(QStringView(t).left(eq).trimmed());
     if (key.isEmpty()) continue;
-    // A value ending in a backslash goes on on the next line.
+    // A value ending in a backslash of its own (not the second of an
+    // escaped one) goes on on the next line.
     QString value = t.mid(eq + 1);
-    while (value.endsWith(QLatin1Char('\\')) && n + 1 < lines.size()) {
+    while (endsInLoneBackslash(value) && n + 1 < lines.size()) {
       value.chop(1);
       QString next = lines[++n];
       if (next.endsWith(QLatin1Char('\r'))) next.chop(1);
       value += next;
     }
-    const QString full = section.isEmpty() ? key : section + QLatin1Char('/') + key;
+    const QString full = normalisedKey(section.isEmpty() ? key : section + QLatin1Char('/') + key);
+    if (full.isEmpty()) continue;
     if (const auto v = unescapeValue(value))
       values.insert(full, *v);
     else
@@ -232,7 +273,8 @@ QByteArray text(const Values &values) {
   for (auto it = sections.cbegin(); it != sections.cend(); ++it) {
     if (!out.isEmpty()) out += QLatin1Char('\n');
     QString name = it.key().isEmpty() ? QString(kRootSection) : escapeKey(it.key());
-    if (it.key() == kRootSection) name.prepend(QLatin1Char('%'));
+    // A group named like the keys without one, in any case, is told apart.
+    if (it.key().compare(kRootSection, Qt::CaseInsensitive) == 0) name.prepend(QLatin1Char('%'));
     out += QLatin1Char('[') + name + QLatin1String("]\n");
     for (const QString &line : it.value()) out += line + QLatin1Char('\n');
   }

@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include "preferences/Preferences.h"
+#include "preferences/PreferencesFile.h"
 
 class TestPreferences : public QObject {
   Q_OBJECT
@@ -25,6 +26,8 @@ class TestPreferences : public QObject {
   void keepsWhatWasEditedMeanwhile();
   void sharesTheFileWithQSettings_data();
   void sharesTheFileWithQSettings();
+  void handEditsWrittenBackAsTheyRead_data();
+  void handEditsWrittenBackAsTheyRead();
   void leavesAloneWhatIsNoFileOfChoices_data();
   void leavesAloneWhatIsNoFileOfChoices();
   void defaultPathFollowsXdgConfigHome();
@@ -202,6 +205,39 @@ void TestPreferences::sharesTheFileWithQSettings() {
   again.useFile(path);
   QCOMPARE(again.value(key).toString(), value);
   QCOMPARE(again.number(other, 0, 1, 65535), 9464);
+}
+
+// A hand-edited file: what is read is written so that it reads the same.
+void TestPreferences::handEditsWrittenBackAsTheyRead_data() {
+  QTest::addColumn<QByteArray>("file");
+  QTest::addColumn<QString>("key");
+  QTest::addColumn<QString>("value");
+  QTest::newRow("slashes around a group") << QByteArray("[/aids//]\non=true\n") << "aids/on"
+                                          << "true";
+  QTest::newRow("an escaped backslash ends the line") << QByteArray("[a]\nx=C:\\\\\ny=2\n") << "a/x"
+                                                      << "C:\\";
+  QTest::newRow("a backslash of its own goes on") << QByteArray("[a]\nx=one \\\ntwo\n") << "a/x"
+                                                  << "one two";
+  QTest::newRow("a character beyond 16 bits, escaped")
+      << QByteArray("[a]\n%UD83D%UDD14=bell\n") << QStringLiteral("a/\U0001F514") << "bell";
+  QTest::newRow("half of a pair alone")
+      << QByteArray("[a]\nx=\\xD800z\n") << "a/x" << QStringLiteral("\uFFFDz");
+  QTest::newRow("a no-break space first")
+      << QByteArray("[a]\nx=\"\xC2\xA0y\"\n") << "a/x" << QStringLiteral("\u00A0y");
+  QTest::newRow("a group named like the keys without one, in other case")
+      << QByteArray("[%GENERAL]\nx=1\n") << "GENERAL/x"
+      << "1";
+}
+
+void TestPreferences::handEditsWrittenBackAsTheyRead() {
+  QFETCH(QByteArray, file);
+  QFETCH(QString, key);
+  QFETCH(QString, value);
+  const prefsfile::Values read = prefsfile::parse(file);
+  QCOMPARE(read.value(key), value);
+  const QByteArray written = prefsfile::text(read);
+  QCOMPARE(prefsfile::parse(written), read);
+  QCOMPARE(prefsfile::text(prefsfile::parse(written)), written);
 }
 
 void TestPreferences::leavesAloneWhatIsNoFileOfChoices_data() {
