@@ -168,11 +168,11 @@ class MonitorMain : public QMainWindow {
   // --- Timers (intervals in ms as the window is created) ---
   // DataRec is the dispatcher's and Timer1 the acknowledgement indicator's
   // (both in the session).
-  QTimer Timer2;        // 5000, on from the load
-  QTimer Timer3;        // 1500, on from the load
-  QTimer StatsTimer;    // 60000, off
-  QTimer BlinkTimer;    // 500, off
-  QTimer LogPlayTimer;  // 10, off
+  QTimer Timer2;      // 5000, on from the load
+  QTimer Timer3;      // 1500, on from the load
+  QTimer StatsTimer;  // 60000, off
+  QTimer BlinkTimer;  // 500, off
+  // LogPlayTimer is the session's message log's.
 
   // --- Public state ---
   // The hovered channel gblidx and the spans with cells GblBrdMin and

@@ -46,6 +46,7 @@
 #include "tools/ChatControl.h"
 #include "tools/DebugInfo.h"
 #include "tools/MessageLogControl.h"
+#include "tools/MessageLogRecorder.h"
 #include "tools/frmAbout.h"
 #include "tools/frmLogin.h"
 
@@ -135,12 +136,13 @@ void MonitorSession::wireMenus() {
 void MonitorSession::StartRelayOrPlayback() {
   // Demonstration mode plays the message log instead of connecting.
   if (settings_.DemoMode)
-    messageLog_->PlayLogClicked();
+    messageLogControl_->PlayLogClicked();
   else
     link_->RefreshInfo();
 }
 
 void MonitorSession::Unload() {
+  messageLog_->LogPlayTimer.stop();
   messageLog_->flush();
   link_->CloseRelay();
   dispatcher_->stop();
@@ -229,11 +231,12 @@ void MonitorSession::wireCallDetail() {
   connect(w_.CallDet, &QAction::triggered, this, [this] { callDetails_->Open(); });
 }
 void MonitorSession::wireMessageLog() {
-  messageLog_ = std::make_unique<MessageLogControl>(
-      MessageLogControl::Controls{w_.LogMsgs, w_.PlayLog, w_.Recording, &w_.BlinkTimer,
-                                  &w_.LogPlayTimer},
-      settings_, state_, ring_, dialogs_, clock_,
-      MessageLogControl::Link{[this] { link_->CloseRelay(); }, [this] { link_->ConnectRelay(); }});
+  messageLog_ = std::make_unique<MessageLogRecorder>(
+      settings_, state_, ring_, clock_,
+      MessageLogRecorder::Link{[this] { link_->CloseRelay(); }, [this] { link_->ConnectRelay(); }});
+  messageLogControl_ = std::make_unique<MessageLogControl>(
+      MessageLogControl::Controls{w_.LogMsgs, w_.PlayLog, w_.Recording, &w_.BlinkTimer},
+      *messageLog_, dialogs_);
   view_->setMessageLog(messageLog_.get());
 }
 

@@ -36,6 +36,7 @@ class Watchdog;
 class GroupColorMenu;
 class MainWindowView;
 class MessageLogControl;
+class MessageLogRecorder;
 class MetricsWiring;
 class ChatControl;
 class LabelGestures;
@@ -79,7 +80,9 @@ class MonitorSession final : public QObject {
   ChannelActions &actions() { return *actions_; }
   PrivilegedCommands &privileged() { return privileged_; }
   CallDetailWindows &callDetails() { return *callDetails_; }
-  MessageLogControl &messageLog() { return *messageLog_; }
+  // Recording and playback of the message log, and its menu items.
+  MessageLogRecorder &messageLog() { return *messageLog_; }
+  MessageLogControl &messageLogControl() { return *messageLogControl_; }
   ChatControl &chat() { return *chat_; }
   HiddenSequence &hiddenSequence() { return hiddenSeq_; }
   frmAbout *aboutBox() const;
@@ -174,7 +177,8 @@ class MonitorSession final : public QObject {
   PrivilegedCommands privileged_;
   QPointer<frmLogin> login_;
   CallDetailWindows *callDetails_ = nullptr;
-  std::unique_ptr<MessageLogControl> messageLog_;
+  std::unique_ptr<MessageLogRecorder> messageLog_;
+  std::unique_ptr<MessageLogControl> messageLogControl_;
   std::unique_ptr<ChatControl> chat_;
   LabelGestures *gestures_ = nullptr;
   HiddenSequence hiddenSeq_;

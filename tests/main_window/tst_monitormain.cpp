@@ -23,6 +23,7 @@
 #include "platform/VbText.h"
 #include "relay/Dispatcher.h"
 #include "relay/RelayLink.h"
+#include "tools/MessageLogRecorder.h"
 
 namespace {
 
@@ -434,11 +435,12 @@ void TestMonitorMain::timers() {
   QFETCH(bool, singleShot);
   QFETCH(bool, activeAfterLoad);
 
-  const QHash<QString, QTimer *> timers = {{QStringLiteral("Timer2"), &w_->Timer2},
-                                           {QStringLiteral("Timer3"), &w_->Timer3},
-                                           {QStringLiteral("StatsTimer"), &w_->StatsTimer},
-                                           {QStringLiteral("BlinkTimer"), &w_->BlinkTimer},
-                                           {QStringLiteral("LogPlayTimer"), &w_->LogPlayTimer}};
+  const QHash<QString, QTimer *> timers = {
+      {QStringLiteral("Timer2"), &w_->Timer2},
+      {QStringLiteral("Timer3"), &w_->Timer3},
+      {QStringLiteral("StatsTimer"), &w_->StatsTimer},
+      {QStringLiteral("BlinkTimer"), &w_->BlinkTimer},
+      {QStringLiteral("LogPlayTimer"), &w_->session().messageLog().LogPlayTimer}};
   QTimer *t = timers.value(name);
   QVERIFY(!t->isActive());
   dialogs_.expectMessage();  // "No Log File": there is no log to play
@@ -567,8 +569,8 @@ void TestMonitorMain::closingEndsProgram() {
   w_->close();
   QCOMPARE(unloading.size(), 1);
   QCOMPARE(endStatus_, QList<int>{0});
-  for (const QTimer *t :
-       {&w_->Timer2, &w_->Timer3, &w_->StatsTimer, &w_->BlinkTimer, &w_->LogPlayTimer})
+  for (const QTimer *t : {&w_->Timer2, &w_->Timer3, &w_->StatsTimer, &w_->BlinkTimer,
+                          &session.messageLog().LogPlayTimer})
     QVERIFY(!t->isActive());
   QVERIFY(!session.dispatcher().dataRecActive());
   QVERIFY(!session.ack().timer1Enabled());
