@@ -44,6 +44,7 @@ class MonitorMain : public QMainWindow {
 
   // The subsystems wired to this window.
   MonitorSession &session() { return *session_; }
+  const MonitorSession &session() const { return *session_; }
 
   // The operator's choices for features beyond the classic console. Kept
   // in memory (all off) until start-up points them at lookout.conf.

@@ -77,6 +77,7 @@ MonitorSession::MonitorSession(MonitorMain &window, Settings &settings, Dialogs 
   wireIndicators();
   wireChannelTable();
   wireMenus();
+  wireSwitches();
   wireChannelActions();
   wirePrivileged();
   wireCallDetail();
@@ -131,6 +132,21 @@ void MonitorSession::wireMenus() {
   connect(groupColorMenu_, &GroupColorMenu::sendCommand, this,
           [this](const QString &command) { link_->SendCommand(command.toLatin1()); });
   connect(&w_, &MonitorMain::Unloading, this, &MonitorSession::Unload);
+}
+
+void MonitorSession::wireSwitches() {
+  // The check marks show the switches; a click (Qt's toggling, or the relay's
+  // answer for privileged mode) sets them.
+  const auto mirror = [this](QAction *item, void (SessionSwitches::*changed)(bool),
+                             void (SessionSwitches::*set)(bool)) {
+    (switches_.*set)(item->isChecked());
+    connect(item, &QAction::toggled, &switches_, set);
+    connect(&switches_, changed, item, &QAction::setChecked);
+  };
+  mirror(w_.AllowSounds, &SessionSwitches::soundsAllowedChanged,
+         &SessionSwitches::setSoundsAllowed);
+  mirror(w_.EnablePager, &SessionSwitches::pagerOnChanged, &SessionSwitches::setPagerOn);
+  mirror(w_.Privileged, &SessionSwitches::privilegedChanged, &SessionSwitches::setPrivileged);
 }
 
 void MonitorSession::StartRelayOrPlayback() {
@@ -237,6 +253,10 @@ void MonitorSession::wireMessageLog() {
   messageLogControl_ = std::make_unique<MessageLogControl>(
       MessageLogControl::Controls{w_.LogMsgs, w_.PlayLog, w_.Recording, &w_.BlinkTimer},
       *messageLog_, dialogs_);
+  connect(messageLog_.get(), &MessageLogRecorder::recordingChanged, &switches_,
+          &SessionSwitches::setRecording);
+  connect(messageLog_.get(), &MessageLogRecorder::playingChanged, &switches_,
+          &SessionSwitches::setPlaying);
   view_->setMessageLog(messageLog_.get());
 }
 
@@ -385,7 +405,7 @@ void MonitorSession::wireWatchdog() {
   h.sendPage = [this](const QString &text) { alarms_->SendPage(text); };
   h.playSound = [this](int hz, int ms) { PlaySound(hz, ms); };
   h.beep = [this](int hz, int ms) { Beep(hz, ms); };
-  h.pagerEnabled = [this] { return w_.EnablePager->isChecked(); };
+  h.pagerEnabled = [this] { return switches_.pagerOn(); };
 
   // Relay link.
   h.sendCommand = [this](const QByteArray &command) { link_->SendCommand(command); };

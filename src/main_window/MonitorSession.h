@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "app/RunState.h"
+#include "app/SessionSwitches.h"
 #include "gateway_view/ChannelTable.h"
 #include "platform/Clock.h"
 #include "relay/AckIndicator.h"
@@ -68,6 +69,9 @@ class MonitorSession final : public QObject {
   void Unload();
 
   RunState &state() { return state_; }
+  // What the operator has switched on or off; the check marks mirror it.
+  SessionSwitches &switches() { return switches_; }
+  const SessionSwitches &switches() const { return switches_; }
   const Settings &settings() const { return settings_; }
   MessageRing &ring() { return ring_; }
   AckIndicator &ack() { return ack_; }
@@ -139,6 +143,7 @@ class MonitorSession final : public QObject {
   void wireIndicators();
   void wireChannelTable();
   void wireMenus();
+  void wireSwitches();
   void wireChannelActions();
   void wirePrivileged();
   void wireCallDetail();
@@ -161,6 +166,7 @@ class MonitorSession final : public QObject {
   Dialogs &dialogs_;
 
   RunState state_;
+  SessionSwitches switches_;
   SystemClock clock_;
   MessageRing ring_;
   AckIndicator ack_;

@@ -81,6 +81,8 @@ class TestMonitorMain : public QObject {
   void menuTree();
   void timers_data();
   void timers();
+  void checkMarksMirrorSwitches_data();
+  void checkMarksMirrorSwitches();
   void load();
   void resizeFollowsRules();
   void resizeKeepsShownTab();
@@ -414,6 +416,33 @@ void TestMonitorMain::menuTree() {
   QCOMPARE(a->isChecked(), checked);
   QCOMPARE(a->isEnabled(), enabled);
   QCOMPARE(a->isVisible(), visible);
+}
+
+void TestMonitorMain::checkMarksMirrorSwitches_data() {
+  QTest::addColumn<QString>("item");
+  QTest::newRow("AllowSounds") << "AllowSounds";
+  QTest::newRow("EnablePager") << "EnablePager";
+  QTest::newRow("Privileged") << "Privileged";
+}
+
+void TestMonitorMain::checkMarksMirrorSwitches() {
+  // A check mark shows its switch, and a change of either is seen in the
+  // other at once.
+  QFETCH(QString, item);
+  SessionSwitches &sw = w_->session().switches();
+  const QHash<QString, std::pair<QAction *, std::function<bool()>>> items = {
+      {QStringLiteral("AllowSounds"), {w_->AllowSounds, [&] { return sw.soundsAllowed(); }}},
+      {QStringLiteral("EnablePager"), {w_->EnablePager, [&] { return sw.pagerOn(); }}},
+      {QStringLiteral("Privileged"), {w_->Privileged, [&] { return sw.privileged(); }}}};
+  const auto &[action, value] = items.value(item);
+  QVERIFY(!action->isChecked());
+  QVERIFY(!value());
+  action->setChecked(true);
+  QVERIFY(value());
+  if (item == u"AllowSounds") sw.setSoundsAllowed(false);
+  if (item == u"EnablePager") sw.setPagerOn(false);
+  if (item == u"Privileged") sw.setPrivileged(false);
+  QVERIFY(!action->isChecked());
 }
 
 void TestMonitorMain::timers_data() {
