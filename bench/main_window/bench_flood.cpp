@@ -102,6 +102,7 @@
 #include "summary/SummaryWindows.h"
 #include "tools/MessageLog.h"
 #include "tools/MessageLogControl.h"
+#include "tools/MessageLogRecorder.h"
 
 namespace {
 
@@ -570,7 +571,7 @@ void openWholeMonitor(MonitorMain &w, MonitorSession &s, ScriptedDialogs &dialog
     alarms.AlarmMessage("Span " + QByteArray::number(1 + i % kSpans) + " earlier alarm " +
                         QByteArray::number(i));
   dialogs.answerYesNo(true);
-  s.messageLog().LogMsgsClicked();
+  s.messageLogControl().LogMsgsClicked();
 }
 
 qint64 recordsIn(const QString &path) {
@@ -698,7 +699,7 @@ Run runWindow(int messages, Dispatcher::Pacing pacing, int refreshes, bool whole
   if (whole) {
     s.messageLog().flush();
     run.recorded = recordsIn(settings.LogFilePath);
-    s.messageLog().LogMsgsClicked();  // recording ends before the refreshes
+    s.messageLogControl().LogMsgsClicked();  // recording ends before the refreshes
     run.lastAlarmShown = burst.lastAlarm.isEmpty() ||
                          w.LastAlarm->text().endsWith(QString::fromLatin1(burst.lastAlarm));
   }

@@ -25,7 +25,7 @@
 #include "summary/SummaryWindows.h"
 #include "tools/ChatControl.h"
 #include "tools/DebugInfo.h"
-#include "tools/MessageLogControl.h"
+#include "tools/MessageLogRecorder.h"
 
 namespace {
 

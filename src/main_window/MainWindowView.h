@@ -23,7 +23,7 @@ class DebugInfo;
 class Dialogs;
 class GroupColorMenu;
 class ChatControl;
-class MessageLogControl;
+class MessageLogRecorder;
 class MonitorMain;
 class QCheckBox;
 class Watchdog;
@@ -53,7 +53,7 @@ class MainWindowView final : public MonitorView {
   void setWatchdog(Watchdog *watchdog) { watchdog_ = watchdog; }
 
   // Where recorded messages go (the message log); none until it is set.
-  void setMessageLog(MessageLogControl *log) { messageLog_ = log; }
+  void setMessageLog(MessageLogRecorder *log) { messageLog_ = log; }
   // Where broadcast texts and monitor lists go; none until it is set.
   void setChatControl(ChatControl *chat) { chat_ = chat; }
   // The alarm list that takes the "A" messages; until it is set they are
@@ -128,7 +128,7 @@ class MainWindowView final : public MonitorView {
   const Settings &settings_;
   Dialogs &dialogs_;
   QPointer<DebugInfo> debug_;
-  MessageLogControl *messageLog_ = nullptr;
+  MessageLogRecorder *messageLog_ = nullptr;
   ChatControl *chat_ = nullptr;
   // PendingLbl changes with every message taken; it shows the latest count
   // once per event-loop pass.

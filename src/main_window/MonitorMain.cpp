@@ -397,9 +397,7 @@ void MonitorMain::BuildTimers() {
   Timer3.setInterval(1500);
   StatsTimer.setInterval(60000);
   BlinkTimer.setInterval(500);
-  LogPlayTimer.setInterval(10);
-  for (QTimer *t : {&Timer2, &Timer3, &StatsTimer, &BlinkTimer, &LogPlayTimer})
-    t->setTimerType(Qt::PreciseTimer);
+  for (QTimer *t : {&Timer2, &Timer3, &StatsTimer, &BlinkTimer}) t->setTimerType(Qt::PreciseTimer);
 }
 
 // --- Load ------------------------------------------------------------------
@@ -535,7 +533,7 @@ void MonitorMain::closeEvent(QCloseEvent *event) {
     return;
   }
   event->accept();
-  for (QTimer *t : {&Timer2, &Timer3, &StatsTimer, &BlinkTimer, &LogPlayTimer}) t->stop();
+  for (QTimer *t : {&Timer2, &Timer3, &StatsTimer, &BlinkTimer}) t->stop();
   emit Unloading();
   if (EndProgram) EndProgram(0);
 }

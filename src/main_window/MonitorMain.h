@@ -44,6 +44,7 @@ class MonitorMain : public QMainWindow {
 
   // The subsystems wired to this window.
   MonitorSession &session() { return *session_; }
+  const MonitorSession &session() const { return *session_; }
 
   // The operator's choices for features beyond the classic console. Kept
   // in memory (all off) until start-up points them at lookout.conf.
@@ -168,11 +169,11 @@ class MonitorMain : public QMainWindow {
   // --- Timers (intervals in ms as the window is created) ---
   // DataRec is the dispatcher's and Timer1 the acknowledgement indicator's
   // (both in the session).
-  QTimer Timer2;        // 5000, on from the load
-  QTimer Timer3;        // 1500, on from the load
-  QTimer StatsTimer;    // 60000, off
-  QTimer BlinkTimer;    // 500, off
-  QTimer LogPlayTimer;  // 10, off
+  QTimer Timer2;      // 5000, on from the load
+  QTimer Timer3;      // 1500, on from the load
+  QTimer StatsTimer;  // 60000, off
+  QTimer BlinkTimer;  // 500, off
+  // LogPlayTimer is the session's message log's.
 
   // --- Public state ---
   // The hovered channel gblidx and the spans with cells GblBrdMin and

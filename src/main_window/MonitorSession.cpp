@@ -46,6 +46,7 @@
 #include "tools/ChatControl.h"
 #include "tools/DebugInfo.h"
 #include "tools/MessageLogControl.h"
+#include "tools/MessageLogRecorder.h"
 #include "tools/frmAbout.h"
 #include "tools/frmLogin.h"
 
@@ -76,6 +77,7 @@ MonitorSession::MonitorSession(MonitorMain &window, Settings &settings, Dialogs 
   wireIndicators();
   wireChannelTable();
   wireMenus();
+  wireSwitches();
   wireChannelActions();
   wirePrivileged();
   wireCallDetail();
@@ -132,15 +134,31 @@ void MonitorSession::wireMenus() {
   connect(&w_, &MonitorMain::Unloading, this, &MonitorSession::Unload);
 }
 
+void MonitorSession::wireSwitches() {
+  // The check marks show the switches; a click (Qt's toggling, or the relay's
+  // answer for privileged mode) sets them.
+  const auto mirror = [this](QAction *item, void (SessionSwitches::*changed)(bool),
+                             void (SessionSwitches::*set)(bool)) {
+    (switches_.*set)(item->isChecked());
+    connect(item, &QAction::toggled, &switches_, set);
+    connect(&switches_, changed, item, &QAction::setChecked);
+  };
+  mirror(w_.AllowSounds, &SessionSwitches::soundsAllowedChanged,
+         &SessionSwitches::setSoundsAllowed);
+  mirror(w_.EnablePager, &SessionSwitches::pagerOnChanged, &SessionSwitches::setPagerOn);
+  mirror(w_.Privileged, &SessionSwitches::privilegedChanged, &SessionSwitches::setPrivileged);
+}
+
 void MonitorSession::StartRelayOrPlayback() {
   // Demonstration mode plays the message log instead of connecting.
   if (settings_.DemoMode)
-    messageLog_->PlayLogClicked();
+    messageLogControl_->PlayLogClicked();
   else
     link_->RefreshInfo();
 }
 
 void MonitorSession::Unload() {
+  messageLog_->LogPlayTimer.stop();
   messageLog_->flush();
   link_->CloseRelay();
   dispatcher_->stop();
@@ -229,11 +247,16 @@ void MonitorSession::wireCallDetail() {
   connect(w_.CallDet, &QAction::triggered, this, [this] { callDetails_->Open(); });
 }
 void MonitorSession::wireMessageLog() {
-  messageLog_ = std::make_unique<MessageLogControl>(
-      MessageLogControl::Controls{w_.LogMsgs, w_.PlayLog, w_.Recording, &w_.BlinkTimer,
-                                  &w_.LogPlayTimer},
-      settings_, state_, ring_, dialogs_, clock_,
-      MessageLogControl::Link{[this] { link_->CloseRelay(); }, [this] { link_->ConnectRelay(); }});
+  messageLog_ = std::make_unique<MessageLogRecorder>(
+      settings_, state_, ring_, clock_,
+      MessageLogRecorder::Link{[this] { link_->CloseRelay(); }, [this] { link_->ConnectRelay(); }});
+  messageLogControl_ = std::make_unique<MessageLogControl>(
+      MessageLogControl::Controls{w_.LogMsgs, w_.PlayLog, w_.Recording, &w_.BlinkTimer},
+      *messageLog_, dialogs_);
+  connect(messageLog_.get(), &MessageLogRecorder::recordingChanged, &switches_,
+          &SessionSwitches::setRecording);
+  connect(messageLog_.get(), &MessageLogRecorder::playingChanged, &switches_,
+          &SessionSwitches::setPlaying);
   view_->setMessageLog(messageLog_.get());
 }
 
@@ -382,7 +405,7 @@ void MonitorSession::wireWatchdog() {
   h.sendPage = [this](const QString &text) { alarms_->SendPage(text); };
   h.playSound = [this](int hz, int ms) { PlaySound(hz, ms); };
   h.beep = [this](int hz, int ms) { Beep(hz, ms); };
-  h.pagerEnabled = [this] { return w_.EnablePager->isChecked(); };
+  h.pagerEnabled = [this] { return switches_.pagerOn(); };
 
   // Relay link.
   h.sendCommand = [this](const QByteArray &command) { link_->SendCommand(command); };

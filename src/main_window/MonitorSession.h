@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "app/RunState.h"
+#include "app/SessionSwitches.h"
 #include "gateway_view/ChannelTable.h"
 #include "platform/Clock.h"
 #include "relay/AckIndicator.h"
@@ -36,6 +37,7 @@ class Watchdog;
 class GroupColorMenu;
 class MainWindowView;
 class MessageLogControl;
+class MessageLogRecorder;
 class MetricsWiring;
 class ChatControl;
 class LabelGestures;
@@ -67,6 +69,9 @@ class MonitorSession final : public QObject {
   void Unload();
 
   RunState &state() { return state_; }
+  // What the operator has switched on or off; the check marks mirror it.
+  SessionSwitches &switches() { return switches_; }
+  const SessionSwitches &switches() const { return switches_; }
   const Settings &settings() const { return settings_; }
   MessageRing &ring() { return ring_; }
   AckIndicator &ack() { return ack_; }
@@ -79,7 +84,9 @@ class MonitorSession final : public QObject {
   ChannelActions &actions() { return *actions_; }
   PrivilegedCommands &privileged() { return privileged_; }
   CallDetailWindows &callDetails() { return *callDetails_; }
-  MessageLogControl &messageLog() { return *messageLog_; }
+  // Recording and playback of the message log, and its menu items.
+  MessageLogRecorder &messageLog() { return *messageLog_; }
+  MessageLogControl &messageLogControl() { return *messageLogControl_; }
   ChatControl &chat() { return *chat_; }
   HiddenSequence &hiddenSequence() { return hiddenSeq_; }
   frmAbout *aboutBox() const;
@@ -136,6 +143,7 @@ class MonitorSession final : public QObject {
   void wireIndicators();
   void wireChannelTable();
   void wireMenus();
+  void wireSwitches();
   void wireChannelActions();
   void wirePrivileged();
   void wireCallDetail();
@@ -158,6 +166,7 @@ class MonitorSession final : public QObject {
   Dialogs &dialogs_;
 
   RunState state_;
+  SessionSwitches switches_;
   SystemClock clock_;
   MessageRing ring_;
   AckIndicator ack_;
@@ -174,7 +183,8 @@ class MonitorSession final : public QObject {
   PrivilegedCommands privileged_;
   QPointer<frmLogin> login_;
   CallDetailWindows *callDetails_ = nullptr;
-  std::unique_ptr<MessageLogControl> messageLog_;
+  std::unique_ptr<MessageLogRecorder> messageLog_;
+  std::unique_ptr<MessageLogControl> messageLogControl_;
   std::unique_ptr<ChatControl> chat_;
   LabelGestures *gestures_ = nullptr;
   HiddenSequence hiddenSeq_;

@@ -79,8 +79,8 @@ void UsePreferencesFile(MonitorMain &w, const QString &path) {
 IniWindowState IniWindowStateOf(const Settings &settings, const MonitorMain &window) {
   IniWindowState state;
   state.tcpMode = settings.RelayProtocol == 0;
-  state.allowSounds = window.AllowSounds->isChecked();
-  state.enablePager = window.EnablePager->isChecked();
+  state.allowSounds = window.session().switches().soundsAllowed();
+  state.enablePager = window.session().switches().pagerOn();
   state.timer3IntervalMs = window.Timer3.interval();
   state.maxListCount = window.MaxListCount->text();
   return state;

@@ -197,14 +197,14 @@ void OperatorAidsWiring::apply() {
     w_.setStatusBar(statusBar_);
     connect(statusBar_, &AidsStatusBar::leavePrivilegedClicked, this, [this] {
       // As the menu item does: asks the relay, which answers.
-      if (w_.Privileged->isChecked()) w_.Privileged->trigger();
+      if (session_.switches().privileged()) w_.Privileged->trigger();
     });
     connect(statusBar_, &AidsStatusBar::legendClicked, this, &OperatorAidsWiring::showLegend);
   }
   if (statusBar_) {
     statusBar_->setVisible(choices_.any());
     statusBar_->setLinkShown(choices_.freshness);
-    statusBar_->setPrivileged(choices_.confirm && w_.Privileged->isChecked());
+    statusBar_->setPrivileged(choices_.confirm && session_.switches().privileged());
     statusBar_->setLegendOffered(choices_.legend);
   }
 
@@ -581,6 +581,7 @@ bool OperatorAidsWiring::confirmCommand2(int i) {
 
 bool OperatorAidsWiring::confirmClose() {
   if (!choices_.confirm) return true;
-  const QString question = confirmation::close(w_.Privileged->isChecked(), w_.LogMsgs->isChecked());
+  const QString question =
+      confirmation::close(session_.switches().privileged(), session_.switches().recording());
   return question.isEmpty() || dialogs_.yesNo(question, QStringLiteral("Close"));
 }

@@ -15,7 +15,7 @@
 #include "relay/MessageRing.h"
 #include "replay/ReplayBar.h"
 #include "replay/ReplayEngine.h"
-#include "tools/MessageLogControl.h"
+#include "tools/MessageLogRecorder.h"
 
 ReplayWiring::ReplayWiring(MonitorMain &window, MonitorSession &session, Dialogs &dialogs)
     : w_(window), session_(session), dialogs_(dialogs), replayed_(session.ring()) {

@@ -22,7 +22,7 @@
 #include "relay/RelayLink.h"
 #include "tools/DebugInfo.h"
 #include "tools/MessageLog.h"
-#include "tools/MessageLogControl.h"
+#include "tools/MessageLogRecorder.h"
 
 class RecordingMonitor {
  public:

@@ -14,7 +14,7 @@
 #include "main_window/MonitorSession.h"
 #include "platform/ScriptedDialogs.h"
 #include "tools/MessageLog.h"
-#include "tools/MessageLogControl.h"
+#include "tools/MessageLogRecorder.h"
 
 namespace {
 

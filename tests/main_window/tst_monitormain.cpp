@@ -23,6 +23,7 @@
 #include "platform/VbText.h"
 #include "relay/Dispatcher.h"
 #include "relay/RelayLink.h"
+#include "tools/MessageLogRecorder.h"
 
 namespace {
 
@@ -80,6 +81,8 @@ class TestMonitorMain : public QObject {
   void menuTree();
   void timers_data();
   void timers();
+  void checkMarksMirrorSwitches_data();
+  void checkMarksMirrorSwitches();
   void load();
   void resizeFollowsRules();
   void resizeKeepsShownTab();
@@ -415,6 +418,33 @@ void TestMonitorMain::menuTree() {
   QCOMPARE(a->isVisible(), visible);
 }
 
+void TestMonitorMain::checkMarksMirrorSwitches_data() {
+  QTest::addColumn<QString>("item");
+  QTest::newRow("AllowSounds") << "AllowSounds";
+  QTest::newRow("EnablePager") << "EnablePager";
+  QTest::newRow("Privileged") << "Privileged";
+}
+
+void TestMonitorMain::checkMarksMirrorSwitches() {
+  // A check mark shows its switch, and a change of either is seen in the
+  // other at once.
+  QFETCH(QString, item);
+  SessionSwitches &sw = w_->session().switches();
+  const QHash<QString, std::pair<QAction *, std::function<bool()>>> items = {
+      {QStringLiteral("AllowSounds"), {w_->AllowSounds, [&] { return sw.soundsAllowed(); }}},
+      {QStringLiteral("EnablePager"), {w_->EnablePager, [&] { return sw.pagerOn(); }}},
+      {QStringLiteral("Privileged"), {w_->Privileged, [&] { return sw.privileged(); }}}};
+  const auto &[action, value] = items.value(item);
+  QVERIFY(!action->isChecked());
+  QVERIFY(!value());
+  action->setChecked(true);
+  QVERIFY(value());
+  if (item == u"AllowSounds") sw.setSoundsAllowed(false);
+  if (item == u"EnablePager") sw.setPagerOn(false);
+  if (item == u"Privileged") sw.setPrivileged(false);
+  QVERIFY(!action->isChecked());
+}
+
 void TestMonitorMain::timers_data() {
   QTest::addColumn<QString>("name");
   QTest::addColumn<int>("interval");
@@ -434,11 +464,12 @@ void TestMonitorMain::timers() {
   QFETCH(bool, singleShot);
   QFETCH(bool, activeAfterLoad);
 
-  const QHash<QString, QTimer *> timers = {{QStringLiteral("Timer2"), &w_->Timer2},
-                                           {QStringLiteral("Timer3"), &w_->Timer3},
-                                           {QStringLiteral("StatsTimer"), &w_->StatsTimer},
-                                           {QStringLiteral("BlinkTimer"), &w_->BlinkTimer},
-                                           {QStringLiteral("LogPlayTimer"), &w_->LogPlayTimer}};
+  const QHash<QString, QTimer *> timers = {
+      {QStringLiteral("Timer2"), &w_->Timer2},
+      {QStringLiteral("Timer3"), &w_->Timer3},
+      {QStringLiteral("StatsTimer"), &w_->StatsTimer},
+      {QStringLiteral("BlinkTimer"), &w_->BlinkTimer},
+      {QStringLiteral("LogPlayTimer"), &w_->session().messageLog().LogPlayTimer}};
   QTimer *t = timers.value(name);
   QVERIFY(!t->isActive());
   dialogs_.expectMessage();  // "No Log File": there is no log to play
@@ -567,8 +598,8 @@ void TestMonitorMain::closingEndsProgram() {
   w_->close();
   QCOMPARE(unloading.size(), 1);
   QCOMPARE(endStatus_, QList<int>{0});
-  for (const QTimer *t :
-       {&w_->Timer2, &w_->Timer3, &w_->StatsTimer, &w_->BlinkTimer, &w_->LogPlayTimer})
+  for (const QTimer *t : {&w_->Timer2, &w_->Timer3, &w_->StatsTimer, &w_->BlinkTimer,
+                          &session.messageLog().LogPlayTimer})
     QVERIFY(!t->isActive());
   QVERIFY(!session.dispatcher().dataRecActive());
   QVERIFY(!session.ack().timer1Enabled());

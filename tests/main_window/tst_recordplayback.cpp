@@ -14,7 +14,7 @@
 #include "main_window/MonitorSession.h"
 #include "platform/ScriptedDialogs.h"
 #include "relay/RelayLink.h"
-#include "tools/MessageLogControl.h"
+#include "tools/MessageLogRecorder.h"
 
 namespace {
 QStringList describe(const ChannelTable &table) { return describeCells(table); }

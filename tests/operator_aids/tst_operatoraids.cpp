@@ -411,14 +411,14 @@ void TestOperatorAids::closeAsks() {
   QFETCH(bool, closes);
   aidsOn();
   w_->Privileged->setChecked(privileged);
-  w_->LogMsgs->setChecked(recording);
+  w_->session().switches().setRecording(recording);
   if (answer >= 0) dialogs_->answerYesNo(answer == 1);
   w_->show();
   w_->close();
   QCOMPARE(ended_.size(), closes ? 1 : 0);
   QCOMPARE(dialogs_->asked().size(), answer >= 0 ? 1 : 0);
   // Recording is switched off without its file dialog before the window goes.
-  w_->LogMsgs->setChecked(false);
+  w_->session().switches().setRecording(false);
 }
 
 void TestOperatorAids::privilegedBannerAndRefusal() {

@@ -39,7 +39,7 @@
 #include "replay/ReplayBar.h"
 #include "replay/ReplayEngine.h"
 #include "tools/MessageLog.h"
-#include "tools/MessageLogControl.h"
+#include "tools/MessageLogRecorder.h"
 
 namespace {
 
@@ -197,7 +197,7 @@ void TestReplayBar::barControlsAndExport() {
   QVERIFY(r.w->session().replay().menuItem()->isChecked());
   QVERIFY(r.w->session().messageLog().playing());
   QVERIFY(r.bar().isVisible());
-  QVERIFY(!r.w->LogPlayTimer.isActive());
+  QVERIFY(!r.w->session().messageLog().LogPlayTimer.isActive());
 
   QTest::mouseClick(r.bar().pauseButton(), Qt::LeftButton);
   QVERIFY(r.engine().paused());
@@ -273,7 +273,7 @@ void TestReplayBar::switchedOffPlaysAsBefore() {
   QVERIFY(!replay.menuItem()->isChecked());
   QCOMPARE(replay.menuItem()->text(), QStringLiteral("Repla&y controls"));
   QVERIFY(r.w->session().messageLog().playing());
-  QVERIFY(r.w->LogPlayTimer.isActive());
+  QVERIFY(r.w->session().messageLog().LogPlayTimer.isActive());
   QVERIFY(!replay.engine());
   QVERIFY(!replay.bar());
 
@@ -283,11 +283,11 @@ void TestReplayBar::switchedOffPlaysAsBefore() {
   QVERIFY(replay.menuItem()->isChecked());
   QVERIFY(!replay.engine());
   r.w->PlayLog->trigger();  // stop
-  QVERIFY(!r.w->LogPlayTimer.isActive());
+  QVERIFY(!r.w->session().messageLog().LogPlayTimer.isActive());
   r.w->PlayLog->trigger();  // start, now with the bar
   QVERIFY(replay.engine());
   QVERIFY(replay.bar()->isVisible());
-  QVERIFY(!r.w->LogPlayTimer.isActive());
+  QVERIFY(!r.w->session().messageLog().LogPlayTimer.isActive());
   replay.menuItem()->trigger();
   QVERIFY(!r.w->preferences().isOn(ReplayWiring::kBarOn));
 }

@@ -22,6 +22,7 @@
 #include "replay/ReplayEngine.h"
 #include "tools/MessageLog.h"
 #include "tools/MessageLogControl.h"
+#include "tools/MessageLogRecorder.h"
 
 using replay::ReplayEngine;
 
@@ -574,21 +575,21 @@ void TestReplayEngine::exportPlaysBack() {
   LogMsgs.setCheckable(true);
   PlayLog.setCheckable(true);
   QLabel Recording;
-  QTimer BlinkTimer, LogPlayTimer;
+  QTimer BlinkTimer;
   Settings settings;
   settings.LogFilePath = dest;
   RunState state;
   MessageRing ring;
   ScriptedDialogs dialogs;
   ManualClock clock;
-  MessageLogControl control({&LogMsgs, &PlayLog, &Recording, &BlinkTimer, &LogPlayTimer}, settings,
-                            state, ring, dialogs, clock, {});
+  MessageLogRecorder log(settings, state, ring, clock, {});
+  MessageLogControl control({&LogMsgs, &PlayLog, &Recording, &BlinkTimer}, log, dialogs);
   dialogs.expectMessage();
   control.PlayLogClicked();
   QVERIFY(control.playing());
   QList<QByteArray> got;
   while (control.playing()) {
-    control.LogPlayTimerTick();
+    log.LogPlayTimerTick();
     QByteArray text;
     while (ring.take(text)) got << text;
   }
@@ -623,7 +624,7 @@ void TestReplayEngine::driverRunsPlayLog() {
   LogMsgs.setCheckable(true);
   PlayLog.setCheckable(true);
   QLabel Recording;
-  QTimer BlinkTimer, LogPlayTimer;
+  QTimer BlinkTimer;
   Settings settings;
   settings.LogFilePath = path;
   RunState state;
@@ -631,16 +632,17 @@ void TestReplayEngine::driverRunsPlayLog() {
   ScriptedDialogs dialogs;
   ManualClock clock;
   int closes = 0, connects = 0;
-  MessageLogControl control({&LogMsgs, &PlayLog, &Recording, &BlinkTimer, &LogPlayTimer}, settings,
-                            state, ring, dialogs, clock, {[&] { ++closes; }, [&] { ++connects; }});
+  MessageLogRecorder log(settings, state, ring, clock, {[&] { ++closes; }, [&] { ++connects; }});
+  QTimer &LogPlayTimer = log.LogPlayTimer;
+  MessageLogControl control({&LogMsgs, &PlayLog, &Recording, &BlinkTimer}, log, dialogs);
   QStringList started;
   int stops = 0;
   bool hasRecord = true;
-  control.setDriver({[&](const QString &p) {
-                       started << p;
-                       return hasRecord;
-                     },
-                     [&] { ++stops; }});
+  log.setDriver({[&](const QString &p) {
+                   started << p;
+                   return hasRecord;
+                 },
+                 [&] { ++stops; }});
 
   control.PlayLogClicked();
   QCOMPARE(started, QStringList{path});
@@ -652,13 +654,13 @@ void TestReplayEngine::driverRunsPlayLog() {
   QCOMPARE(Recording.text(), QStringLiteral("Play Back"));
 
   dialogs.expectMessage();
-  control.endOfLog();
+  log.endOfLog();
   QCOMPARE(dialogs.asked().last().text, QStringLiteral("End Of Play Back of Log File ") + path);
   QVERIFY(!control.playing());
   QCOMPARE(stops, 1);
   QCOMPARE(connects, 1);
   QVERIFY(LogMsgs.isEnabled());
-  control.endOfLog();  // not playing: nothing
+  log.endOfLog();  // not playing: nothing
   QCOMPARE(dialogs.asked().size(), 1);
 
   // Stopped by the menu item.
@@ -675,7 +677,7 @@ void TestReplayEngine::driverRunsPlayLog() {
   QCOMPARE(stops, 3);
 
   // Without a driver, the timer plays.
-  control.setDriver({});
+  log.setDriver({});
   control.PlayLogClicked();
   QVERIFY(LogPlayTimer.isActive());
   QCOMPARE(started.size(), 3);

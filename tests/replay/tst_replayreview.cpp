@@ -38,7 +38,7 @@
 #include "relay/MessageRing.h"
 #include "replay/ReplayEngine.h"
 #include "tools/MessageLog.h"
-#include "tools/MessageLogControl.h"
+#include "tools/MessageLogRecorder.h"
 
 using C = AlarmHandlingChoices;
 
@@ -130,7 +130,7 @@ QStringList texts(const QStringList &lines) {
 void playToEnd(Reviewer &r, const QString &how) {
   if (how == u"timer") {
     r.dialogs.expectMessage();  // "End Of Play Back of Log File "
-    MessageLogControl &log = r.session().messageLog();
+    MessageLogRecorder &log = r.session().messageLog();
     while (log.playing()) log.LogPlayTimerTick();
     r.settle();
     return;

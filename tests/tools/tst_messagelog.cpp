@@ -21,6 +21,7 @@
 #include "relay/MessageRing.h"
 #include "tools/MessageLog.h"
 #include "tools/MessageLogControl.h"
+#include "tools/MessageLogRecorder.h"
 
 using messagelog::Record;
 
@@ -68,7 +69,6 @@ struct Fixture {
   QAction PlayLog;
   QLabel Recording;
   QTimer BlinkTimer;
-  QTimer LogPlayTimer;
   Settings settings;
   RunState state;
   MessageRing ring;
@@ -76,12 +76,14 @@ struct Fixture {
   ManualClock clock;
   int closes = 0;
   int connects = 0;
+  MessageLogRecorder log;
+  QTimer &LogPlayTimer = log.LogPlayTimer;
   MessageLogControl control;
 
   explicit Fixture(const QString &logPath)
-      : control({&LogMsgs, &PlayLog, &Recording, &BlinkTimer, &LogPlayTimer},
-                (settings.LogFilePath = logPath, settings), state, ring, dialogs, clock,
-                {[this] { ++closes; }, [this] { ++connects; }}) {
+      : log((settings.LogFilePath = logPath, settings), state, ring, clock,
+            {[this] { ++closes; }, [this] { ++connects; }}),
+        control({&LogMsgs, &PlayLog, &Recording, &BlinkTimer}, log, dialogs) {
     LogMsgs.setCheckable(true);
     PlayLog.setCheckable(true);
     Recording.hide();
@@ -313,8 +315,8 @@ void TestMessageLog::recordingThroughMenu() {
   QCOMPARE(f.Recording.text(), QStringLiteral("Recording"));
   QCOMPARE(f.state.RecordStartTick, std::numeric_limits<qint32>::max() - 5);
 
-  f.control.record(0, "W");
-  f.control.record(15, "t1,\"2\"");
+  f.log.record(0, "W");
+  f.log.record(15, "t1,\"2\"");
   f.control.BlinkTimerTick();
   QVERIFY(f.Recording.isHidden());
   f.control.BlinkTimerTick();
@@ -340,7 +342,7 @@ void TestMessageLog::eraseQuestionAnsweredNo() {
   QVERIFY(!f.control.recording());
   QVERIFY(!f.LogMsgs.isChecked());
   QVERIFY(f.PlayLog.isEnabled());
-  f.control.record(3, "x");
+  f.log.record(3, "x");
   QFile file(path);
   QVERIFY(file.open(QIODevice::ReadOnly));
   QCOMPARE(file.readAll(), QByteArray("1,\"W\"\r\n"));
@@ -377,12 +379,12 @@ void TestMessageLog::playbackPace() {
   const QList<int> waits{1000, 80, 50};
   const QList<QByteArray> fed{"a", "b", "c"};
   for (int i = 0; i < 3; ++i) {
-    f.control.LogPlayTimerTick();
+    f.log.LogPlayTimerTick();
     QCOMPARE(drain(f.ring), QList<QByteArray>{fed[i]});
     QCOMPARE(f.LogPlayTimer.interval(), waits[i]);
   }
   f.dialogs.expectMessage();
-  f.control.LogPlayTimerTick();
+  f.log.LogPlayTimerTick();
   QCOMPARE(drain(f.ring), QList<QByteArray>{"d"});
   QCOMPARE(f.dialogs.asked().last().text, QStringLiteral("End Of Play Back of Log File ") + path);
   QVERIFY(!f.control.playing());
@@ -488,10 +490,10 @@ void TestMessageLog::sameMillisecondGoesInTogether() {
   QVERIFY(writeFile(path, file));
   Fixture f(path);
   f.PlayLog.trigger();
-  f.control.LogPlayTimerTick();
+  f.log.LogPlayTimerTick();
   QCOMPARE(drain(f.ring), QList<QByteArray>{"a"});
   QCOMPARE(f.LogPlayTimer.interval(), firstWait);
-  f.control.LogPlayTimerTick();  // b, c and d were recorded in one millisecond
+  f.log.LogPlayTimerTick();  // b, c and d were recorded in one millisecond
   QCOMPARE(drain(f.ring), (QList<QByteArray>{"b", "c", "d"}));
   QCOMPARE(f.LogPlayTimer.interval(), lastWait);
 }
