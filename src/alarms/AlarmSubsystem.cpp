@@ -7,6 +7,7 @@
 #include "alarms/Sound.h"
 #include "app/Settings.h"
 #include "platform/AlsaTone.h"
+#include "platform/Dialogs.h"
 #include "platform/SmtpMailer.h"
 #include "platform/TonePlayer.h"
 
@@ -29,7 +30,9 @@ AlarmSubsystem::AlarmSubsystem(const Controls &controls, Settings &settings, Dia
   Pager::Hooks pagerHooks;
   pagerHooks.addErrorLine = [this](const QString &line) { intake_->AddLine(line); };
   pagerHooks.debugPrint = hooks.debugPrint;
-  pager_ = std::make_unique<Pager>(settings, *mailer_, dialogs, clock, pagerHooks);
+  // The classic window shows each notice as the box it always showed.
+  pagerHooks.notice = [&dialogs](const Notice &notice) { dialogs.message(notice.text); };
+  pager_ = std::make_unique<Pager>(settings, *mailer_, clock, pagerHooks);
 
   AlarmIntake::Hooks listHooks;
   listHooks.allowSounds = [allowSounds] { return allowSounds->isChecked(); };
