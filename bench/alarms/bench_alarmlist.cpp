@@ -32,7 +32,9 @@ struct Rig {
   RecordingTone tone;
   Sound sound{tone, [] { return false; }};
   ManualClock clock;
-  AlarmList alarms{{list, last, max, clear}, sound, clock, {}};
+  AlarmLog log;
+  AlarmIntake intake{log, sound, clock, {}};
+  AlarmList alarms{{list, last, max, clear}, intake};
 
   Rig() {
     auto *layout = new QVBoxLayout(&window);

@@ -36,7 +36,9 @@ struct Rig {
   RecordingTone tone;
   Sound sound{tone, [] { return false; }};
   ManualClock clock;
-  AlarmList alarms{{list, last, max, clear}, sound, clock, {}};
+  AlarmLog log;
+  AlarmIntake intake{log, sound, clock, {}};
+  AlarmList alarms{{list, last, max, clear}, intake};
   std::unique_ptr<AlarmListFilter> filter;
 
   // text: the filter's, or nothing for a list without one.

@@ -19,8 +19,6 @@ using alarm_handling::TrayState;
 
 namespace {
 
-// The line as the list added it, before any mark was put after it.
-constexpr int kLineRole = Qt::UserRole + 1;
 // The part of the line's tool tip that is this object's (the operator aids
 // put the date there too).
 constexpr int kTipRole = Qt::UserRole + 2;
@@ -102,12 +100,14 @@ AlarmHandling::AlarmHandling(const Parts &parts, Preferences &preferences, const
     baseTitle_ = p_.window->windowTitle();
     p_.window->installEventFilter(this);
   }
-  if (QAbstractItemModel *model = p_.AlarmsList ? p_.AlarmsList->model() : nullptr) {
-    // Mirrors every line the list has, whatever the choices.
-    if (p_.AlarmsList->count() > 0) addRows(0, p_.AlarmsList->count() - 1, false);
-    connect(model, &QAbstractItemModel::rowsInserted, this, &AlarmHandling::rowsInserted);
-    connect(model, &QAbstractItemModel::rowsRemoved, this, &AlarmHandling::rowsRemoved);
-    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+  if (p_.list) {
+    AlarmLog &log = p_.list->log();
+    // Mirrors every line the log has, whatever the choices.
+    if (log.count() > 0) addRows(0, log.count() - 1, false);
+    connect(&log, &AlarmLog::linesAdded, this,
+            [this](int first, int last) { addRows(first, last, true); });
+    connect(&log, &AlarmLog::linesRemoved, this, &AlarmHandling::rowsRemoved);
+    connect(&log, &AlarmLog::allRemoved, this, [this] {
       book_.clear();
       for (const Notice n : {Notice::Alarms, Notice::Outage}) withdraw(n);
       showCounts();
@@ -203,13 +203,9 @@ AlarmList::Treatment AlarmHandling::treat(const QString &text, const QString &li
   return t;
 }
 
-void AlarmHandling::rowsInserted(const QModelIndex &, int first, int last) {
-  addRows(first, last, true);
-}
-
 void AlarmHandling::addRows(int first, int last, bool live) {
   for (int row = first; row <= last; ++row) {
-    const QString line = p_.AlarmsList->item(row)->text();
+    const QString line = p_.list->log().at(row).line;
     AlarmEntry e;
     e.alarm = AlarmBook::isAlarmLine(line);
     e.tracked = choices_.acknowledge;
@@ -241,7 +237,7 @@ void AlarmHandling::addRows(int first, int last, bool live) {
   showCounts();
 }
 
-void AlarmHandling::rowsRemoved(const QModelIndex &, int first, int last) {
+void AlarmHandling::rowsRemoved(int first, int last) {
   for (int row = std::max(first, 0); row <= last && row < book_.size(); ++row)
     if (!book_.at(row).acknowledged) lineDone(book_.at(row).notice);
   book_.remove(first, last - first + 1);
@@ -251,21 +247,18 @@ void AlarmHandling::rowsRemoved(const QModelIndex &, int first, int last) {
 }
 
 void AlarmHandling::decorate(int row) {
-  if (!p_.AlarmsList || row < 0 || row >= book_.size() || row >= p_.AlarmsList->count()) return;
+  if (!p_.list || !p_.AlarmsList || row < 0 || row >= book_.size() ||
+      row >= p_.AlarmsList->count() || row >= p_.list->log().count())
+    return;
   const AlarmEntry &e = book_.at(row);
   if (!e.alarm) return;
-  QListWidgetItem *item = p_.AlarmsList->item(row);
-  QVariant line = item->data(kLineRole);
-  if (!line.isValid()) line = item->text();
-
-  QString shown = line.toString();
+  AlarmLog &log = p_.list->log();
+  QString shown = log.at(row).line;
   if (e.replayed) shown += kReplayedMark;
   if (e.maintenance) shown += kMaintenanceMark;
   if (e.count > 1) shown += alarm_handling::collapsedMark(e.count, e.last);
-  if (shown != item->text()) {
-    item->setData(kLineRole, line);
-    item->setText(shown);
-  }
+  log.setText(row, shown);
+  QListWidgetItem *item = p_.AlarmsList->item(row);
 
   using alarm_icons::LineMark;
   const bool acknowledged = choices_.acknowledge && e.acknowledged;
@@ -415,13 +408,15 @@ void AlarmHandling::tick() {
 }
 
 void AlarmHandling::acknowledgeSelected() {
-  if (!choices_.acknowledge || !p_.AlarmsList) return;
+  if (!choices_.acknowledge || !p_.list) return;
   const QDateTime now = clock_.now();
-  for (int row = 0; row < p_.AlarmsList->count() && row < book_.size(); ++row)
-    if (p_.AlarmsList->item(row)->isSelected() && book_.acknowledge(row, now, workstation_)) {
-      lineDone(book_.at(row).notice);
-      decorate(row);
+  for (const AlarmLog::Id id : p_.list->selectedIds()) {
+    const auto row = p_.list->log().rowOf(id);
+    if (row && *row < book_.size() && book_.acknowledge(*row, now, workstation_)) {
+      lineDone(book_.at(*row).notice);
+      decorate(*row);
     }
+  }
   showCounts();
 }
 

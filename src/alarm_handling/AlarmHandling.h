@@ -11,7 +11,7 @@
 // pages and restarts the repeated melody never, and its collapse window
 // runs on the time it was recorded, so a seek and playing give one list.
 //
-// The book mirrors the list row for row through the list's model, so
+// The book mirrors the alarm log row for row through the log's signals, so
 // Clear, Delete and the trim keep the count of unacknowledged alarms right
 // whoever removes the lines.
 
@@ -110,10 +110,9 @@ class AlarmHandling final : public QObject {
  private:
   void readChoices();
   AlarmList::Treatment treat(const QString &text, const QString &line, bool masked);
-  void rowsInserted(const QModelIndex &parent, int first, int last);
   // live: lines arriving now (they may notify), not those already listed.
   void addRows(int first, int last, bool live);
-  void rowsRemoved(const QModelIndex &parent, int first, int last);
+  void rowsRemoved(int first, int last);
   void decorate(int row);
   void decorateAll();
   void showCounts();

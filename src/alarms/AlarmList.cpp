@@ -11,11 +11,6 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 
-#include "alarms/AlarmLine.h"
-#include "alarms/AlarmListRules.h"
-#include "alarms/Sound.h"
-#include "platform/Clock.h"
-
 namespace {
 
 // Shows a line on one row, as the banner does.
@@ -30,63 +25,40 @@ class AlarmLineDelegate final : public QStyledItemDelegate {
 
 }  // namespace
 
-AlarmList::AlarmList(const Controls &controls, Sound &sound, const Clock &clock, Hooks hooks,
-                     QObject *parent)
-    : QObject(parent), c_(controls), sound_(sound), clock_(clock), hooks_(std::move(hooks)) {
+AlarmList::AlarmList(const Controls &controls, AlarmIntake &intake, QObject *parent)
+    : QObject(parent), c_(controls), intake_(intake), log_(intake.log()) {
   c_.AlarmsList->setUniformItemSizes(true);
   c_.AlarmsList->setItemDelegate(new AlarmLineDelegate(c_.AlarmsList));
   c_.AlarmsList->installEventFilter(this);
   c_.MaxListCount->installEventFilter(this);
   connect(c_.Command1, &QPushButton::clicked, this, &AlarmList::Clear);
+
+  // The window's captions are the log's until it says otherwise.
+  if (log_.added() == 0 && log_.banner().isEmpty()) log_.setBannerText(c_.LastAlarm->text());
+  auto maximum = [this](const QString &text) { log_.setMaximum(alarmlist::MaxListValue(text)); };
+  maximum(c_.MaxListCount->text());
+  connect(c_.MaxListCount, &QLineEdit::textChanged, this, maximum);
+
+  if (log_.count() > 0) linesAdded(0, log_.count() - 1);
+  if (c_.LastAlarm->text() != log_.banner()) c_.LastAlarm->setText(log_.banner());
+  connect(&log_, &AlarmLog::linesAdded, this, &AlarmList::linesAdded);
+  connect(&log_, &AlarmLog::lineChanged, this, &AlarmList::lineChanged);
+  connect(&log_, &AlarmLog::linesRemoved, this, &AlarmList::linesRemoved);
+  connect(&log_, &AlarmLog::allRemoved, c_.AlarmsList, &QListWidget::clear);
+  connect(&log_, &AlarmLog::bannerChanged, this, [this](const QString &text) {
+    if (c_.LastAlarm->text() != text) c_.LastAlarm->setText(text);
+  });
 }
 
-void AlarmList::AlarmMessage(const QByteArray &payload) {
-  const QString text = QString::fromLatin1(payload);
-
-  // 1. The alarm line.
-  const QString line = lines_.line(clock_.now(), text);
-
-  // 2. An event brings the window up while sounds are allowed.
-  if (text.contains(QLatin1String("Event")) && hooks_.allowSounds && hooks_.allowSounds() &&
-      hooks_.showWindow)
-    hooks_.showWindow();
-
-  // 3. The melody, unless the filter masks the line (a line it cannot judge
-  // is not masked).
-  const bool masked =
-      (hooks_.alarmMasked ? hooks_.alarmMasked(line) : std::nullopt).value_or(false);
-  const Treatment treatment = treat_ ? treat_(text, line, masked) : Treatment{};
-  if (!masked && !treatment.merged && !treatment.silent) sound_.PlaySounds(tones::kAlarmMelody);
-  if (treatment.merged) {
-    setLastAlarm(line);
-    return;
-  }
-
-  // 4. At most one line leaves when the list is over its maximum.
-  if (alarmlist::LinesToTrim(c_.AlarmsList->count(), c_.MaxListCount->text()) > 0)
-    delete c_.AlarmsList->takeItem(0);
-
-  // 5. and 6.
-  append(line);
-  setLastAlarm(line);
-
-  // 7. The page.
-  if (hooks_.enablePager && hooks_.enablePager() && hooks_.sendPage && !treatment.silent &&
-      !treatment.replayed)
-    hooks_.sendPage(line + treatment.pageNote);
-}
-
-void AlarmList::AddLine(const QString &line) {
-  append(line);
-  setLastAlarm(line);
-}
-
-void AlarmList::append(const QString &line) {
+void AlarmList::linesAdded(int first, int last) {
   QListWidget *list = c_.AlarmsList;
   const QScrollBar *bar = list->verticalScrollBar();
   const bool atEnd = bar->value() >= bar->maximum();
-  list->addItem(line);
-  ++added_;
+  for (int row = first; row <= last; ++row) {
+    list->addItem(log_.at(row).text);
+    if (log_.at(row).text != log_.at(row).line)
+      list->item(row)->setData(kLineRole, log_.at(row).line);
+  }
   if (atEnd && !scrollPending_) {
     scrollPending_ = true;
     QTimer::singleShot(0, this, [this] {
@@ -96,64 +68,33 @@ void AlarmList::append(const QString &line) {
   }
 }
 
-void AlarmList::setLastAlarm(const QString &line) {
-  // The banner shows the line as the list does: on one row, a huge line
-  // cut (the list keeps it whole), so that each paint stays cheap.
-  const QString shown = alarmlist::ShownLine(line);
-  if (c_.LastAlarm->text() != shown) c_.LastAlarm->setText(shown);
+void AlarmList::lineChanged(int row) {
+  QListWidgetItem *item = c_.AlarmsList->item(row);
+  if (item == nullptr) return;
+  const AlarmLog::Line &line = log_.at(row);
+  if (item->text() == line.text) return;
+  if (!item->data(kLineRole).isValid()) item->setData(kLineRole, line.line);
+  item->setText(line.text);
 }
 
-bool AlarmList::removeRows(const std::function<bool(int row)> &takes) {
-  QListWidget *list = c_.AlarmsList;
-  // From the end, so that the rows still to visit keep their numbers.
-  bool removed = false;
-  int row = list->count() - 1;
-  while (row >= 0) {
-    if (!takes(row)) {
-      --row;
-      continue;
-    }
-    int first = row;
-    while (first > 0 && takes(first - 1)) --first;
-    list->model()->removeRows(first, row - first + 1);
-    removed = true;
-    row = first - 1;
-  }
-  return removed;
+void AlarmList::linesRemoved(int first, int last) {
+  c_.AlarmsList->model()->removeRows(first, last - first + 1);
 }
 
-void AlarmList::Clear() {
-  QListWidget *list = c_.AlarmsList;
-  if (removeRows([list](int row) { return list->item(row)->isSelected(); })) return;
-  // Nothing selected: the lines the operator sees go.
-  bool allShown = true;
-  for (int row = 0; shown_ && allShown && row < list->count(); ++row) allShown = shown_(row);
-  if (allShown)
-    list->clear();
-  else
-    removeRows(shown_);
-  append(alarmline::ClearLine(clock_.now()));
+QList<AlarmLog::Id> AlarmList::selectedIds() const {
+  QList<AlarmLog::Id> ids;
+  const QListWidget *list = c_.AlarmsList;
+  for (int row = 0; row < list->count() && row < log_.count(); ++row)
+    if (list->item(row)->isSelected()) ids << log_.at(row).id;
+  return ids;
 }
 
-AlarmList::Mark AlarmList::mark() const { return {added_, c_.LastAlarm->text()}; }
-
-void AlarmList::rollBack(const Mark &mark) {
-  QListWidget *list = c_.AlarmsList;
-  const qint64 since = qBound(qint64{0}, added_ - mark.added, qint64{list->count()});
-  if (since > 0)
-    list->model()->removeRows(list->count() - static_cast<int>(since), static_cast<int>(since));
-  added_ = mark.added;
-  if (c_.LastAlarm->text() != mark.lastAlarm) c_.LastAlarm->setText(mark.lastAlarm);
-}
+void AlarmList::Clear() { intake_.Clear(selectedIds()); }
 
 void AlarmList::Copy() {
-  QStringList texts;
-  const QListWidget *list = c_.AlarmsList;
-  for (int row = 0; row < list->count(); ++row)
-    if (list->item(row)->isSelected()) texts << list->item(row)->text();
   QClipboard *clipboard = QApplication::clipboard();
   clipboard->clear();
-  clipboard->setText(texts.join(QLatin1String("\r\n")));
+  clipboard->setText(log_.copyText(selectedIds()));
 }
 
 void AlarmList::MaxChanged() {

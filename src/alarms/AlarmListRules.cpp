@@ -20,8 +20,10 @@ QString ShownLine(const QString &line) {
 double MaxListValue(const QString &maxListCount) { return vb::valNoBlanks(maxListCount); }
 
 int LinesToTrim(int lineCount, const QString &maxListCount) {
-  return lineCount > MaxListValue(maxListCount) ? 1 : 0;
+  return LinesToTrim(lineCount, MaxListValue(maxListCount));
 }
+
+int LinesToTrim(int lineCount, double maximum) { return lineCount > maximum ? 1 : 0; }
 
 std::optional<qint32> WholeMaximum(const QString &maxListCount) {
   bool ok = false;

@@ -25,6 +25,7 @@ double MaxListValue(const QString &maxListCount);
 // appended: 1 when the list holds more lines than the maximum, else 0 (never
 // more than one per alarm, so a list fed by alarms settles at maximum + 1).
 int LinesToTrim(int lineCount, const QString &maxListCount);
+int LinesToTrim(int lineCount, double maximum);
 
 // The maximum as the text box's own check reads it: the whole text must be
 // a number (blanks around it allowed), rounded to a whole number; nothing

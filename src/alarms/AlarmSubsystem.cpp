@@ -7,6 +7,7 @@
 #include "alarms/Sound.h"
 #include "app/Settings.h"
 #include "platform/AlsaTone.h"
+#include "platform/Dialogs.h"
 #include "platform/SmtpMailer.h"
 #include "platform/TonePlayer.h"
 
@@ -27,17 +28,21 @@ AlarmSubsystem::AlarmSubsystem(const Controls &controls, Settings &settings, Dia
   sound_ = std::make_unique<Sound>(*player_, [allowSounds] { return allowSounds->isChecked(); });
 
   Pager::Hooks pagerHooks;
-  pagerHooks.addErrorLine = [this](const QString &line) { list_->AddLine(line); };
+  pagerHooks.addErrorLine = [this](const QString &line) { intake_->AddLine(line); };
   pagerHooks.debugPrint = hooks.debugPrint;
-  pager_ = std::make_unique<Pager>(settings, *mailer_, dialogs, clock, pagerHooks);
+  // The classic window shows each notice as the box it always showed.
+  pagerHooks.notice = [&dialogs](const Notice &notice) { dialogs.message(notice.text); };
+  pager_ = std::make_unique<Pager>(settings, *mailer_, clock, pagerHooks);
 
-  AlarmList::Hooks listHooks;
+  AlarmIntake::Hooks listHooks;
   listHooks.allowSounds = [allowSounds] { return allowSounds->isChecked(); };
   listHooks.enablePager = [enablePager] { return enablePager->isChecked(); };
   listHooks.showWindow = hooks.showWindow;
   listHooks.alarmMasked = [this](const QString &text) { return AlarmMasked(text); };
   listHooks.sendPage = [this](const QString &text) { SendPage(text); };
-  list_ = new AlarmList(controls.list, *sound_, clock, listHooks, this);
+  log_ = std::make_unique<AlarmLog>();
+  intake_ = std::make_unique<AlarmIntake>(*log_, *sound_, clock, listHooks);
+  list_ = new AlarmList(controls.list, *intake_, this);
 
   menus_ = new AlarmMenus(controls.menus, settings, dialogs, hooks.testPage, this);
 }

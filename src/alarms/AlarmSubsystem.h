@@ -1,8 +1,9 @@
 #pragma once
 // The alarm subsystem of the running monitor: the tone device and the player
 // that sounds every tone of the monitor on a thread of its own, the mail
-// transport, PlaySound, the page filter, the pager, the alarm list and the
-// menu items of paging and sounds, wired to the main window's controls.
+// transport, PlaySound, the page filter, the pager, the alarm log and its
+// intake, and the alarm list and the menu items of paging and sounds wired
+// to the main window's controls.
 // Tests put a recording tone (behind the player) and mailer in place of the
 // real ones.
 
@@ -11,7 +12,9 @@
 #include <memory>
 #include <optional>
 
+#include "alarms/AlarmIntake.h"
 #include "alarms/AlarmList.h"
+#include "alarms/AlarmLog.h"
 #include "alarms/AlarmMenus.h"
 
 class AlsaTone;
@@ -51,6 +54,8 @@ class AlarmSubsystem final : public QObject {
 
   Sound &sound() { return *sound_; }
   Pager &pager() { return *pager_; }
+  AlarmLog &log() { return *log_; }
+  AlarmIntake &intake() { return *intake_; }
   AlarmList &list() { return *list_; }
   AlarmMenus &menus() { return *menus_; }
   TonePlayer &tonePlayer() { return *player_; }
@@ -67,6 +72,8 @@ class AlarmSubsystem final : public QObject {
   std::unique_ptr<SmtpMailer> mailer_;
   std::unique_ptr<Sound> sound_;
   std::unique_ptr<Pager> pager_;
+  std::unique_ptr<AlarmLog> log_;
+  std::unique_ptr<AlarmIntake> intake_;
   AlarmList *list_;
   AlarmMenus *menus_;
 };

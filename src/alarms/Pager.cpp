@@ -6,7 +6,6 @@
 #include "alarms/PageFilter.h"
 #include "app/Settings.h"
 #include "platform/Clock.h"
-#include "platform/Dialogs.h"
 #include "platform/Mailer.h"
 #include "platform/Yield.h"
 
@@ -16,11 +15,9 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 }  // namespace
 
-Pager::Pager(const Settings &settings, Mailer &mailer, Dialogs &dialogs, const Clock &clock,
-             Hooks hooks)
+Pager::Pager(const Settings &settings, Mailer &mailer, const Clock &clock, Hooks hooks)
     : settings_(settings),
       mailer_(&mailer),
-      dialogs_(dialogs),
       clock_(clock),
       hooks_(std::move(hooks)),
       pause_([](int ms) { Yield(ms); }) {}
@@ -36,6 +33,10 @@ void Pager::errorLine(bool logon, int number, const QString &description) {
   hooks_.addErrorLine(alarmline::EmailErrorLine(
       clock_.now(), logon ? alarmline::MailStep::Logon : alarmline::MailStep::Send, number,
       description));
+}
+
+void Pager::tell(Notice::Kind kind, const QString &text) {
+  if (hooks_.notice) hooks_.notice(Notice{kind, text});
 }
 
 void Pager::SendPage(const QString &Text) {
@@ -61,15 +62,15 @@ void Pager::SendPage(const QString &Text) {
   // holds one box however many alarms come.
   if (noServer_ && !noServerSaid_) {
     noServerSaid_ = true;
-    dialogs_.message(
-        QStringLiteral("No mail server is set (MAIL_SMTP): pages cannot be sent. "
-                       "Each page is listed in the alarm list as an e-mail error."));
+    tell(Notice::Kind::Warning,
+         QStringLiteral("No mail server is set (MAIL_SMTP): pages cannot be sent. "
+                        "Each page is listed in the alarm list as an e-mail error."));
   }
 }
 
 bool Pager::MailLogon() {
   if (MailSignedOn_) {
-    dialogs_.message(QStringLiteral("Session already established"));
+    tell(Notice::Kind::Warning, QStringLiteral("Session already established"));
     return false;
   }
   const MailStatus st = mailer_->signOn();
@@ -79,7 +80,8 @@ bool Pager::MailLogon() {
   }
   errorLine(true, st.number, st.description);
   if (st.number == Mailer::kNoServer) noServer_ = true;
-  if (st.number == Mailer::kLogonFailed) dialogs_.message(QStringLiteral("Canceled Login"));
+  if (st.number == Mailer::kLogonFailed)
+    tell(Notice::Kind::Error, QStringLiteral("Canceled Login"));
   return false;
 }
 

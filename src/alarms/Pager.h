@@ -4,11 +4,12 @@
 // and the pending page texts, newest first, as body; after each recipient
 // the pager waits about 2.2 s while events run. Failures become e-mail error
 // lines in the alarm list. Without a mail server at all, each page is one
-// error line, and a message box says so once in the run.
+// error line, and a notice says so once in the run. The pager raises no box
+// of its own: what the operator must be told goes out as a notice.
 //
 // While a page is being sent, events run inside its waits, and an alarm or a
 // watchdog tick may ask for another page. That page does not sign on again
-// and shows no message box (the monitor often runs unattended): its text
+// and gives no notice (the monitor often runs unattended): its text
 // joins the pending texts, and the page in progress takes it along. Each
 // recipient gets every text once: a send carries the texts that recipient
 // has not had yet, so a text that joins while the first recipient is waited
@@ -20,8 +21,9 @@
 #include <QString>
 #include <functional>
 
+#include "platform/Notice.h"
+
 class Clock;
-class Dialogs;
 class Mailer;
 struct Settings;
 
@@ -32,6 +34,9 @@ class Pager {
     std::function<void(const QString &)> addErrorLine;
     // A diagnostic for the debug window.
     std::function<void(const QString &)> debugPrint;
+    // What the operator is told: a cancelled sign-on, a sign-on while one
+    // is in force, no mail server set.
+    NoticeSink notice;
   };
 
   // Waits after each recipient: kPauses pauses of kPauseMs, events running.
@@ -40,8 +45,7 @@ class Pager {
   // Number of the send error listed for a text the filter cannot judge.
   static constexpr int kFilterFailed = -1;
 
-  Pager(const Settings &settings, Mailer &mailer, Dialogs &dialogs, const Clock &clock,
-        Hooks hooks);
+  Pager(const Settings &settings, Mailer &mailer, const Clock &clock, Hooks hooks);
 
   void SendPage(const QString &Text);
   // True when a sign-on was made.
@@ -63,6 +67,7 @@ class Pager {
 
  private:
   void errorLine(bool logon, int number, const QString &description);
+  void tell(Notice::Kind kind, const QString &text);
   // Judges Text; puts it into the pending texts at index at (0 = newest)
   // when it may be paged. False when nothing was added.
   bool addPending(const QString &Text, qsizetype at);
@@ -70,7 +75,6 @@ class Pager {
 
   const Settings &settings_;
   Mailer *mailer_;
-  Dialogs &dialogs_;
   const Clock &clock_;
   Hooks hooks_;
   std::function<void(int)> pause_;

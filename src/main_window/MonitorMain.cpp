@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <cmath>
 
+#include "alarms/AlarmSubsystem.h"
 #include "alarms/Watchdog.h"
 #include "main_window/FittingLabel.h"
 #include "main_window/MonitorSession.h"
@@ -416,8 +417,8 @@ void MonitorMain::Load(const std::function<void()> &unloadSplash) {
   lblVersion->adjustSize();
 
   // 3. First line of the alarm list.
-  AlarmsList->addItem(QStringLiteral("Alarm list started on ") +
-                      vb::generalDate(QDateTime::currentDateTime()));
+  session_->alarms().log().append(QStringLiteral("Alarm list started on ") +
+                                  vb::generalDate(QDateTime::currentDateTime()));
 
   // 4. The span panel's start values (span label 1, the cell origin) were
   // set when the session's channel table was made with the window.

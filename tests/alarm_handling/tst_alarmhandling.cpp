@@ -51,11 +51,13 @@ struct Rig {
   Sound sound{tone, [this] { return allowSounds; }};
   ManualClock clock{QDateTime(QDate(2026, 12, 15), QTime(10, 41, 7)), 1000};
   Preferences preferences;
-  AlarmList alarms;
+  AlarmLog log;
+  AlarmIntake intake;
+  AlarmList alarms{{list, last, max, clear}, intake};
   std::unique_ptr<AlarmHandling> handling;
 
   explicit Rig(bool handled = true, const QStringList &on = {})
-      : alarms({list, last, max, clear}, sound, clock,
+      : intake(log, sound, clock,
                {[this] { return allowSounds; }, [] { return true; }, [] {},
                 // The filter: lines with "quiet" are masked, and "fan" in
                 // the minute 10:41 (as a mask on the time would).
@@ -127,7 +129,7 @@ void TestAlarmHandling::everythingOffIsTheClassicList() {
   Rig handled(true);
   handled.handling->commandSent("X101-103,");
   for (Rig *r : {&classic, &handled}) {
-    r->list->addItem(QStringLiteral("Alarm list started on 12/15/2026 10:41:07 AM"));
+    r->log.append(QStringLiteral("Alarm list started on 12/15/2026 10:41:07 AM"));
     r->max->setText(QStringLiteral("3"));
     for (const char *text : {"#31 Channel 102 frame slip", "#31 Channel 102 frame slip",
                              "Fan tray quiet", "#4 Gateway temperature high"}) {
@@ -182,7 +184,7 @@ void TestAlarmHandling::countsThroughTheList() {
   QFETCH(int, lines);
   QFETCH(int, unacknowledged);
   Rig r(true, {C::kAcknowledge});
-  r.list->addItem(QStringLiteral("Alarm list started on 12/15/2026 10:41:07 AM"));
+  r.log.append(QStringLiteral("Alarm list started on 12/15/2026 10:41:07 AM"));
   int n = 0;
   for (const QString &step : steps.split(QLatin1Char(' '))) {
     const char op = step.front().toLatin1();

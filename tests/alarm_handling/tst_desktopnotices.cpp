@@ -83,13 +83,15 @@ struct Rig {
   Sound sound{tone, [] { return true; }};
   ManualClock clock{QDateTime(QDate(2026, 12, 15), QTime(10, 41, 7)), 1000};
   Preferences preferences;
-  AlarmList alarms;
+  AlarmLog log;
+  AlarmIntake intake;
+  AlarmList alarms{{list, last, max, clear}, intake};
   bool active = false;
   DesktopNotifier notifier;
   std::unique_ptr<AlarmHandling> handling;
 
   Rig()
-      : alarms({list, last, max, clear}, sound, clock,
+      : intake(log, sound, clock,
                {[] { return true; }, [] { return false; }, [] {},
                 [](const QString &line) {
                   return std::optional<bool>(line.contains(QLatin1String("quiet")));

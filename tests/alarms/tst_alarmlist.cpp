@@ -34,10 +34,12 @@ struct Rig {
   QStringList paged;
   Sound sound{tone, [this] { return allowSounds; }};
   ManualClock clock{QDateTime(QDate(2001, 1, 1), QTime(0, 7))};
-  AlarmList alarms;
+  AlarmLog log;
+  AlarmIntake intake;
+  AlarmList alarms{{list, last, max, clear}, intake};
 
   Rig()
-      : alarms({list, last, max, clear}, sound, clock,
+      : intake(log, sound, clock,
                {[this] { return allowSounds; }, [this] { return enablePager; },
                 [this] { ++shown; },
                 [this](const QString &t) {
@@ -50,7 +52,7 @@ struct Rig {
   }
 
   void fill(int n) {
-    for (int i = 0; i < n; ++i) list->addItem(QStringLiteral("line %1").arg(i));
+    for (int i = 0; i < n; ++i) log.append(QStringLiteral("line %1").arg(i));
   }
   QStringList lines() const {
     QStringList l;

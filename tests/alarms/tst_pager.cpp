@@ -32,9 +32,11 @@ struct Rig {
   Pager pager;
 
   Rig()
-      : pager(settings, mailer, dialogs, clock,
+      : pager(settings, mailer, clock,
               {[this](const QString &l) { errorLines << l; },
-               [this](const QString &t) { debug << t; }}) {
+               [this](const QString &t) { debug << t; },
+               // As the classic window shows a notice.
+               [this](const Notice &n) { dialogs.message(n.text); }}) {
     settings.WindowTitle = QStringLiteral("North");
     settings.MailPagees = QStringLiteral("ops@x;noc@y");
     pager.setPause([this](int ms) {

@@ -30,7 +30,9 @@ struct Rig {
   RecordingTone tone;
   Sound sound{tone, [] { return false; }};
   ManualClock clock{QDateTime(QDate(2027, 1, 1), QTime(10, 40))};
-  AlarmList alarms{{list, last, max, clear}, sound, clock, {}};
+  AlarmLog log;
+  AlarmIntake intake{log, sound, clock, {}};
+  AlarmList alarms{{list, last, max, clear}, intake};
   std::unique_ptr<AlarmListFilter> filter;
 
   explicit Rig(bool withFilter = true) {

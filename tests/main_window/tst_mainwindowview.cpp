@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include "alarm_handling/AlarmHandlingChoices.h"
+#include "alarms/AlarmSubsystem.h"
 #include "app/Settings.h"
 #include "gateway_view/ChannelPanel.h"
 #include "gateway_view/ChannelTable.h"
@@ -246,7 +247,7 @@ void TestMainWindowView::titleWrittenOnlyWhenItChanges() {
   QFETCH(QString, title);
   w_->preferences().setValue(AlarmHandlingChoices::kAcknowledge, tracking);
   w_->MaxListCount->setText(QStringLiteral("3"));
-  w_->AlarmsList->clear();
+  w_->session().alarms().log().removeAll();
   TitleWrites seen;
   w_->installEventFilter(&seen);
   for (const QByteArray &m : messages) {

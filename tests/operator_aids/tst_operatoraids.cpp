@@ -531,14 +531,14 @@ void TestOperatorAids::uniqueKeysAndAlarmTimes() {
   QVERIFY2(accesskeys::keyOf(w_->PeerID->text()), qPrintable(w_->PeerID->text()));
   QCOMPARE(w_->AllowSounds->text(), QStringLiteral("All&ow Sounds"));
 
-  w_->AlarmsList->addItem(QStringLiteral("12/15/26 10:42 AM --- test"));
+  w_->session().alarms().log().append(QStringLiteral("12/15/26 10:42 AM --- test"));
   const QString tip = w_->AlarmsList->item(w_->AlarmsList->count() - 1)->toolTip();
   QVERIFY(QDateTime::fromString(tip, Qt::ISODate).isValid());
   QCOMPARE(tip.size(), 19);  // yyyy-MM-ddTHH:mm:ss
 
   aidsOn(false);
   QCOMPARE(keyGroups(*w_), classic);
-  w_->AlarmsList->addItem(QStringLiteral("another"));
+  w_->session().alarms().log().append(QStringLiteral("another"));
   QVERIFY(w_->AlarmsList->item(w_->AlarmsList->count() - 1)->toolTip().isEmpty());
 }
 
