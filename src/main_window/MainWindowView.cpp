@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -11,21 +10,14 @@
 #include <limits>
 
 #include "alarms/AlarmList.h"
-#include "alarms/Watchdog.h"
-#include "app/RunState.h"
 #include "app/Settings.h"
 #include "gateway_view/ChannelPanel.h"
-#include "gateway_view/ChannelTable.h"
-#include "gateway_view/GroupColorMenu.h"
 #include "main_window/FittingLabel.h"
 #include "main_window/MonitorMain.h"
 #include "main_window/MonitorWidgets.h"
-#include "platform/Caption.h"
-#include "relay/Fields.h"
-#include "summary/SummaryWindows.h"
-#include "tools/ChatControl.h"
+#include "session/RelaySession.h"
+#include "session/SessionView.h"
 #include "tools/DebugInfo.h"
-#include "tools/MessageLogRecorder.h"
 
 namespace {
 
@@ -39,22 +31,33 @@ Colour buttonFace() {
   return Colour::fromRgb(QApplication::palette().color(QPalette::Button).rgb());
 }
 
+Qt::CheckState checkState(NoRouteCheck check) {
+  switch (check) {
+    case NoRouteCheck::Checked:
+      return Qt::Checked;
+    case NoRouteCheck::Grayed:
+      return Qt::PartiallyChecked;
+    case NoRouteCheck::Unchecked:
+      break;
+  }
+  return Qt::Unchecked;
+}
+
 }  // namespace
 
-MainWindowView::MainWindowView(MonitorMain &window, ChannelTable &table, ChannelPanel &panel,
-                               GroupColorMenu &groupColors, RunState &state,
-                               const Settings &settings, Dialogs &dialogs)
+MainWindowView::MainWindowView(MonitorMain &window, RelaySession &session, ChannelPanel &panel,
+                               Dialogs &dialogs)
     : w_(window),
-      table_(table),
+      session_(session),
+      view_(session.view()),
       panel_(panel),
-      groupColors_(groupColors),
-      state_(state),
-      settings_(settings),
+      settings_(session.settings()),
       dialogs_(dialogs) {
-  pendingPass_.setSingleShot(true);
-  pendingPass_.setInterval(0);
-  QObject::connect(&pendingPass_, &QTimer::timeout, &pendingPass_,
-                   [this] { showPendingCaption(); });
+  followCaptions();
+  followSpans();
+  followControls();
+  followLinkLoad();
+  connect(&session_, &RelaySession::debugText, this, &MainWindowView::DebugPrint);
 }
 
 MainWindowView::~MainWindowView() = default;
@@ -91,48 +94,39 @@ void MainWindowView::ShowDebugClicked() {
   }
 }
 
-// --- State the handlers read ---------------------------------------------------
+// --- What the dispatcher reads ---------------------------------------------------
 
-bool MainWindowView::logMsgsChecked() const { return w_.LogMsgs->isChecked(); }
-qint32 MainWindowView::recordStartTick() const { return state_.RecordStartTick; }
-bool MainWindowView::startupDone() const { return state_.StartupDone; }
-qint32 MainWindowView::watchdogCount() const { return state_.WatchdogCount; }
-bool MainWindowView::ds0GroupsChecked() const { return groupColors_.Ds0Groups()->isChecked(); }
-QString MainWindowView::interfaceBwCaption() const { return w_.InterfaceBW->text(); }
+QList<int> MainWindowView::traceSpans() const { return view_.traceSpans(); }
+bool MainWindowView::ds0GroupsChecked() const { return view_.ds0GroupsChecked(); }
+const LinkLoad &MainWindowView::linkLoadModel() const { return view_.linkLoad(); }
 
-QList<int> MainWindowView::traceSpans() const {
-  QList<int> spans;
-  for (const auto &[span, label] : table_.spanLabels())
-    if (panel_.Trace(span) != nullptr) spans << span;
-  return spans;
+void MainWindowView::alarm(const QByteArray &payload) {
+  if (alarmList_ != nullptr) alarmList_->AlarmMessage(payload);
 }
 
-QCheckBox *MainWindowView::trace(int span) const {
-  if (span < std::numeric_limits<qint16>::min() || span > std::numeric_limits<qint16>::max())
-    return nullptr;
-  return panel_.Trace(static_cast<qint16>(span));
+// --- Captions ------------------------------------------------------------------------
+
+void MainWindowView::followCaptions() {
+  // PendingLbl changes with every message taken; the session announces the
+  // latest count once per event-loop pass.
+  connect(&view_, &SessionView::pendingCountShown, this, [this](qint32 count) {
+    const QString caption = QString::number(count);
+    if (w_.PendingLbl->text() != caption) w_.PendingLbl->setText(caption);
+  });
+  connect(&view_, &SessionView::mainCaptionChanged, this, &MainWindowView::showMainCaption);
+  connect(&view_, &SessionView::relayVersionChanged, w_.RelayV, &QLabel::setText);
+  connect(&view_, &SessionView::interfaceNameChanged, w_.InterfaceName, &QLabel::setText);
+  connect(&view_, &SessionView::interfaceBwChanged, this,
+          [this](const QString &text) { w_.InterfaceBW->setText(text); });
+  connect(&view_, &SessionView::boxClockChanged, this, [this](const QString &text) {
+    w_.BoxClock->setText(text);
+    w_.BoxClock->show();
+  });
 }
 
-void MainWindowView::recordMessage(qint32 offsetMs, const QByteArray &text) {
-  if (messageLog_) messageLog_->record(offsetMs, text);
-}
-
-// --- Captions and indicators -----------------------------------------------------
-
-void MainWindowView::setPendingCount(qint32 count) {
-  pendingCount_ = count;
-  if (!pendingPass_.isActive()) pendingPass_.start();
-}
-
-void MainWindowView::showPendingCaption() {
-  const QString caption = QString::number(pendingCount_);
-  if (w_.PendingLbl->text() != caption) w_.PendingLbl->setText(caption);
-}
-
-void MainWindowView::setMainCaption(const QString &text) {
+void MainWindowView::showMainCaption(const QString &caption) {
   // Every status carries the caption: a title written again makes the
   // window manager redraw the frame.
-  const QString caption = literalCaption(text);
   if (mainCaptionSink_) {
     mainCaptionSink_(caption);
   } else if (w_.windowTitle() != caption) {
@@ -140,125 +134,76 @@ void MainWindowView::setMainCaption(const QString &text) {
   }
 }
 
-void MainWindowView::setRelayV(const QString &text) { w_.RelayV->setText(text); }
-void MainWindowView::setInterfaceName(const QString &text) { w_.InterfaceName->setText(text); }
-void MainWindowView::setInterfaceBwCaption(const QString &text) { w_.InterfaceBW->setText(text); }
+// --- Span check boxes ----------------------------------------------------------------
 
-void MainWindowView::setTraceCaption(int span, const QString &text) {
-  if (QCheckBox *box = trace(span)) {
-    const QString caption = literalAmpersands(text);
-    if (box->text() != caption) box->setText(caption);
-  }
+QCheckBox *MainWindowView::trace(int span) const {
+  if (span < std::numeric_limits<qint16>::min() || span > std::numeric_limits<qint16>::max())
+    return nullptr;
+  return panel_.Trace(static_cast<qint16>(span));
 }
 
-void MainWindowView::setTraceBackground(int span, TraceBack back) {
-  if (QCheckBox *box = trace(span))
-    SetBackColour(box, back == TraceBack::Red ? colours::Red : buttonFace());
+void MainWindowView::followSpans() {
+  connect(&view_, &SessionView::spanCaptionChanged, this, [this](int span, const QString &text) {
+    if (QCheckBox *box = trace(span)) {
+      const QString caption = literalAmpersands(text);
+      if (box->text() != caption) box->setText(caption);
+    }
+  });
+  connect(&view_, &SessionView::spanBackgroundChanged, this, [this](int span, TraceBack back) {
+    if (QCheckBox *box = trace(span))
+      SetBackColour(box, back == TraceBack::Red ? colours::Red : buttonFace());
+  });
+  connect(&view_, &SessionView::spanLabelsHidden, this, [this] {
+    for (const int span : view_.traceSpans())
+      if (QCheckBox *box = trace(span)) box->hide();
+  });
 }
 
-void MainWindowView::hideTraceAll() {
-  for (const int span : traceSpans())
-    if (QCheckBox *box = trace(span)) box->hide();
-}
+// --- NoRoute, privileged mode and the menus --------------------------------------------
 
-void MainWindowView::setNoRoute(Colour background, const QString &caption) {
-  SetBackColour(w_.NoRoute, background);
-  w_.NoRoute->setText(literalAmpersands(caption));
-}
-
-void MainWindowView::setNoRouteChecked(bool checked) {
-  w_.NoRoute->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
-}
-
-void MainWindowView::setPrivileged(bool on) {
-  w_.Privileged->setChecked(on);
-  for (QWidget *control :
-       {static_cast<QWidget *>(w_.Command2[0]), static_cast<QWidget *>(w_.Command2[1]),
-        static_cast<QWidget *>(w_.Command2[5]), static_cast<QWidget *>(w_.PhNumber)})
-    control->setEnabled(on);
-}
-
-void MainWindowView::disableActionsMenu() {
-  w_.Actions->setEnabled(false);
-  w_.Actions->menuAction()->setEnabled(false);
-}
-
-void MainWindowView::hideBusyControls() {
-  w_.Command2[0]->hide();
-  w_.Command2[1]->hide();
-  w_.Truncate->hide();
-}
-
-void MainWindowView::setBoxClock(const QString &text) {
-  w_.BoxClock->setText(text);
-  w_.BoxClock->show();
-}
-
-// --- Watchdog ----------------------------------------------------------------------
-
-void MainWindowView::keepAliveAcked() {
-  if (watchdog_ != nullptr) {
-    watchdog_->keepAliveAcked();
-    return;
-  }
-  state_.RelayDown = false;
-  state_.WdAckSeen = true;
-}
-
-void MainWindowView::watchdogReset() {
-  // The count, and the bar back to grey and empty.
-  if (watchdog_ != nullptr) {
-    watchdog_->heartbeat();
-    return;
-  }
-  state_.WatchdogCount = 0;
-}
-
-// --- Message types handled elsewhere ------------------------------------------------
-
-void MainWindowView::debugPrint(const QString &text) { DebugPrint(text); }
-
-void MainWindowView::channelStatus(const QByteArray &payload) { table_.channelStatus(payload); }
-
-void MainWindowView::callInfo(const QByteArray &payload) { table_.callInformation(payload); }
-
-void MainWindowView::alarm(const QByteArray &payload) {
-  if (alarmList_ != nullptr) alarmList_->AlarmMessage(payload);
-}
-
-void MainWindowView::monitorsList(const QByteArray &payload) {
-  if (chat_) chat_->monitorsReceived(fields::shown(payload));
-}
-
-void MainWindowView::broadcast(const QByteArray &payload) {
-  if (chat_) chat_->broadcastReceived(fields::shown(payload));
+void MainWindowView::followControls() {
+  connect(&view_, &SessionView::noRouteChanged, this,
+          [this](Colour background, const QString &caption) {
+            SetBackColour(w_.NoRoute, background);
+            w_.NoRoute->setText(literalAmpersands(caption));
+          });
+  connect(&view_, &SessionView::noRouteBackgroundChanged, this,
+          [this](Colour background) { SetBackColour(w_.NoRoute, background); });
+  connect(&view_, &SessionView::noRouteCheckChanged, this,
+          [this](NoRouteCheck check) { w_.NoRoute->setCheckState(checkState(check)); });
+  connect(&view_, &SessionView::privilegedChanged, this, [this](bool on) {
+    w_.Privileged->setChecked(on);
+    for (QWidget *control :
+         {static_cast<QWidget *>(w_.Command2[0]), static_cast<QWidget *>(w_.Command2[1]),
+          static_cast<QWidget *>(w_.Command2[5]), static_cast<QWidget *>(w_.PhNumber)})
+      control->setEnabled(on);
+  });
+  connect(&view_, &SessionView::actionsMenuWasDisabled, this, [this] {
+    w_.Actions->setEnabled(false);
+    w_.Actions->menuAction()->setEnabled(false);
+  });
+  connect(&view_, &SessionView::busyControlsWereHidden, this, [this] {
+    w_.Command2[0]->hide();
+    w_.Command2[1]->hide();
+    w_.Truncate->hide();
+  });
 }
 
 // --- Link load ---------------------------------------------------------------------
 
-void MainWindowView::linkLoad(const QByteArray &payload) {
-  QString bandwidth = w_.InterfaceBW->text();
-  const std::optional<QString> upTime =
-      linkLoad_.linkLoadMessage(payload, bandwidth, QDateTime::currentDateTime());
-  if (upTime && *upTime != w_.UpTime->text()) w_.UpTime->setText(*upTime);
-  if (bandwidth != w_.InterfaceBW->text()) w_.InterfaceBW->setText(bandwidth);
-  // Moving a bar's edge only schedules its repaint.
-  for (size_t d = 0; d < 3; ++d) {
-    if (w_.Avg_Tot[d]->widthTwips() != linkLoad_.Avg_Tot[d])
-      w_.Avg_Tot[d]->setWidthTwips(linkLoad_.Avg_Tot[d]);
-    if (w_.Avg_5min[d]->widthTwips() != linkLoad_.Avg_5min[d])
-      w_.Avg_5min[d]->setWidthTwips(linkLoad_.Avg_5min[d]);
-  }
-}
-
-// --- Summaries ---------------------------------------------------------------------
-
-void MainWindowView::setSummaries(SummaryWindows *summaries) { summaries_ = summaries; }
-
-void MainWindowView::peerList(const QByteArray &payload) {
-  if (summaries_) summaries_->peerList(payload);
-}
-
-void MainWindowView::summaryRow(const QByteArray &payload) {
-  if (summaries_) summaries_->summaryRow(payload);
+void MainWindowView::followLinkLoad() {
+  connect(&view_, &SessionView::linkLoadChanged, this,
+          [this](bool hasUpTime, const QString &upTime) {
+            if (hasUpTime && upTime != w_.UpTime->text()) w_.UpTime->setText(upTime);
+            if (view_.interfaceBw() != w_.InterfaceBW->text())
+              w_.InterfaceBW->setText(view_.interfaceBw());
+            // Moving a bar's edge only schedules its repaint.
+            const LinkLoad &load = view_.linkLoad();
+            for (size_t d = 0; d < 3; ++d) {
+              if (w_.Avg_Tot[d]->widthTwips() != load.Avg_Tot[d])
+                w_.Avg_Tot[d]->setWidthTwips(load.Avg_Tot[d]);
+              if (w_.Avg_5min[d]->widthTwips() != load.Avg_5min[d])
+                w_.Avg_5min[d]->setWidthTwips(load.Avg_5min[d]);
+            }
+          });
 }

@@ -15,6 +15,7 @@
 
 #include "alarms/AlarmSubsystem.h"
 #include "alarms/Watchdog.h"
+#include "main_window/DesktopServices.h"
 #include "main_window/FittingLabel.h"
 #include "main_window/MonitorSession.h"
 #include "main_window/MonitorWidgets.h"
@@ -22,6 +23,7 @@
 #include "platform/Twips.h"
 #include "platform/VbText.h"
 #include "preferences/Preferences.h"
+#include "session/RelaySession.h"
 #include "tools/EndProgram.h"
 
 namespace {
@@ -120,10 +122,16 @@ QMenu *subMenu(QMenu *parent, const char *name, const QString &caption) {
 }  // namespace
 
 MonitorMain::MonitorMain(Settings &settings, Dialogs &dialogs, QWidget *parent)
-    : QMainWindow(parent), EndProgram(EndProgramNow), layout_(DesignedMainLayout()) {
+    : QMainWindow(parent),
+      preferences_(new Preferences(this)),
+      services_(std::make_unique<DesktopServices>(*preferences_, settings.ComputerName)),
+      relay_(std::make_unique<RelaySession>(settings, services_->session())),
+      EndProgram(EndProgramNow),
+      Timer2(relay_->Timer2),
+      Timer3(relay_->Timer3),
+      layout_(DesignedMainLayout()) {
   setObjectName(QStringLiteral("MonitorMain"));
   setWindowTitle(QStringLiteral("Monitor "));
-  preferences_ = new Preferences(this);
   client_ = new MainClient(this);
   setCentralWidget(client_);
   BuildTopStrip();
@@ -136,12 +144,13 @@ MonitorMain::MonitorMain(Settings &settings, Dialogs &dialogs, QWidget *parent)
   // first shown.
   if (layout() != nullptr) layout()->activate();
   Relayout();
-  session_ = std::make_unique<MonitorSession>(*this, settings, dialogs);
+  session_ = std::make_unique<MonitorSession>(*this, *relay_, dialogs);
 }
 
 MonitorMain::~MonitorMain() {
   client_->onResize = nullptr;
   session_.reset();
+  relay_.reset();
 }
 
 // --- Construction ------------------------------------------------------------
@@ -394,11 +403,9 @@ void MonitorMain::BuildMenus() {
 }
 
 void MonitorMain::BuildTimers() {
-  Timer2.setInterval(5000);
-  Timer3.setInterval(1500);
   StatsTimer.setInterval(60000);
   BlinkTimer.setInterval(500);
-  for (QTimer *t : {&Timer2, &Timer3, &StatsTimer, &BlinkTimer}) t->setTimerType(Qt::PreciseTimer);
+  for (QTimer *t : {&StatsTimer, &BlinkTimer}) t->setTimerType(Qt::PreciseTimer);
 }
 
 // --- Load ------------------------------------------------------------------
@@ -408,9 +415,7 @@ void MonitorMain::Load(const std::function<void()> &unloadSplash) {
   // table start with their load values); Timer2 and Timer3 run from here
   // on, through the waits of the relay link below.
   gblCallDetCnt = 0;
-  session_->watchdog().setLoading(true);
-  Timer2.start();
-  Timer3.start();
+  relay_->beginLoad();
 
   // 2. Program version.
   lblVersion->setText(HostInfo::VersionText());
@@ -430,15 +435,12 @@ void MonitorMain::Load(const std::function<void()> &unloadSplash) {
   // 6. The splash has done its work.
   if (unloadSplash) unloadSplash();
 
-  // 7. Keep-alive and start-up completion: Timer2 is on already (starting it
-  // again would restart its interval).
-  if (!Timer2.isActive()) Timer2.start();
-
-  // 8. Time-registry strips.
+  // 7. Time-registry strips.
   LayOutTimeRegistry();
 
-  // The load has returned: Timer2's next tick may finish start-up.
-  session_->watchdog().setLoading(false);
+  // 8. Keep-alive and start-up completion: Timer2 runs (it is not started
+  // again), and Timer2's next tick may finish start-up.
+  relay_->endLoad();
 }
 
 void MonitorMain::LayOutTimeRegistry() {

@@ -16,6 +16,8 @@
 class FilledBox;
 class FittingLabel;
 class Dialogs;
+class DesktopServices;
+class RelaySession;
 class MainClient;
 class MonitorSession;
 class Preferences;
@@ -32,6 +34,12 @@ struct Settings;
 
 class MonitorMain : public QMainWindow {
   Q_OBJECT
+
+  // Made before the members below, which refer to the session's timers.
+  Preferences *preferences_ = nullptr;  // a child of the window
+  std::unique_ptr<DesktopServices> services_;
+  std::unique_ptr<RelaySession> relay_;
+
  public:
   static constexpr int kDesignWidth = 12090;  // twips
   static constexpr int kDesignHeight = 8865;  // twips
@@ -45,6 +53,8 @@ class MonitorMain : public QMainWindow {
   // The subsystems wired to this window.
   MonitorSession &session() { return *session_; }
   const MonitorSession &session() const { return *session_; }
+  // The relay this window shows.
+  RelaySession &relay() { return *relay_; }
 
   // The operator's choices for features beyond the classic console. Kept
   // in memory (all off) until start-up points them at lookout.conf.
@@ -167,13 +177,13 @@ class MonitorMain : public QMainWindow {
   QAction *About = nullptr;
 
   // --- Timers (intervals in ms as the window is created) ---
-  // DataRec is the dispatcher's and Timer1 the acknowledgement indicator's
-  // (both in the session).
-  QTimer Timer2;      // 5000, on from the load
-  QTimer Timer3;      // 1500, on from the load
+  // DataRec is the dispatcher's and Timer1 the acknowledgement indicator's;
+  // Timer2 and Timer3 are the relay session's watchdog timers, LogPlayTimer
+  // its message log's.
+  QTimer &Timer2;     // 5000, on from the load
+  QTimer &Timer3;     // 1500, on from the load
   QTimer StatsTimer;  // 60000, off
   QTimer BlinkTimer;  // 500, off
-  // LogPlayTimer is the session's message log's.
 
   // --- Public state ---
   // The hovered channel gblidx and the spans with cells GblBrdMin and
@@ -199,6 +209,5 @@ class MonitorMain : public QMainWindow {
 
   MainClient *client_ = nullptr;
   MainLayoutItems layout_;
-  Preferences *preferences_ = nullptr;  // a child of the window
   std::unique_ptr<MonitorSession> session_;
 };

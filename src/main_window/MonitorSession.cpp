@@ -32,15 +32,16 @@
 #include "main_window/RepaintPacer.h"
 #include "main_window/ReplayWiring.h"
 #include "main_window/TimeRegistryStrips.h"
+#include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/Launcher.h"
 #include "platform/Twips.h"
-#include "platform/X11ProcessControl.h"
-#include "platform/Yield.h"
 #include "relay/Commands.h"
 #include "relay/Dispatcher.h"
+#include "relay/Fields.h"
 #include "relay/RelayLink.h"
 #include "relay/TypedText.h"
+#include "session/SessionView.h"
 #include "summary/CallStats.h"
 #include "summary/SummaryWindows.h"
 #include "tools/ChatControl.h"
@@ -50,13 +51,13 @@
 #include "tools/frmAbout.h"
 #include "tools/frmLogin.h"
 
-MonitorSession::MonitorSession(MonitorMain &window, Settings &settings, Dialogs &dialogs)
+MonitorSession::MonitorSession(MonitorMain &window, RelaySession &relay, Dialogs &dialogs)
     : w_(window),
-      settings_(settings),
+      relay_(relay),
+      settings_(relay.settings()),
       dialogs_(dialogs),
-      table_(settings.GroupColor),
-      panel_(new ChannelPanel(table_)),
-      groupColorMenu_(new GroupColorMenu(table_, &window)) {
+      panel_(new ChannelPanel(relay.table())),
+      groupColorMenu_(new GroupColorMenu(relay.table(), &window)) {
   // The painted panel and its legend take the places of the placeholders.
   w_.SetChannelPanel(panel_);
   w_.SetLegend(new ChannelLegend);
@@ -69,12 +70,10 @@ MonitorSession::MonitorSession(MonitorMain &window, Settings &settings, Dialogs 
   w_.Ds0Groups = groupColorMenu_->Ds0Groups();
   w_.GroupColors = {groupColorMenu_->GroupColors(0), groupColorMenu_->GroupColors(1)};
 
-  view_ = std::make_unique<MainWindowView>(w_, table_, *panel_, *groupColorMenu_, state_, settings_,
-                                           dialogs_);
-  dispatcher_ = std::make_unique<Dispatcher>(ring_, ack_, *view_, settings_, clock_);
-  link_ = std::make_unique<RelayLink>(settings_, ring_, ack_, *view_);
+  view_ = std::make_unique<MainWindowView>(w_, relay_, *panel_, dialogs_);
 
   wireIndicators();
+  wireSessionSignals();
   wireChannelTable();
   wireMenus();
   wireSwitches();
@@ -97,40 +96,84 @@ MonitorSession::MonitorSession(MonitorMain &window, Settings &settings, Dialogs 
 MonitorSession::~MonitorSession() = default;
 
 MetricsWiring &MonitorSession::enableMetrics(const Clock *clock) {
-  if (!metrics_) metrics_ = std::make_unique<MetricsWiring>(*this, clock ? *clock : clock_);
+  if (!metrics_) metrics_ = std::make_unique<MetricsWiring>(*this, clock ? *clock : this->clock());
   return *metrics_;
 }
 
 void MonitorSession::wireIndicators() {
-  connect(&ack_, &AckIndicator::changed, this, [this](const QString &caption, Colour back) {
+  connect(&ack(), &AckIndicator::changed, this, [this](const QString &caption, Colour back) {
     w_.AckLbl->setText(caption);
     SetBackColour(w_.AckLbl, back);
   });
-  connect(&ack_, &AckIndicator::rested, this, [this] { SetBackColour(w_.NoRoute, colours::Grey); });
+}
+
+void MonitorSession::wireSessionSignals() {
+  connect(&relay_, &RelaySession::notice, this,
+          [this](const QString &text) { dialogs_.message(text); });
+  // The watchdog's hold on the window.
+  connect(&relay_, &RelaySession::showWanted, this, [this] { w_.show(); });
+  connect(&relay_, &RelaySession::bringUpWanted, this, [this] {
+    if (w_.isMinimized()) w_.setWindowState(w_.windowState() & ~Qt::WindowMinimized);
+    w_.show();
+    w_.raise();
+    w_.activateWindow();
+  });
+  relay_.setsWindowHeight = [this](int twips) {
+    // A minimised, maximised or full-screen window keeps its size.
+    if (w_.isMinimized() || w_.isMaximized() || w_.isFullScreen()) return true;
+    return SetsWindowHeight && SetsWindowHeight(twips);
+  };
+  connect(&relay_, &RelaySession::windowHeightWanted, this,
+          [this](int twips) { w_.SetHeightTwips(twips); });
+  // Through the button, as the operator would press it.
+  relay_.unmarkAll = [this] { w_.Command2[2]->click(); };
+  connect(&relay_, &RelaySession::watchdogBarWidthChanged, this, [this](int twips) {
+    if (w_.WD_Progress->widthTwips() != twips) w_.WD_Progress->setWidthTwips(twips);
+  });
+  connect(&relay_, &RelaySession::watchdogBarColourChanged, this,
+          [this](Colour colour) { w_.WD_Progress->setColour(colour); });
+  // The messages of the parts the session does not hold.
+  SessionView::Receivers &r = relay_.view().receivers();
+  r.alarm = [this](const QByteArray &payload) { view_->alarm(payload); };
+  r.ds0Groups = [this] { return groupColorMenu_->Ds0Groups()->isChecked(); };
+  r.recording = [this] { return switches_.recording(); };
+  r.record = [this](qint32 offsetMs, const QByteArray &text) {
+    if (messageLog_) messageLog_->record(offsetMs, text);
+  };
+  r.monitorsList = [this](const QByteArray &payload) {
+    if (chat_) chat_->monitorsReceived(fields::shown(payload));
+  };
+  r.broadcast = [this](const QByteArray &payload) {
+    if (chat_) chat_->broadcastReceived(fields::shown(payload));
+  };
+  r.peerList = [this](const QByteArray &payload) {
+    if (summaries_) summaries_->peerList(payload);
+  };
+  r.summaryRow = [this](const QByteArray &payload) {
+    if (summaries_) summaries_->summaryRow(payload);
+  };
 }
 
 void MonitorSession::wireChannelTable() {
-  table_.setWindowWidthQuery([this] { return w_.WidthTwips(); });
-  connect(&table_, &ChannelTable::widenWindow, this,
+  table().setWindowWidthQuery([this] { return w_.WidthTwips(); });
+  connect(&table(), &ChannelTable::widenWindow, this,
           [this](int twips) { w_.SetWidthTwips(w_.WidthTwips() + twips); });
   // The call information line shows the latest text and colours once per
   // event-loop pass.
   auto *callText = new CallTextLine(*w_.CallText, this);
-  connect(&table_, &ChannelTable::callTextColoured, callText, &CallTextLine::setColours);
-  connect(&table_, &ChannelTable::callTextChanged, callText, &CallTextLine::setText);
-  connect(&table_, &ChannelTable::debugPrint, this,
-          [this](const QString &text) { view_->DebugPrint(text); });
+  connect(&table(), &ChannelTable::callTextColoured, callText, &CallTextLine::setColours);
+  connect(&table(), &ChannelTable::callTextChanged, callText, &CallTextLine::setText);
 }
 
 void MonitorSession::wireMenus() {
-  connect(w_.RefreshInfo, &QAction::triggered, this, [this] { link_->RefreshInfo(); });
-  connect(w_.Refresh, &QAction::triggered, this, [this] { link_->Refresh(); });
+  connect(w_.RefreshInfo, &QAction::triggered, this, [this] { link().RefreshInfo(); });
+  connect(w_.Refresh, &QAction::triggered, this, [this] { link().Refresh(); });
   connect(w_.ResetConfig, &QAction::triggered, this, [this] {
-    if (const auto command = commands::ResetConfig(dialogs_)) link_->SendCommand(*command);
+    if (const auto command = commands::ResetConfig(dialogs_)) link().SendCommand(*command);
   });
   connect(w_.ShowDebug, &QAction::triggered, this, [this] { view_->ShowDebugClicked(); });
   connect(groupColorMenu_, &GroupColorMenu::sendCommand, this,
-          [this](const QString &command) { link_->SendCommand(command.toLatin1()); });
+          [this](const QString &command) { link().SendCommand(command.toLatin1()); });
   connect(&w_, &MonitorMain::Unloading, this, &MonitorSession::Unload);
 }
 
@@ -154,15 +197,13 @@ void MonitorSession::StartRelayOrPlayback() {
   if (settings_.DemoMode)
     messageLogControl_->PlayLogClicked();
   else
-    link_->RefreshInfo();
+    relay_.connectRelay();
 }
 
 void MonitorSession::Unload() {
   messageLog_->LogPlayTimer.stop();
   messageLog_->flush();
-  link_->CloseRelay();
-  dispatcher_->stop();
-  ack_.stopTimer1();
+  relay_.close();
 }
 
 // --- Channel selection and maintenance actions ---------------------------------
@@ -181,31 +222,25 @@ int checkValue(const QCheckBox *box) {
 }  // namespace
 
 void MonitorSession::wireChannelActions() {
-  actions_ = std::make_unique<ChannelActions>(table_, state_.NoRouteWanted);
-  actions_->setSend([this](const QByteArray &command) {
-    link_->SendCommand(command);
+  relay_.commandSent = [this](const QByteArray &command) {
     if (alarmHandling_) alarmHandling_->commandSent(command);
-  });
-  actions_->setBeep([this](int hz, int ms) {
+  };
+  actions().setBeep([this](int hz, int ms) {
     if (Beep) Beep(hz, ms);
   });
-  actions_->setTruncateQuery([this] { return checkValue(w_.Truncate); });
-  actions_->setPhoneNumberQuery([this] { return w_.PhNumber->text(); });
-  actions_->setTypedTextCheck([this](const QString &what, const QString &text) {
-    return typed_text::problem(what, text, !link_->udpMode());
-  });
-  actions_->setTell([this](const QString &text) { dialogs_.message(text); });
+  actions().setTruncateQuery([this] { return checkValue(w_.Truncate); });
+  actions().setPhoneNumberQuery([this] { return w_.PhNumber->text(); });
 
   for (const int i : {ChannelActions::kBusyout, ChannelActions::kUnbusy, ChannelActions::kUnmarkAll,
                       ChannelActions::kPing, ChannelActions::kStart})
     connect(w_.Command2[static_cast<size_t>(i)], &QPushButton::clicked, this, [this, i] {
       if (ConfirmCommand2 && !ConfirmCommand2(i)) return;
-      actions_->Command2Click(i);
+      actions().Command2Click(i);
     });
 
   connect(panel_, &ChannelPanel::stateBoxClicked, this, [this](qint16 ch, Qt::MouseButton b) {
-    if (b == Qt::LeftButton) table_.toggleMark(ch);
-    if (b == Qt::RightButton) actions_->PingChannel(ch);
+    if (b == Qt::LeftButton) table().toggleMark(ch);
+    if (b == Qt::RightButton) actions().PingChannel(ch);
   });
 
   // NoRoute: the value at the release decides; the box then waits grayed
@@ -215,20 +250,15 @@ void MonitorSession::wireChannelActions() {
   connect(w_.NoRoute, &QCheckBox::released, this, [this] {
     const int now = checkValue(w_.NoRoute);
     const int v = ChannelActions::noRouteValueAtRelease(noRouteAtPress_, now != noRouteAtPress_);
-    actions_->NoRouteRelease(v);
-    w_.NoRoute->setCheckState(Qt::PartiallyChecked);
+    actions().NoRouteRelease(v);
+    relay_.view().setNoRouteCheck(NoRouteCheck::Grayed);
   });
 }
 
 // --- Privileged mode -------------------------------------------------------------
 
 void MonitorSession::wirePrivileged() {
-  privileged_.setSend([this](const QByteArray &command) { link_->SendCommand(command); });
-  privileged_.setTypedTextCheck([this](const QString &what, const QString &text) {
-    return typed_text::problem(what, text, !link_->udpMode());
-  });
-  privileged_.setTell([this](const QString &text) { dialogs_.message(text); });
-  privileged_.setPasswordPrompt([this]() -> std::optional<QString> {
+  privileged().setPasswordPrompt([this]() -> std::optional<QString> {
     if (!login_) login_ = new frmLogin(&w_);
     return login_->Ask();
   });
@@ -236,20 +266,20 @@ void MonitorSession::wirePrivileged() {
     // The check mark shows what the relay confirmed; only its answer moves it.
     const bool confirmed = !checkedNow;
     w_.Privileged->setChecked(confirmed);
-    privileged_.PrivilegedClick(confirmed);
+    privileged().PrivilegedClick(confirmed);
   });
 }
 
 // --- Call detail windows -----------------------------------------------------------
 
 void MonitorSession::wireCallDetail() {
-  callDetails_ = new CallDetailWindows(table_, settings_.WindowTitle, &w_, w_.gblCallDetCnt, this);
+  callDetails_ = new CallDetailWindows(table(), settings_.WindowTitle, &w_, w_.gblCallDetCnt, this);
   connect(w_.CallDet, &QAction::triggered, this, [this] { callDetails_->Open(); });
 }
 void MonitorSession::wireMessageLog() {
   messageLog_ = std::make_unique<MessageLogRecorder>(
-      settings_, state_, ring_, clock_,
-      MessageLogRecorder::Link{[this] { link_->CloseRelay(); }, [this] { link_->ConnectRelay(); }});
+      settings_, state(), ring(), clock(),
+      MessageLogRecorder::Link{[this] { link().CloseRelay(); }, [this] { link().ConnectRelay(); }});
   messageLogControl_ = std::make_unique<MessageLogControl>(
       MessageLogControl::Controls{w_.LogMsgs, w_.PlayLog, w_.Recording, &w_.BlinkTimer},
       *messageLog_, dialogs_);
@@ -257,21 +287,19 @@ void MonitorSession::wireMessageLog() {
           &SessionSwitches::setRecording);
   connect(messageLog_.get(), &MessageLogRecorder::playingChanged, &switches_,
           &SessionSwitches::setPlaying);
-  view_->setMessageLog(messageLog_.get());
 }
 
 void MonitorSession::wireOperatorTools() {
-  auto send = [this](const QByteArray &command) { link_->SendCommand(command); };
+  auto send = [this](const QByteArray &command) { link().SendCommand(command); };
   auto playSound = [this](int hz, int ms) {
     if (PlaySound) PlaySound(hz, ms);
   };
   chat_ = std::make_unique<ChatControl>(
-      &w_, w_.DisableChat, settings_, state_, dialogs_,
+      &w_, w_.DisableChat, settings_, state(), dialogs_,
       ChatControl::Hooks{send, playSound, [this](const QString &t) {
                            return typed_text::problem(QStringLiteral("broadcast message"), t,
-                                                      !link_->udpMode());
+                                                      !link().udpMode());
                          }});
-  view_->setChatControl(chat_.get());
   connect(w_.MegBst, &QAction::triggered, this, [this] { chat_->MegBstClicked(); });
   connect(w_.About, &QAction::triggered, this, &MonitorSession::AboutClicked);
   connect(w_.OpenManual, &QAction::triggered, this, &MonitorSession::OpenManualClicked);
@@ -350,9 +378,9 @@ void MonitorSession::wireAlarms() {
                     w_.PageStrAllow, w_.AllowSounds,     w_.TestPage};
   AlarmSubsystem::Hooks hooks;
   hooks.showWindow = [this] { w_.show(); };
-  hooks.testPage = [this] { link_->SendCommand(commands::testPage()); };
+  hooks.testPage = [this] { link().SendCommand(commands::testPage()); };
   hooks.debugPrint = [this](const QString &text) { view_->DebugPrint(text); };
-  alarms_ = std::make_unique<AlarmSubsystem>(controls, settings_, dialogs_, clock_, hooks);
+  alarms_ = std::make_unique<AlarmSubsystem>(controls, settings_, dialogs_, clock(), hooks);
   view_->SetAlarmList(&alarms_->list());
   // Every tone of the monitor goes to the alarm subsystem's device.
   PlaySound = [this](int hz, int ms) { alarms_->PlaySound(hz, ms); };
@@ -376,91 +404,31 @@ void MonitorSession::wireAlarmHandling() {
     w_.activateWindow();
   };
   hooks.debugPrint = [this](const QString &text) { view_->DebugPrint(text); };
-  alarmHandling_ = std::make_unique<AlarmHandling>(parts, w_.preferences(), clock_,
-                                                   settings_.ComputerName, hooks);
+  alarmHandling_ = std::make_unique<AlarmHandling>(parts, relay_.services().preferences, clock(),
+                                                   relay_.services().computerName, hooks);
   w_.Options->insertMenu(w_.DisableChat, alarmHandling_->menu());
   view_->setMainCaptionSink([this](const QString &caption) { alarmHandling_->setTitle(caption); });
-  connect(link_.get(), &RelayLink::stateChanged, this,
-          [this] { alarmHandling_->setRelayUp(relayUp()); });
-}
-
-bool MonitorSession::relayUp() const {
-  const LinkState link = link_->state();
-  return (link == LinkState::Connected || link == LinkState::Open) && watchdog_ &&
-         watchdog_->relayAnswering();
+  connect(&relay_, &RelaySession::relayUpChanged, this,
+          [this](bool up) { alarmHandling_->setRelayUp(up); });
 }
 
 void MonitorSession::wireWatchdog() {
-  processControl_ = std::make_unique<X11ProcessControl>();
-  WatchdogHost h;
-
-  // Alarm list, pager and tones.
+  // The alarm list, pager and tones; the rest is the relay session's.
+  WatchdogHost &h = watchdog().host();
   h.appendAlarm = [this](const QString &text) {
-    alarms_->list().AddLine(alarmline::AlarmLine(clock_.now(), text, alarms_->list().seconds()));
+    alarms_->list().AddLine(alarmline::AlarmLine(clock().now(), text, alarms_->list().seconds()));
   };
   h.setLastAlarm = [this](const QString &text) {
     alarms_->list().setLastAlarm(
-        alarmline::AlarmLine(clock_.now(), text, alarms_->list().seconds()));
+        alarmline::AlarmLine(clock().now(), text, alarms_->list().seconds()));
   };
   h.sendPage = [this](const QString &text) { alarms_->SendPage(text); };
   h.playSound = [this](int hz, int ms) { PlaySound(hz, ms); };
   h.beep = [this](int hz, int ms) { Beep(hz, ms); };
   h.pagerEnabled = [this] { return switches_.pagerOn(); };
 
-  // Relay link.
-  h.sendCommand = [this](const QByteArray &command) { link_->SendCommand(command); };
-  h.refreshInfo = [this] { link_->RefreshInfo(); };
-
-  // Channel panel.
-  h.lastChannelLoaded = [this] { return table_.LastChannelLoaded(); };
-  h.highestSquareBottom = [this]() -> std::optional<int> {
-    const qint32 ch = table_.HighestChannelLoaded();
-    if (ch < 0 || ch > std::numeric_limits<qint16>::max()) return std::nullopt;
-    const ChannelCell *cell = table_.cell(static_cast<qint16>(ch));
-    if (cell == nullptr) return std::nullopt;
-    return cell->Sh_Group.box.top() + cell->Sh_Group.box.height();
-  };
-
-  // Main window.
-  h.showMainWindow = [this] { w_.show(); };
-  h.bringUpMainWindow = [this] {
-    if (w_.isMinimized()) w_.setWindowState(w_.windowState() & ~Qt::WindowMinimized);
-    w_.show();
-    w_.raise();
-    w_.activateWindow();
-  };
-  h.setWindowHeight = [this](int twips) {
-    // A minimised, maximised or full-screen window keeps its size.
-    if (w_.isMinimized() || w_.isMaximized() || w_.isFullScreen()) return;
-    if (SetsWindowHeight && SetsWindowHeight(twips)) return;
-    w_.SetHeightTwips(twips);
-  };
-  h.unmarkAll = [this] { w_.Command2[2]->click(); };
-  h.noRouteChecked = [this] { return w_.NoRoute->checkState() == Qt::Checked; };
-  h.setBarWidth = [this](int twips) {
-    if (w_.WD_Progress->widthTwips() != twips) w_.WD_Progress->setWidthTwips(twips);
-  };
-  h.setBarColour = [this](Colour colour) { w_.WD_Progress->setColour(colour); };
-  h.timer3IntervalMs = [this] { return w_.Timer3.interval(); };
-  h.setTimer2IntervalMs = [this](int ms) { w_.Timer2.setInterval(ms); };
-
-  // Indicators.
-  h.relayAnsweringChanged = [this](bool) {
-    if (alarmHandling_) alarmHandling_->setRelayUp(relayUp());
-  };
-
-  // Platform.
-  h.wait = [](int ms) { Yield(ms); };
-  h.terminateByTitle = [this](const QString &title) {
-    return processControl_->terminateByWindowTitle(title);
-  };
-
-  watchdog_ = std::make_unique<Watchdog>(state_, ack_, settings_, clock_, std::move(h));
-  view_->setWatchdog(watchdog_.get());
-  connect(&w_.Timer2, &QTimer::timeout, this, [this] { watchdog_->onTimer2(); });
-  connect(&w_.Timer3, &QTimer::timeout, this, [this] { watchdog_->onTimer3(); });
   connect(w_.ResetFerryman, &QAction::triggered, this,
-          [this] { watchdog_->ResetFerryman(dialogs_); });
+          [this] { watchdog().ResetFerryman(dialogs_); });
 }
 
 void MonitorSession::wireLinkLoad() {
@@ -470,14 +438,6 @@ void MonitorSession::wireLinkLoad() {
 
 void MonitorSession::wireStats() {
   connect(w_.StatsButton, &QPushButton::clicked, this, &MonitorSession::StatsButtonClicked);
-}
-
-CallStatsTable MonitorSession::liveCallStats() const {
-  std::vector<CellLook> cells;
-  cells.reserve(table_.cells().size());
-  for (const auto &[ch, cell] : table_.cells())
-    cells.push_back({cell.Sh_State.back, cell.Sh_State.toolTip()});
-  return CountCalls(cells);
 }
 
 void MonitorSession::StatsButtonClicked() {
@@ -491,8 +451,7 @@ void MonitorSession::StatsButtonClicked() {
 
 void MonitorSession::wireSummaries() {
   summaries_ = new SummaryWindows(
-      &w_, dialogs_, [this](const QByteArray &command) { link_->SendCommand(command); });
-  view_->setSummaries(summaries_);
+      &w_, dialogs_, [this](const QByteArray &command) { link().SendCommand(command); });
   connect(w_.Summary24, &QAction::triggered, summaries_, &SummaryWindows::Summary24Clicked);
   connect(w_.FileSumm, &QAction::triggered, summaries_, &SummaryWindows::FileSummClicked);
 }

@@ -1,27 +1,24 @@
 #pragma once
-// The subsystems of the running monitor and their wiring to the main window.
-// The window owns one session for the whole run; the session owns the inbound
-// ring, the acknowledgement indicator, the channel table, the dispatcher and
-// the relay link, puts the channel panel, its legend and the group colour
-// items into the window, and connects the menus and indicators.
+// The main window wired to its relay session. The relay session holds the
+// relay's state (ring, acknowledgement indicator, channel table, dispatcher,
+// relay link, watchdog); this puts the channel panel, its legend and the
+// group colour items into the window, makes the window's own subsystems
+// (alarm list, message log, summaries, operator tools) and connects the
+// menus, the indicators and the session's signals to the window.
 //
-// The real DataRec timer is the dispatcher's and the real Timer1 is the
-// acknowledgement indicator's; the window has no copies of them.
+// The real DataRec timer is the dispatcher's, the real Timer1 the
+// acknowledgement indicator's and Timer2/Timer3 the watchdog's, all in the
+// relay session; the window has no copies of them.
 
 #include <QObject>
 #include <QPointer>
 #include <functional>
 #include <memory>
 
-#include "app/RunState.h"
 #include "app/SessionSwitches.h"
-#include "gateway_view/ChannelTable.h"
-#include "platform/Clock.h"
-#include "relay/AckIndicator.h"
-#include "relay/MessageRing.h"
+#include "session/RelaySession.h"
 #include "summary/CallStats.h"
 #include "tools/HiddenSequence.h"
-#include "tools/PrivilegedCommands.h"
 
 class CallDetailWindows;
 class ChannelActions;
@@ -32,7 +29,6 @@ class ChannelPanel;
 class Dialogs;
 class Dispatcher;
 class ExportWiring;
-class ProcessControl;
 class Watchdog;
 class GroupColorMenu;
 class MainWindowView;
@@ -57,7 +53,7 @@ class MonitorSession final : public QObject {
 
  public:
   // Called from the window's construction, once its controls exist.
-  MonitorSession(MonitorMain &window, Settings &settings, Dialogs &dialogs);
+  MonitorSession(MonitorMain &window, RelaySession &relay, Dialogs &dialogs);
   ~MonitorSession() override;
 
   // Load step: the relay link (RefreshInfo, which waits for the relay's
@@ -68,21 +64,22 @@ class MonitorSession final : public QObject {
   // any more.
   void Unload();
 
-  RunState &state() { return state_; }
+  RelaySession &relay() { return relay_; }
+  RunState &state() { return relay_.state(); }
   // What the operator has switched on or off; the check marks mirror it.
   SessionSwitches &switches() { return switches_; }
   const SessionSwitches &switches() const { return switches_; }
   const Settings &settings() const { return settings_; }
-  MessageRing &ring() { return ring_; }
-  AckIndicator &ack() { return ack_; }
-  ChannelTable &table() { return table_; }
+  MessageRing &ring() { return relay_.ring(); }
+  AckIndicator &ack() { return relay_.ack(); }
+  ChannelTable &table() { return relay_.table(); }
   ChannelPanel &panel() { return *panel_; }
   GroupColorMenu &groupColorMenu() { return *groupColorMenu_; }
   MainWindowView &view() { return *view_; }
-  Dispatcher &dispatcher() { return *dispatcher_; }
-  RelayLink &link() { return *link_; }
-  ChannelActions &actions() { return *actions_; }
-  PrivilegedCommands &privileged() { return privileged_; }
+  Dispatcher &dispatcher() { return relay_.dispatcher(); }
+  RelayLink &link() { return relay_.link(); }
+  ChannelActions &actions() { return relay_.actions(); }
+  PrivilegedCommands &privileged() { return relay_.privileged(); }
   CallDetailWindows &callDetails() { return *callDetails_; }
   // Recording and playback of the message log, and its menu items.
   MessageLogRecorder &messageLog() { return *messageLog_; }
@@ -100,7 +97,7 @@ class MonitorSession final : public QObject {
   RepaintPacer &pacer() { return *pacer_; }
   // Alarm list, sounds, page filter and pager.
   AlarmSubsystem &alarms() { return *alarms_; }
-  Watchdog &watchdog() { return *watchdog_; }
+  Watchdog &watchdog() { return relay_.watchdog(); }
   // Acknowledgements, repeats, notifications, the tray and collapsing: the
   // "Alarm handling" submenu of Options, all off until chosen.
   AlarmHandling &alarmHandling() { return *alarmHandling_; }
@@ -108,7 +105,7 @@ class MonitorSession final : public QObject {
   // The relay is up as the watchdog sees it: the link connected (TCP) or
   // bound (UDP), and the relay answering its keep-alive. The tray and the
   // metrics follow it.
-  bool relayUp() const;
+  bool relayUp() const { return relay_.relayUp(); }
 
   // The five activity summary windows and the live summary request.
   SummaryWindows &summaries() { return *summaries_; }
@@ -123,12 +120,12 @@ class MonitorSession final : public QObject {
   OperatorAidsWiring &aids() { return *aids_; }
   // The replay bar over Play Log File, off by default.
   ReplayWiring &replay() { return *replay_; }
-  const Clock &clock() const { return clock_; }
+  const Clock &clock() const { return relay_.services().clock; }
 
   // StatsButton: the live call statistics into the debug window, shown.
   void StatsButtonClicked();
   // The call statistics of the channel cells as they are now.
-  CallStatsTable liveCallStats() const;
+  CallStatsTable liveCallStats() const { return relay_.liveCallStats(); }
 
   // Data export (CSV and the alarm list's filter), off by default.
   ExportWiring &exportWiring() { return *export_; }
@@ -141,6 +138,7 @@ class MonitorSession final : public QObject {
 
  private:
   void wireIndicators();
+  void wireSessionSignals();
   void wireChannelTable();
   void wireMenus();
   void wireSwitches();
@@ -152,9 +150,7 @@ class MonitorSession final : public QObject {
   void OpenManualClicked();
   void AboutClicked();
   void wireAlarms();
-  // The watchdog's host: the window, the link and the panel it acts on, and
-  // the alarm list, pager and tones (no-ops until those exist); its timers,
-  // the heartbeat and acknowledgement resets and "&Reset Ferryman".
+  // The watchdog's alarm list, pager and tones, and "&Reset Ferryman".
   void wireWatchdog();
   void wireAlarmHandling();
   void wireLinkLoad();
@@ -162,25 +158,17 @@ class MonitorSession final : public QObject {
   void wireSummaries();
 
   MonitorMain &w_;
-  Settings &settings_;
+  RelaySession &relay_;
+  Settings &settings_;  // the relay session's
   Dialogs &dialogs_;
 
-  RunState state_;
   SessionSwitches switches_;
-  SystemClock clock_;
-  MessageRing ring_;
-  AckIndicator ack_;
-  ChannelTable table_;
   ChannelPanel *panel_;             // owned by the window
   GroupColorMenu *groupColorMenu_;  // owned by the window
   RepaintPacer *pacer_;             // owned by the window
   std::unique_ptr<MainWindowView> view_;
-  std::unique_ptr<Dispatcher> dispatcher_;
-  std::unique_ptr<RelayLink> link_;
 
-  std::unique_ptr<ChannelActions> actions_;
   int noRouteAtPress_ = 0;  // NoRoute's value when the button went down
-  PrivilegedCommands privileged_;
   QPointer<frmLogin> login_;
   CallDetailWindows *callDetails_ = nullptr;
   std::unique_ptr<MessageLogRecorder> messageLog_;
@@ -191,8 +179,6 @@ class MonitorSession final : public QObject {
   QPointer<frmAbout> about_;
   Launcher *launcher_ = nullptr;
   std::unique_ptr<AlarmSubsystem> alarms_;
-  std::unique_ptr<ProcessControl> processControl_;
-  std::unique_ptr<Watchdog> watchdog_;
   std::unique_ptr<AlarmHandling> alarmHandling_;
   SummaryWindows *summaries_ = nullptr;  // owned by the window
   std::unique_ptr<ReplayWiring> replay_;

@@ -19,6 +19,7 @@
 #include "platform/Caption.h"
 #include "platform/Dialogs.h"
 #include "preferences/Preferences.h"
+#include "session/RelaySession.h"
 #include "tools/ProgramIcon.h"
 #include "tools/frmSplash.h"
 
@@ -120,9 +121,10 @@ std::optional<int> StartUp(const QStringList &arguments, StartUpContext &ctx) {
     ctx.main->session().enableMetrics().listen(*commandLine.metrics);
   else if (!commandLine.error.isEmpty())
     SayMetricsProblem(ctx.main->session(), commandLine.error);
-  QObject::connect(
-      ctx.main->MakeIniFile, &QAction::triggered, ctx.main.get(),
-      [&s, w = ctx.main.get(), launcher = ctx.launcher] { MakeIniFileClicked(s, *w, launcher); });
+  QObject::connect(ctx.main->MakeIniFile, &QAction::triggered, ctx.main.get(),
+                   [w = ctx.main.get(), launcher = ctx.launcher] {
+                     MakeIniFileClicked(w->relay().settings(), *w, launcher);
+                   });
   // The window's counterpart on the display is made while the load waits
   // for the relay's first replies, so that showing it below only maps it.
   QTimer::singleShot(0, ctx.main.get(), [w = ctx.main.get()] { w->winId(); });

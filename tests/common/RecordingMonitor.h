@@ -20,6 +20,7 @@
 #include "main_window/MonitorSession.h"
 #include "platform/ScriptedDialogs.h"
 #include "relay/RelayLink.h"
+#include "session/RelaySession.h"
 #include "tools/DebugInfo.h"
 #include "tools/MessageLog.h"
 #include "tools/MessageLogRecorder.h"
@@ -43,6 +44,9 @@ class RecordingMonitor {
   }
 
   MonitorMain &w() { return *window; }
+  // The settings the running monitor reads: its relay session's own copy
+  // once the window is made.
+  Settings &live() { return window ? window->relay().settings() : settings; }
   MonitorSession &s() { return window->session(); }
 
   // Makes the window, starts recording (unless told not to) and loads it
@@ -74,7 +78,7 @@ class RecordingMonitor {
     s().messageLog().flush();
     messagelog::Reader reader;
     QList<QByteArray> messages;
-    if (!reader.open(settings.LogFilePath)) return messages;
+    if (!reader.open(live().LogFilePath)) return messages;
     while (const auto r = reader.next()) messages << r->message;
     return messages;
   }

@@ -62,7 +62,7 @@ struct Rig {
 
   // Recording into a fresh file from here on takes exactly what follows.
   bool recordsAfterwards() {
-    m->settings.LogFilePath = m->dir.filePath(QStringLiteral("after.log"));
+    m->live().LogFilePath = m->dir.filePath(QStringLiteral("after.log"));
     m->dialogs.answerYesNo(true);
     m->w().LogMsgs->trigger();
     if (!m->s().messageLog().recording()) return false;
@@ -109,11 +109,11 @@ void TestFileFaults::logFileFaults() {
   {
     std::unique_ptr<ReadOnlyFolder> readOnly;
     if (where == QLatin1String("full disk")) {
-      m.settings.LogFilePath = QStringLiteral("/dev/full");
+      m.live().LogFilePath = QStringLiteral("/dev/full");
     } else {
       readOnly = std::make_unique<ReadOnlyFolder>(folder);
       QVERIFY(readOnly->holds());
-      m.settings.LogFilePath = QDir(folder).filePath(QStringLiteral("Monitor.Log"));
+      m.live().LogFilePath = QDir(folder).filePath(QStringLiteral("Monitor.Log"));
     }
     m.dialogs.answerYesNo(true);  // "This will erase ..."
     m.dialogs.expectMessage();
@@ -146,7 +146,7 @@ void TestFileFaults::debugFileCannotBeCreated() {
   Rig rig;
   QVERIFY(rig.start());
   RecordingMonitor &m = *rig.m;
-  m.settings.LogFilePath = m.dir.filePath(QStringLiteral("before.log"));
+  m.live().LogFilePath = m.dir.filePath(QStringLiteral("before.log"));
   m.dialogs.answerYesNo(true);
   m.w().LogMsgs->trigger();
   QVERIFY(QDir().mkpath(m.dir.filePath(QStringLiteral("ro"))));

@@ -209,8 +209,7 @@ void TestOperatorTools::webManual() {
   QFETCH(bool, starts);
   QFETCH(QString, message);
   QFETCH(int, tried);
-  Window m;
-  m.settings.ManualUrl = url;
+  Window m([&url](Settings &s) { s.ManualUrl = url; });
   RecordingLauncher launcher;
   launcher.setResult(starts);
   m.w.session().setLauncher(&launcher);

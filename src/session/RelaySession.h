@@ -1,0 +1,135 @@
+#pragma once
+// Everything of one relay: its settings, the run state, the inbound ring, the
+// acknowledgement indicator, the relay link and the dispatcher, the channel
+// table with its actions and the privileged commands, the link load, and the
+// watchdog with its timers Timer2 and Timer3. It touches no widget and
+// nothing of another session; windows follow its signals and its view's.
+//
+// The parts the session does not hold yet (the alarm list and pager, the
+// message log, summaries and broadcasts) reach it through the receivers of
+// view() and the alarm entries of watchdog().host(), which the host fills in.
+
+#include <QObject>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "app/RunState.h"
+#include "app/Settings.h"
+#include "gateway_view/ChannelTable.h"
+#include "platform/Colour.h"
+#include "relay/AckIndicator.h"
+#include "relay/MessageRing.h"
+#include "session/SessionServices.h"
+#include "summary/CallStats.h"
+#include "tools/PrivilegedCommands.h"
+
+class ChannelActions;
+class Dispatcher;
+class RelayLink;
+class SessionView;
+class Watchdog;
+
+class RelaySession final : public QObject {
+  Q_OBJECT
+
+ public:
+  RelaySession(Settings settings, const SessionServices &services, QObject *parent = nullptr);
+  ~RelaySession() override;
+
+  RelaySession(const RelaySession &) = delete;
+  RelaySession &operator=(const RelaySession &) = delete;
+
+  // The session's own copy; the window and the configuration writer read and
+  // edit this one.
+  Settings &settings() { return settings_; }
+  const Settings &settings() const { return settings_; }
+  const SessionServices &services() const { return services_; }
+  RunState &state() { return state_; }
+  MessageRing &ring() { return ring_; }
+  AckIndicator &ack() { return ack_; }
+  ChannelTable &table() { return table_; }
+  const ChannelTable &table() const { return table_; }
+  SessionView &view() { return *view_; }
+  const SessionView &view() const { return *view_; }
+  Dispatcher &dispatcher() { return *dispatcher_; }
+  RelayLink &link() { return *link_; }
+  ChannelActions &actions() { return *actions_; }
+  PrivilegedCommands &privileged() { return privileged_; }
+  Watchdog &watchdog() { return *watchdog_; }
+
+  // The watchdog's timers: Timer2 (5000 ms: start-up, then the keep-alive)
+  // and Timer3 (1500 ms, or WATCHDOG_TO * 10 ms: the heartbeat count).
+  QTimer Timer2;
+  QTimer Timer3;
+
+  // The load: Timer2 and Timer3 tick from its beginning, through the waits
+  // of the relay link; start-up may finish on Timer2's first tick after it
+  // ended.
+  void beginLoad();
+  // Connects to the relay and asks for its state (waits for the replies
+  // while messages are dispatched).
+  void connectRelay();
+  void endLoad();
+  // The relay socket closes and no message is taken any more.
+  void close();
+
+  // The relay is up as the watchdog sees it: the link connected (TCP) or
+  // bound (UDP), and the relay answering its keep-alive.
+  bool relayUp() const;
+
+  // The call statistics of the channel cells as they are now.
+  CallStatsTable liveCallStats() const;
+
+  // A text for the debug information (the session's own, and "I").
+  void debugPrint(const QString &text);
+
+  // Called after each command of the channel actions went to the relay.
+  std::function<void(const QByteArray &command)> commandSent;
+
+  // "Unmark All" as the watchdog asks for it when an outage begins; by
+  // default the channel actions' own. A window may route it through its
+  // button instead.
+  std::function<void()> unmarkAll;
+  // Asked before the watchdog sets the window height at the end of start-up
+  // (twips); true when the host dealt with it. Unset: windowHeightWanted.
+  std::function<bool(int twips)> setsWindowHeight;
+  // The watchdog bar WD_Progress as the watchdog last set it.
+  int watchdogBarWidth() const { return barWidth_; }
+  Colour watchdogBarColour() const { return barColour_; }
+
+ signals:
+  void debugText(const QString &text);
+  // Something the operator is to be told (a window shows it in a box).
+  void notice(const QString &text);
+  // The end of start-up: the window shows itself.
+  void showWanted();
+  // An outage begins: the window comes up (shown, restored, on top).
+  void bringUpWanted();
+  // The end of start-up sizes the window to the channel panel (twips).
+  void windowHeightWanted(int twips);
+  void watchdogBarWidthChanged(int twips);
+  void watchdogBarColourChanged(Colour colour);
+  // The relay began or stopped answering the keep-alive.
+  void relayUpChanged(bool up);
+
+ private:
+  void wireChannelActions();
+  void wirePrivileged();
+  void wireWatchdog();
+
+  Settings settings_;
+  SessionServices services_;
+  RunState state_;
+  MessageRing ring_;
+  AckIndicator ack_;
+  ChannelTable table_;
+  std::unique_ptr<Watchdog> watchdog_;
+  std::unique_ptr<SessionView> view_;
+  std::unique_ptr<Dispatcher> dispatcher_;
+  std::unique_ptr<RelayLink> link_;
+  std::unique_ptr<ChannelActions> actions_;
+  PrivilegedCommands privileged_;
+  int barWidth_ = 0;
+  Colour barColour_ = colours::Grey;
+};

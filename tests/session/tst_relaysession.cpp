@@ -1,0 +1,208 @@
+// A relay session with no window and no display, under QCoreApplication,
+// against relay-sim on loopback: the start-up conversation and its waits put
+// the relay's captions and every channel into the session, statuses sent
+// later reach the channel table, and the watchdog reports the gateway's and
+// the relay's outages and returns through the session's signals and the
+// alarm entries of its host.
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include "alarms/Watchdog.h"
+#include "app/Settings.h"
+#include "common/RelaySimProcess.h"
+#include "gateway_view/ChannelTable.h"
+#include "platform/Clock.h"
+#include "platform/RecordingProcessControl.h"
+#include "platform/Yield.h"
+#include "preferences/Preferences.h"
+#include "relay/RelayLink.h"
+#include "session/RelaySession.h"
+#include "session/SessionView.h"
+
+namespace {
+
+constexpr int kWaitMs = 15000;  // generous: the machine may be busy
+
+// The process-wide services, made once for the test as a host makes them.
+struct Services {
+  SystemClock clock;
+  RecordingProcessControl processControl;
+  Preferences preferences;
+  SessionServices services{clock, [](int ms) { Yield(ms); }, processControl, preferences,
+                           QStringLiteral("DESK-7")};
+};
+
+Settings relaySettings(const RelaySimProcess &sim, qint16 protocol) {
+  Settings settings;
+  settings.RelayProtocol = protocol;
+  settings.RelayIp = QStringLiteral("127.0.0.1");
+  settings.RelayTcpPort = static_cast<qint16>(protocol == 0 ? sim.tcpPort : sim.udpPort);
+  settings.RelayUdpPort = 0;
+  settings.WindowTitle = QStringLiteral("Site");
+  settings.ComputerName = QStringLiteral("DESK-7");
+  return settings;
+}
+
+// A session on the simulator with the relay link's waits shortened.
+std::unique_ptr<RelaySession> makeSession(const Settings &settings, const Services &s) {
+  auto session = std::make_unique<RelaySession>(settings, s.services);
+  RelayLink::Timing timing;
+  timing.replyPassMs = 20;
+  session->link().setTiming(timing);
+  session->link().setUdpBindAddress(QHostAddress::LocalHost);
+  return session;
+}
+
+}  // namespace
+
+class TestRelaySession : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void startUpConversation_data();
+  void startUpConversation();
+  void statusReachesTheChannelTable();
+  void watchdogOutagesAndReturns();
+};
+
+void TestRelaySession::startUpConversation_data() {
+  QTest::addColumn<qint16>("protocol");
+  QTest::newRow("tcp") << qint16(0);
+  QTest::newRow("udp") << qint16(1);
+}
+
+void TestRelaySession::startUpConversation() {
+  QFETCH(qint16, protocol);
+  RelaySimProcess sim;
+  QVERIFY(sim.start({QStringLiteral("--spans"), QStringLiteral("2"), QStringLiteral("--version"),
+                     QStringLiteral("2.5")}));
+  Services services;
+  const auto session = makeSession(relaySettings(sim, protocol), services);
+  SessionView &view = session->view();
+  QSignalSpy shown(session.get(), &RelaySession::showWanted);
+  QSignalSpy height(session.get(), &RelaySession::windowHeightWanted);
+  QSignalSpy pending(&view, &SessionView::pendingCountShown);
+  session->Timer2.setInterval(50);  // the start-up phase's pace, shortened
+
+  // The load waits for the relay's replies while its messages are taken.
+  session->beginLoad();
+  session->connectRelay();
+  const QStringList conversation{QStringLiteral("$DESK-7"), QStringLiteral("SSSSS"),
+                                 QStringLiteral("CCCCC"), QStringLiteral("UUUUU")};
+  QTRY_COMPARE_WITH_TIMEOUT(sim.received(), conversation, kWaitMs);
+  // Start-up is not finished while the load runs, however often Timer2
+  // ticked during its waits.
+  QVERIFY(!session->state().StartupDone);
+  QCOMPARE(shown.count(), 0);
+  session->endLoad();
+
+  QCOMPARE(view.mainCaption(), QStringLiteral("Site SimRelay"));
+  QCOMPARE(view.relayVersion(), QStringLiteral("2.5"));
+  QCOMPARE(view.interfaceName(), QStringLiteral("eth0"));
+  QCOMPARE(view.interfaceBw(), QStringLiteral(" 10000"));
+  QCOMPARE(view.spanCaptions().at(1).caption, QStringLiteral("Span 1 up "));
+  QCOMPARE(view.traceSpans(), (QList<int>{1, 2}));
+
+  // Every channel of both spans reports, and the pending count comes back
+  // to zero: announced once per pass, not once per message.
+  QTRY_VERIFY_WITH_TIMEOUT(session->table().cell(231) != nullptr, kWaitMs);
+  QVERIFY(session->table().cell(101) != nullptr);
+  QTRY_COMPARE_WITH_TIMEOUT(view.pendingCount(), 0, kWaitMs);
+  QTRY_VERIFY_WITH_TIMEOUT(!pending.isEmpty() && pending.last().at(0).toInt() == 0, kWaitMs);
+  QVERIFY(pending.count() < static_cast<qsizetype>(session->table().cells().size()));
+
+  // Start-up ends once the panel is stable: the window is asked to show
+  // itself, sized to the channel panel.
+  QTRY_VERIFY_WITH_TIMEOUT(session->state().StartupDone, kWaitMs);
+  QCOMPARE(shown.count(), 1);
+  QCOMPARE(height.count(), 1);
+  const ChannelCell *last = session->table().cell(231);
+  QVERIFY(last != nullptr);
+  QCOMPARE(height.at(0).at(0).toInt(),
+           last->Sh_Group.box.top() + last->Sh_Group.box.height() + Watchdog::kStartupHeightMargin);
+  // The keep-alive phase follows at ten times Timer3's pace.
+  QTRY_COMPARE_WITH_TIMEOUT(session->Timer2.interval(), 10 * session->Timer3.interval(), kWaitMs);
+
+  session->close();
+  QCOMPARE(session->link().state(), LinkState::Closed);
+}
+
+void TestRelaySession::statusReachesTheChannelTable() {
+  RelaySimProcess sim;
+  QVERIFY(sim.start({QStringLiteral("--spans"), QStringLiteral("1")}));
+  Services services;
+  const auto session = makeSession(relaySettings(sim, 0), services);
+  QStringList callTexts;
+  connect(&session->table(), &ChannelTable::callTextChanged, this,
+          [&](const QString &text) { callTexts << text; });
+  session->beginLoad();
+  session->connectRelay();
+  session->endLoad();
+  QTRY_VERIFY_WITH_TIMEOUT(session->table().cell(105) != nullptr, kWaitMs);
+  const Colour idle = session->table().cell(105)->Sh_State.back;
+
+  // A hard busyout: the relay answers with the channel's new status.
+  session->link().SendCommand("X105,");
+  QTRY_VERIFY_WITH_TIMEOUT(session->table().cell(105)->Sh_State.back != idle, kWaitMs);
+  QTRY_VERIFY_WITH_TIMEOUT(callTexts.contains(QStringLiteral("105 Blocked hard busyout")), kWaitMs);
+  session->close();
+}
+
+void TestRelaySession::watchdogOutagesAndReturns() {
+  RelaySimProcess sim;
+  QVERIFY(sim.start({QStringLiteral("--heartbeat"), QStringLiteral("20")}));
+  Services services;
+  Settings settings = relaySettings(sim, 0);
+  settings.WatchdogTo = 2;     // Timer3 every 20 ms; 100 ticks = 2 s
+  settings.WdProgress = true;  // the window comes up as an outage begins
+  const auto session = makeSession(settings, services);
+  session->Timer3.setInterval(settings.WatchdogTo * 10);
+  session->Timer2.setInterval(200);
+
+  // The alarm list and pager are the host's.
+  QStringList alarms;
+  WatchdogHost &host = session->watchdog().host();
+  host.appendAlarm = [&](const QString &text) { alarms << text; };
+  int unmarked = 0;
+  session->unmarkAll = [&] { ++unmarked; };
+  QSignalSpy broughtUp(session.get(), &RelaySession::bringUpWanted);
+  QList<bool> relayUp;
+  connect(session.get(), &RelaySession::relayUpChanged, this, [&](bool up) { relayUp << up; });
+
+  session->beginLoad();
+  session->connectRelay();
+  session->endLoad();
+  QTRY_VERIFY_WITH_TIMEOUT(session->state().StartupDone, kWaitMs);
+  QTRY_VERIFY_WITH_TIMEOUT(session->relayUp(), kWaitMs);
+  QVERIFY(!relayUp.isEmpty() && relayUp.last());
+  // The end of start-up unmarks every channel.
+  QCOMPARE(unmarked, 1);
+
+  // The gateway falls silent while the relay still answers.
+  sim.command("silence gateway");
+  QTRY_VERIFY_WITH_TIMEOUT(alarms.contains(QStringLiteral("#4 Gateway not responding")), kWaitMs);
+  QCOMPARE(broughtUp.count(), 1);
+  QVERIFY(session->relayUp());
+  sim.command("resume");
+  QTRY_VERIFY_WITH_TIMEOUT(alarms.contains(QStringLiteral("#4 Gateway is Back")), kWaitMs);
+  QTRY_COMPARE_WITH_TIMEOUT(session->watchdogBarWidth(), 0, kWaitMs);
+
+  // The relay itself falls silent: down at its acknowledgement deadline.
+  sim.command("silence relay");
+  QTRY_VERIFY_WITH_TIMEOUT(session->state().RelayDown, kWaitMs);
+  QTRY_VERIFY_WITH_TIMEOUT(alarms.contains(QStringLiteral("#14 Gateway relay not responding")),
+                           kWaitMs);
+  QVERIFY(!session->relayUp());
+  QVERIFY(!relayUp.last());
+  sim.command("resume");
+  QTRY_VERIFY_WITH_TIMEOUT(!session->state().RelayDown, kWaitMs);
+  QTRY_VERIFY_WITH_TIMEOUT(session->relayUp(), kWaitMs);
+  QVERIFY(relayUp.last());
+  // Nothing was asked of a process, and nothing reached a window.
+  QVERIFY(services.processControl.titles().isEmpty());
+  session->close();
+}
+
+QTEST_GUILESS_MAIN(TestRelaySession)
+#include "tst_relaysession.moc"
