@@ -35,8 +35,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # sd_notify, which lookout-service tells systemd its state through.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, libcurl4, libmicrohttpd12, libfontconfig1, libsystemd0")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
-# /etc/lookout/overseer.ini is the administrator's: dpkg keeps changes to it.
-file(WRITE ${PROJECT_BINARY_DIR}/cpack/conffiles "${LOOKOUT_INSTALL_SYSCONFDIR}/lookout/overseer.ini\n")
+# /etc/lookout/overseer.ini and the log rotation are the administrator's:
+# dpkg keeps changes to them.
+file(WRITE ${PROJECT_BINARY_DIR}/cpack/conffiles "${LOOKOUT_INSTALL_SYSCONFDIR}/lookout/overseer.ini
+${LOOKOUT_INSTALL_SYSCONFDIR}/logrotate.d/lookout-service\n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/cpack/conffiles)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)
