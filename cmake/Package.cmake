@@ -31,11 +31,14 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # libmicrohttpd serves the metrics page (--metrics); named here as well so
 # that the package asks for it whatever the library scan finds. fontconfig
 # is called by the program itself at start (the configuration loads beside
-# the display connection), not only through Qt.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, libcurl4, libmicrohttpd12, libfontconfig1")
+# the display connection), not only through Qt. libsystemd0 carries
+# sd_notify, which lookout-service tells systemd its state through.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, libcurl4, libmicrohttpd12, libfontconfig1, libsystemd0")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
-# /etc/lookout/overseer.ini is the administrator's: dpkg keeps changes to it.
-file(WRITE ${PROJECT_BINARY_DIR}/cpack/conffiles "${LOOKOUT_INSTALL_SYSCONFDIR}/lookout/overseer.ini\n")
+# /etc/lookout/overseer.ini and the log rotation are the administrator's:
+# dpkg keeps changes to them.
+file(WRITE ${PROJECT_BINARY_DIR}/cpack/conffiles "${LOOKOUT_INSTALL_SYSCONFDIR}/lookout/overseer.ini
+${LOOKOUT_INSTALL_SYSCONFDIR}/logrotate.d/lookout-service\n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/cpack/conffiles)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

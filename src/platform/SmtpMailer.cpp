@@ -96,7 +96,8 @@ MailStatus runYielding(std::function<MailStatus()> work) {
 
 }  // namespace
 
-SmtpMailer::SmtpMailer(std::function<SmtpConfig()> config) : config_(std::move(config)) {}
+SmtpMailer::SmtpMailer(std::function<SmtpConfig()> config, PasswordSource password)
+    : config_(std::move(config)), password_(std::move(password)) {}
 
 SmtpMailer::~SmtpMailer() { signOff(); }
 
@@ -150,7 +151,7 @@ MailStatus SmtpMailer::signOn() {
     curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
     s->user = user.toUtf8();
     curl_easy_setopt(c, CURLOPT_USERNAME, s->user.constData());
-    s->password = qgetenv(kPasswordVariable);
+    s->password = password_ ? password_() : qgetenv(kPasswordVariable);
     if (!s->password.isEmpty()) {
       curl_easy_setopt(c, CURLOPT_PASSWORD, s->password.constData());
     } else {

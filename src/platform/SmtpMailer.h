@@ -8,7 +8,9 @@
 //
 // The password of MAIL_USER comes from the environment variable
 // LOOKOUT_SMTP_PASSWORD or from ~/.netrc (the machine named as in the URL);
-// it is never stored or shown. With a user set over smtp://, STARTTLS is
+// it is never stored or shown. A password source given to the constructor
+// (MailPassword: a systemd credential first) takes the variable's place;
+// when it gives nothing, ~/.netrc is read. With a user set over smtp://, STARTTLS is
 // required, so a password never travels in the clear.
 //
 // Only smtp:// and smtps:// addresses are used; libcurl is told to speak
@@ -20,6 +22,7 @@
 // Mailer::kNoServer; any other failure gives libcurl's own code and
 // description. A send without a sign-on reports why the sign-on failed.
 
+#include <QByteArray>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -37,8 +40,13 @@ class SmtpMailer final : public Mailer {
  public:
   static constexpr const char *kPasswordVariable = "LOOKOUT_SMTP_PASSWORD";
 
-  // config is read at every sign-on.
-  explicit SmtpMailer(std::function<SmtpConfig()> config);
+  // Asked at every sign-on with a user; an empty answer leaves the
+  // password to ~/.netrc.
+  using PasswordSource = std::function<QByteArray()>;
+
+  // config is read at every sign-on; without a password source the
+  // password comes from LOOKOUT_SMTP_PASSWORD.
+  explicit SmtpMailer(std::function<SmtpConfig()> config, PasswordSource password = {});
   ~SmtpMailer() override;
 
   MailStatus signOn() override;
@@ -49,6 +57,7 @@ class SmtpMailer final : public Mailer {
 
  private:
   std::function<SmtpConfig()> config_;
+  PasswordSource password_;
   SmtpConfig active_;
   std::shared_ptr<Session> session_;
   MailStatus signOnFailure_;
