@@ -1,9 +1,14 @@
 #include "alerting/AlertPager.h"
 
+#include "alarms/AlarmLine.h"
+#include "alarms/PageFilter.h"
+#include "alarms/Watchdog.h"
+#include "platform/Clock.h"
+
 AlertPager::AlertPager(const Clock &clock, AlertIdentity identity, AlertTiming timing,
                        const QList<QUrl> &alertmanagers,
                        std::function<void(const QString &)> notice, QObject *parent)
-    : QObject(parent), model_(clock, std::move(identity), timing) {
+    : QObject(parent), clock_(clock), model_(clock, std::move(identity), timing) {
   for (const QUrl &url : alertmanagers)
     clients_.push_back(std::make_unique<AlertmanagerClient>(url, notice));
   resend_.setInterval(timing.resendSecs * 1000);
@@ -16,6 +21,21 @@ AlertPager::~AlertPager() = default;
 
 void AlertPager::send(const QList<Alert> &alerts) {
   for (const auto &client : clients_) client->post(alerts);
+}
+
+void AlertPager::pageAsked(const QString &text, const PageMasks &masks) {
+  if (text == Watchdog::backText(QStringLiteral("relay")) || text == Watchdog::backText({})) {
+    back();
+    return;
+  }
+  if (AlarmMasked(text, masks).value_or(true)) return;
+  for (const bool relayDown : {true, false}) {
+    if (text == Watchdog::notRespondingText(relayDown)) {
+      outage(relayDown ? Outage::Relay : Outage::Gateway, alarmline::AlarmLine(clock_.now(), text));
+      return;
+    }
+  }
+  alarm(text);
 }
 
 void AlertPager::alarm(const QString &line) { send(model_.alarm(line)); }

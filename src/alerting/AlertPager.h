@@ -18,6 +18,7 @@
 #include "alerting/AlertmanagerClient.h"
 
 class Clock;
+struct PageMasks;
 
 class AlertPager final : public QObject {
   Q_OBJECT
@@ -29,6 +30,14 @@ class AlertPager final : public QObject {
              const QList<QUrl> &alertmanagers, std::function<void(const QString &)> notice,
              QObject *parent = nullptr);
   ~AlertPager() override;
+
+  // A text the pager was asked to send, as the alarm list and the watchdog
+  // hand it over: a watchdog outage fires LookoutRelayDown or
+  // LookoutGatewayDown, its return resolves them, anything else is a relay
+  // alarm line. What the page filter masks (or cannot judge) is not sent,
+  // as it is not mailed; a return always resolves, so that an outage never
+  // stays firing because its return text happens to be masked.
+  void pageAsked(const QString &text, const PageMasks &masks);
 
   void alarm(const QString &line);
   void outage(Outage kind, const QString &line);
@@ -43,6 +52,7 @@ class AlertPager final : public QObject {
  private:
   void send(const QList<Alert> &alerts);
 
+  const Clock &clock_;
   AlertModel model_;
   std::vector<std::unique_ptr<AlertmanagerClient>> clients_;
   QTimer resend_;
