@@ -53,7 +53,10 @@ std::optional<bool> AlarmSubsystem::AlarmMasked(const QString &Text) const {
   return ::AlarmMasked(Text, PageMasks::of(settings_));
 }
 
-void AlarmSubsystem::SendPage(const QString &Text) { pager_->SendPage(Text); }
+void AlarmSubsystem::SendPage(const QString &Text) {
+  emit pageAsked(Text);
+  pager_->SendPage(Text);
+}
 
 void AlarmSubsystem::PlaySound(qint32 Frec, qint32 Duration) { sound_->PlaySound(Frec, Duration); }
 

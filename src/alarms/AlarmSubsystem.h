@@ -65,6 +65,10 @@ class AlarmSubsystem final : public QObject {
   void setTone(Tone &tone);
   void setMailer(Mailer &mailer);
 
+ signals:
+  // SendPage was asked to send Text (before the pager judges and mails it).
+  void pageAsked(const QString &Text);
+
  private:
   const Settings &settings_;
   std::unique_ptr<AlsaTone> tone_;

@@ -27,7 +27,7 @@ std::optional<QString> CommandLineAnswer(const QStringList &arguments,
   const QString folder = withoutTrailingSlash(programFolder);
   return QStringLiteral(
              "Usage: lookout [INIFILE]\n"
-             "       lookout --metrics [ADDRESS:]PORT [INIFILE]\n"
+             "       lookout [--metrics [ADDRESS:]PORT] [--alertmanager URL]... [INIFILE]\n"
              "       lookout --help | --version\n"
              "\n"
              "Monitor and remote control for VoIP gateways, through a gateway relay.\n"
@@ -39,6 +39,10 @@ std::optional<QString> CommandLineAnswer(const QStringList &arguments,
              "--metrics [ADDRESS:]PORT\n"
              "           serve Prometheus metrics at http://ADDRESS:PORT/metrics; without\n"
              "           an address on the loopback address 127.0.0.1. Off by default.\n"
+             "--alertmanager URL\n"
+             "           page through the Alertmanager at URL (http://HOST:9093) as well:\n"
+             "           alarms, outages and returns become alerts. Repeat it for each\n"
+             "           Alertmanager of a cluster. Off by default.\n"
              "--help     show this text and end\n"
              "--version  show the version and end\n"
              "\n"

@@ -6,11 +6,13 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "alerting/AlertmanagerOption.h"
 #include "app/IniFile.h"
 #include "app/MakeIniFile.h"
 #include "app/Settings.h"
 #include "app/StartUp.h"
 #include "gateway_view/GroupColorMenu.h"
+#include "main_window/AlertingWiring.h"
 #include "main_window/MainWindowView.h"
 #include "main_window/MetricsWiring.h"
 #include "main_window/MonitorMain.h"
@@ -75,6 +77,26 @@ void UsePreferencesFile(MonitorMain &w, const QString &path) {
   });
 }
 
+// An Alertmanager's reports (down, back, refused) and option values that
+// cannot be used: on the standard error and in the debug information.
+void SayAlertingNotice(MonitorMain &w, const QString &line) {
+  const QString text = QStringLiteral("lookout: ") + line;
+  std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+  std::fflush(stderr);
+  w.session().view().DebugPrint(text);
+}
+
+// Alertmanager as a pager (--alertmanager URL...): owned by the session.
+void UseAlertmanagers(MonitorMain &w, const Settings &s, const AlertmanagerCommandLine &option) {
+  for (const QString &error : option.errors)
+    SayAlertingNotice(w, error + QStringLiteral("; that Alertmanager is not paged"));
+  if (option.alertmanagers.isEmpty()) return;
+  MonitorSession &session = w.session();
+  new AlertingWiring(
+      session.alarms(), s, w.preferences(), session.clock(), option.alertmanagers,
+      [&w](const QString &notice) { SayAlertingNotice(w, notice); }, &session);
+}
+
 }  // namespace
 
 IniWindowState IniWindowStateOf(const Settings &settings, const MonitorMain &window) {
@@ -91,6 +113,8 @@ std::optional<int> StartUp(const QStringList &arguments, StartUpContext &ctx) {
   Settings &s = ctx.settings;
   // --metrics and its value are not part of the configuration file's name.
   const MetricsCommandLine commandLine = TakeMetricsOption(arguments);
+  // Nor are --alertmanager and its values.
+  const AlertmanagerCommandLine alertingLine = TakeAlertmanagerOption(commandLine.arguments);
 
   // Every window, the splash first, carries the program's icon.
   QApplication::setWindowIcon(ProgramIcon());
@@ -102,7 +126,7 @@ std::optional<int> StartUp(const QStringList &arguments, StartUpContext &ctx) {
 
   // 2.-5. Start values, identity, paths and the configuration file; without
   // the file the start ends here.
-  if (!PrepareSettings(ctx.programFolder, CommandLineArgument(commandLine.arguments),
+  if (!PrepareSettings(ctx.programFolder, CommandLineArgument(alertingLine.arguments),
                        ctx.computerName, s)) {
     ctx.dialogs.message(IniNotFoundMessage(s.IniPath));
     ctx.splash.reset();
@@ -121,6 +145,7 @@ std::optional<int> StartUp(const QStringList &arguments, StartUpContext &ctx) {
     ctx.main->session().enableMetrics().listen(*commandLine.metrics);
   else if (!commandLine.error.isEmpty())
     SayMetricsProblem(ctx.main->session(), commandLine.error);
+  UseAlertmanagers(*ctx.main, ctx.main->relay().settings(), alertingLine);
   QObject::connect(ctx.main->MakeIniFile, &QAction::triggered, ctx.main.get(),
                    [w = ctx.main.get(), launcher = ctx.launcher] {
                      MakeIniFileClicked(w->relay().settings(), *w, launcher);
