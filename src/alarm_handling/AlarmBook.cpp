@@ -1,6 +1,7 @@
 #include "alarm_handling/AlarmBook.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 #include "alarm_handling/TickSpan.h"
 
@@ -8,6 +9,14 @@ bool AlarmBook::isAlarmLine(const QString &line) {
   static const QRegularExpression form(
       QStringLiteral("^\\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d(:\\d\\d)? [AP]M ---"));
   return form.match(line).hasMatch();
+}
+
+std::optional<int> AlarmBook::indexOf(AlarmLog::Id id) const {
+  const auto it =
+      std::lower_bound(entries_.cbegin(), entries_.cend(), id,
+                       [](const AlarmEntry &e, AlarmLog::Id wanted) { return e.id < wanted; });
+  if (it == entries_.cend() || it->id != id) return std::nullopt;
+  return static_cast<int>(it - entries_.cbegin());
 }
 
 void AlarmBook::insert(int row, const AlarmEntry &entry) {

@@ -1,10 +1,11 @@
 #pragma once
-// What the alarm handling knows about each line of the alarm list, row for
-// row in the list's order: whether the line is an alarm waiting to be
+// What the alarm handling knows about each line of the alarm log, in the
+// log's order and under the line's id: whether the line is an alarm waiting to be
 // acknowledged, who acknowledged it and when, whether it was masked or
 // silenced by maintenance, and how often its text repeated in its collapse
-// window. The list's insertions, removals and clears are mirrored here, so
-// the count of unacknowledged alarms follows Clear, Delete and the trim.
+// window. The log's appends, removals and clears are followed here, so the
+// count of unacknowledged alarms follows Clear, Delete and the trim. An
+// index is a line's place in the book, which is its row in the log.
 //
 // Acknowledgement is this monitor's own: no relay command carries it.
 
@@ -16,9 +17,11 @@
 #include <optional>
 
 #include "alarm_handling/LineNotice.h"
+#include "alarms/AlarmLog.h"
 
 struct AlarmEntry {
-  bool alarm = false;  // an alarm line (time-stamped): it can be acknowledged
+  AlarmLog::Id id = 0;  // the log's line
+  bool alarm = false;   // an alarm line (time-stamped): it can be acknowledged
   bool acknowledged = false;
   QDateTime acknowledgedAt;
   QString acknowledgedBy;  // the workstation
@@ -50,6 +53,9 @@ class AlarmBook {
 
   int size() const { return static_cast<int>(entries_.size()); }
   const AlarmEntry &at(int row) const { return entries_.at(row); }
+  // The index of the line of this id; entries are kept in the order of
+  // their ids, as the log keeps its lines.
+  std::optional<int> indexOf(AlarmLog::Id id) const;
 
   // The list gained a line at row / lost count lines from first / was
   // emptied. Rows out of range are ignored.

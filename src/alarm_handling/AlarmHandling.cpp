@@ -1,16 +1,7 @@
 #include "alarm_handling/AlarmHandling.h"
 
-#include <QAction>
-#include <QEvent>
-#include <QFont>
-#include <QListWidget>
-#include <QMenu>
-#include <QSystemTrayIcon>
-#include <QTabBar>
-#include <QWidget>
+#include <algorithm>
 
-#include "alarm_handling/AlarmMarkIcons.h"
-#include "alarm_handling/DesktopNotifier.h"
 #include "platform/Clock.h"
 #include "preferences/Preferences.h"
 
@@ -19,104 +10,34 @@ using alarm_handling::TrayState;
 
 namespace {
 
-// The part of the line's tool tip that is this object's (the operator aids
-// put the date there too).
-constexpr int kTipRole = Qt::UserRole + 2;
 constexpr int kTickMs = 1000;
 const QString kMaintenanceMark = QStringLiteral("  [maintenance]");
 const QString kReplayedMark = QStringLiteral("  [replayed]");
 
-template <typename T>
-void setIfDifferent(QListWidgetItem *item, int role, const T &value) {
-  const QVariant v = QVariant::fromValue(value);
-  if (item->data(role) != v) item->setData(role, v);
-}
-
-void clearRole(QListWidgetItem *item, int role) {
-  if (item->data(role).isValid()) item->setData(role, QVariant());
-}
-
-// Puts own as this object's part of the tool tip, on a line of its own
-// after what others put there, and takes out the part it put before; the
-// rest of the tip is left as it is.
-void setOwnTip(QListWidgetItem *item, const QString &own) {
-  const QString before = item->data(kTipRole).toString();
-  QString others = item->toolTip();
-  if (!before.isEmpty() && others.endsWith(before)) {
-    others.chop(before.size());
-    if (others.endsWith(QLatin1Char('\n'))) others.chop(1);
-  }
-  const QString want =
-      others.isEmpty() || own.isEmpty() ? others + own : others + QLatin1Char('\n') + own;
-  if (want.isEmpty())
-    clearRole(item, Qt::ToolTipRole);
-  else if (item->toolTip() != want)
-    item->setToolTip(want);
-  if (own.isEmpty())
-    clearRole(item, kTipRole);
-  else
-    setIfDifferent(item, kTipRole, own);
-}
-
 }  // namespace
 
-AlarmHandling::AlarmHandling(const Parts &parts, Preferences &preferences, const Clock &clock,
+AlarmHandling::AlarmHandling(AlarmIntake &intake, Preferences &preferences, const Clock &clock,
                              const QString &workstation, Hooks hooks, QObject *parent)
     : QObject(parent),
-      p_(parts),
+      intake_(intake),
+      log_(intake.log()),
       preferences_(preferences),
       clock_(clock),
       workstation_(workstation),
       hooks_(std::move(hooks)) {
-  menu_ = new QMenu(QStringLiteral("Alarm &handling"), p_.window);
-  menu_->setObjectName(QStringLiteral("AlarmHandling"));
-  auto choice = [this](const QString &caption, const QString &key) {
-    QAction *a = menu_->addAction(caption);
-    a->setCheckable(true);
-    connect(a, &QAction::triggered, this,
-            [this, key](bool checked) { preferences_.setValue(key, checked); });
-    return a;
-  };
-  using C = AlarmHandlingChoices;
-  track_ = choice(QStringLiteral("&Track acknowledgements"), C::kAcknowledge);
-  acknowledge_ = menu_->addAction(QStringLiteral("Ac&knowledge selected alarms"));
-  acknowledge_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
-  acknowledgeAll_ = menu_->addAction(QStringLiteral("Acknowledge &all alarms"));
-  menu_->addSeparator();
-  repeat_ = choice(QStringLiteral("&Repeat the melody until acknowledged"), C::kRepeat);
-  mute_ = menu_->addAction(QStringLiteral("&Mute for 15 minutes"));
-  menu_->addSeparator();
-  notify_ = choice(QStringLiteral("Desktop &notifications"), C::kNotify);
-  trayAction_ = choice(QStringLiteral("Tray &icon"), C::kTray);
-  menu_->addSeparator();
-  collapse_ = choice(QStringLiteral("&Collapse repeated alarms"), C::kCollapse);
-  busyOut_ = choice(QStringLiteral("&Silence busied-out channels"), C::kBusyOutSilence);
-  connect(acknowledge_, &QAction::triggered, this, &AlarmHandling::acknowledgeSelected);
-  connect(acknowledgeAll_, &QAction::triggered, this, &AlarmHandling::acknowledgeAll);
-  connect(mute_, &QAction::triggered, this, &AlarmHandling::muteForAWhile);
-
-  if (p_.tabs) baseTab_ = p_.tabs->tabText(p_.alarmsTab);
-  if (p_.window) {
-    baseTitle_ = p_.window->windowTitle();
-    p_.window->installEventFilter(this);
-  }
-  if (p_.list) {
-    AlarmLog &log = p_.list->log();
-    // Mirrors every line the log has, whatever the choices.
-    if (log.count() > 0) addRows(0, log.count() - 1, false);
-    connect(&log, &AlarmLog::linesAdded, this,
-            [this](int first, int last) { addRows(first, last, true); });
-    connect(&log, &AlarmLog::linesRemoved, this, &AlarmHandling::rowsRemoved);
-    connect(&log, &AlarmLog::allRemoved, this, [this] {
-      book_.clear();
-      for (const Notice n : {Notice::Alarms, Notice::Outage}) withdraw(n);
-      showCounts();
-    });
-  }
-  if (p_.list)
-    p_.list->setTreat([this](const QString &text, const QString &line, bool masked) {
-      return treat(text, line, masked);
-    });
+  // Follows every line the log has, whatever the choices.
+  if (log_.count() > 0) addRows(0, log_.count() - 1, false);
+  connect(&log_, &AlarmLog::linesAdded, this,
+          [this](int first, int last) { addRows(first, last, true); });
+  connect(&log_, &AlarmLog::linesRemoved, this, &AlarmHandling::rowsRemoved);
+  connect(&log_, &AlarmLog::allRemoved, this, [this] {
+    book_.clear();
+    for (const Notice n : {Notice::Alarms, Notice::Outage}) withdraw(n);
+    showCounts();
+  });
+  intake_.setTreat([this](const QString &text, const QString &line, bool masked) {
+    return treat(text, line, masked);
+  });
 
   ticker_.setInterval(kTickMs);
   connect(&ticker_, &QTimer::timeout, this, &AlarmHandling::tick);
@@ -126,53 +47,31 @@ AlarmHandling::AlarmHandling(const Parts &parts, Preferences &preferences, const
   readChoices();
 }
 
-AlarmHandling::~AlarmHandling() {
-  if (p_.list) p_.list->setTreat({});
+AlarmHandling::~AlarmHandling() { intake_.setTreat({}); }
+
+const AlarmEntry *AlarmHandling::entry(AlarmLog::Id id) const {
+  const auto index = book_.indexOf(id);
+  return index ? &book_.at(*index) : nullptr;
 }
+
+void AlarmHandling::setChoice(const QString &key, bool on) { preferences_.setValue(key, on); }
 
 void AlarmHandling::readChoices() {
   const bool wasTracking = choices_.acknowledge;
   choices_ = AlarmHandlingChoices::of(preferences_);
   const AlarmHandlingChoices &c = choices_;
-  for (auto [action, on] : {std::pair{track_, c.acknowledge},
-                            {repeat_, c.repeat},
-                            {notify_, c.notify},
-                            {trayAction_, c.tray},
-                            {collapse_, c.collapse},
-                            {busyOut_, c.busyOutSilence}})
-    action->setChecked(on);
-  acknowledge_->setEnabled(c.acknowledge);
-  acknowledgeAll_->setEnabled(c.acknowledge);
-  // Nothing can be acknowledged without tracking, so nothing repeats.
-  repeat_->setEnabled(c.acknowledge);
-  mute_->setEnabled(c.acknowledge && c.repeat);
   reminder_.setIntervalMs(c.repeatSeconds * 1000);
-
   if ((c.acknowledge && c.repeat) || c.notify) {
     if (!ticker_.isActive()) ticker_.start();
   } else {
     ticker_.stop();
   }
-
-  if (p_.AlarmsList && c.acknowledge != wasTracking) {
-    if (c.acknowledge) {
-      p_.AlarmsList->addAction(acknowledge_);
-      p_.AlarmsList->addAction(acknowledgeAll_);
-      p_.AlarmsList->setContextMenuPolicy(Qt::ActionsContextMenu);
-    } else {
-      p_.AlarmsList->removeAction(acknowledge_);
-      p_.AlarmsList->removeAction(acknowledgeAll_);
-      // Other features may keep items of their own there.
-      if (p_.AlarmsList->actions().isEmpty())
-        p_.AlarmsList->setContextMenuPolicy(Qt::DefaultContextMenu);
-    }
-    decorateAll();
-  }
+  emit choicesChanged(c.acknowledge != wasTracking);
   showCounts();
 }
 
-AlarmList::Treatment AlarmHandling::treat(const QString &text, const QString &line, bool masked) {
-  AlarmList::Treatment t;
+AlarmIntake::Treatment AlarmHandling::treat(const QString &text, const QString &line, bool masked) {
+  AlarmIntake::Treatment t;
   const std::optional<qint32> recorded = replayed_ ? replayed_() : std::nullopt;
   t.replayed = recorded.has_value();
   const qint32 tick = clock_.tickMs();
@@ -181,14 +80,14 @@ AlarmList::Treatment AlarmHandling::treat(const QString &text, const QString &li
   // in a moment.
   const qint32 windowTick = recorded.value_or(tick);
   if (choices_.collapse) {
-    const auto row = book_.openWindow(text, maintenance, windowTick,
-                                      choices_.collapseSeconds * 1000, t.replayed);
-    if (row) {
-      book_.repeat(*row, clock_.now());
+    const auto index = book_.openWindow(text, maintenance, windowTick,
+                                        choices_.collapseSeconds * 1000, t.replayed);
+    if (index) {
+      book_.repeat(*index, clock_.now());
       // A maintenance line never pages, nor does a replayed one: nothing of
       // it is held back.
       if (!maintenance && !t.replayed) book_.holdBack(text);
-      decorate(*row);
+      mark(*index);
       showCounts();
       t.merged = true;
       return t;
@@ -204,9 +103,11 @@ AlarmList::Treatment AlarmHandling::treat(const QString &text, const QString &li
 }
 
 void AlarmHandling::addRows(int first, int last, bool live) {
-  for (int row = first; row <= last; ++row) {
-    const QString line = p_.list->log().at(row).line;
+  for (int row = first; row <= last && row < log_.count(); ++row) {
+    const AlarmLog::Line &listed = log_.at(row);
+    const QString line = listed.line;
     AlarmEntry e;
+    e.id = listed.id;
     e.alarm = AlarmBook::isAlarmLine(line);
     e.tracked = choices_.acknowledge;
     e.windowStartTick = clock_.tickMs();
@@ -230,92 +131,71 @@ void AlarmHandling::addRows(int first, int last, bool live) {
     // was recorded.
     if (live && e.alarm && !e.masked && !e.maintenance && !e.replayed)
       e.notice = notify(line, alarm_handling::noticeFor(e.text, fromWatchdog));
-    book_.insert(row, e);
-    decorate(row);
+    // Lines only ever come at the end of the log, in the order of their ids.
+    book_.insert(book_.size(), e);
+    mark(book_.size() - 1);
   }
   pending_.reset();  // whatever came, the alarm's line is in or will not come
   showCounts();
 }
 
 void AlarmHandling::rowsRemoved(int first, int last) {
-  for (int row = std::max(first, 0); row <= last && row < book_.size(); ++row)
-    if (!book_.at(row).acknowledged) lineDone(book_.at(row).notice);
-  book_.remove(first, last - first + 1);
+  // The lines that went had the rows first to last: from there on, the
+  // entries whose ids the log no longer holds in their place. Entries
+  // before first are the log's lines before it.
+  int gone = last - first + 1;
+  int index = std::clamp(first, 0, book_.size());
+  const int row = index;  // the log's line that follows those gone
+  auto listed = [this, row](int at) {
+    return row < log_.count() && log_.at(row).id == book_.at(at).id;
+  };
+  while (gone > 0 && index < book_.size()) {
+    if (listed(index)) break;
+    int end = index;
+    for (; end < book_.size() && end - index < gone && !listed(end); ++end)
+      if (!book_.at(end).acknowledged) lineDone(book_.at(end).notice);
+    book_.remove(index, end - index);
+    gone -= end - index;
+  }
   // The trim before an alarm's line: the counts are shown once the line is
   // in, so that a full list's title is not written twice for nothing.
   if (!pending_) showCounts();
 }
 
-void AlarmHandling::decorate(int row) {
-  if (!p_.list || !p_.AlarmsList || row < 0 || row >= book_.size() ||
-      row >= p_.AlarmsList->count() || row >= p_.list->log().count())
-    return;
-  const AlarmEntry &e = book_.at(row);
+void AlarmHandling::mark(int index) {
+  if (index < 0 || index >= book_.size()) return;
+  const AlarmEntry &e = book_.at(index);
   if (!e.alarm) return;
-  AlarmLog &log = p_.list->log();
-  QString shown = log.at(row).line;
+  const auto row = log_.rowOf(e.id);
+  if (!row) return;
+  QString shown = log_.at(*row).line;
   if (e.replayed) shown += kReplayedMark;
   if (e.maintenance) shown += kMaintenanceMark;
   if (e.count > 1) shown += alarm_handling::collapsedMark(e.count, e.last);
-  log.setText(row, shown);
-  QListWidgetItem *item = p_.AlarmsList->item(row);
-
-  using alarm_icons::LineMark;
-  const bool acknowledged = choices_.acknowledge && e.acknowledged;
-  std::optional<LineMark> mark;
-  if (e.maintenance) mark = LineMark::Maintenance;
-  if (acknowledged)
-    mark = LineMark::Acknowledged;
-  else if (choices_.acknowledge && e.waiting())
-    mark = LineMark::Waiting;
-  static const QIcon waiting = alarm_icons::lineMark(LineMark::Waiting);
-  static const QIcon done = alarm_icons::lineMark(LineMark::Acknowledged);
-  static const QIcon maintenance = alarm_icons::lineMark(LineMark::Maintenance);
-  if (!mark) {
-    clearRole(item, Qt::DecorationRole);
-  } else {
-    const QIcon &icon = *mark == LineMark::Waiting        ? waiting
-                        : *mark == LineMark::Acknowledged ? done
-                                                          : maintenance;
-    if (item->icon().cacheKey() != icon.cacheKey()) item->setIcon(icon);
-  }
-
-  if (acknowledged) {
-    QFont italic = p_.AlarmsList->font();
-    italic.setItalic(true);
-    setIfDifferent(item, Qt::FontRole, italic);
-    setIfDifferent(item, Qt::ForegroundRole, QBrush(QColor(0x60, 0x60, 0x60)));
-  } else {
-    clearRole(item, Qt::FontRole);
-    clearRole(item, Qt::ForegroundRole);
-  }
-  setOwnTip(item, acknowledged ? alarm_handling::acknowledgedTip(e.acknowledgedAt, e.acknowledgedBy)
-                               : QString());
+  log_.setText(*row, shown);
+  emit lineChanged(*row);
 }
 
-void AlarmHandling::decorateAll() {
-  for (int row = 0; row < book_.size(); ++row) decorate(row);
+void AlarmHandling::showCounts() { emit countsChanged(); }
+
+QString AlarmHandling::title() const {
+  return choices_.acknowledge ? alarm_handling::countedTitle(book_.unacknowledged(), baseTitle_)
+                              : baseTitle_;
 }
 
-void AlarmHandling::showCounts() {
-  const int n = book_.unacknowledged();
-  if (p_.tabs) {
-    const QString want = choices_.acknowledge ? alarm_handling::countedTab(n, baseTab_) : baseTab_;
-    if (p_.tabs->tabText(p_.alarmsTab) != want) {
-      p_.tabs->setTabText(p_.alarmsTab, want);
-      p_.tabs->resize(p_.tabs->sizeHint());
-    }
-  }
-  if (p_.window) {
-    const QString want =
-        choices_.acknowledge ? alarm_handling::countedTitle(n, baseTitle_) : baseTitle_;
-    if (p_.window->windowTitle() != want) {
-      settingTitle_ = true;
-      p_.window->setWindowTitle(want);
-      settingTitle_ = false;
-    }
-  }
-  showTray();
+QString AlarmHandling::tabCaption() const {
+  return choices_.acknowledge ? alarm_handling::countedTab(book_.unacknowledged(), baseTab_)
+                              : baseTab_;
+}
+
+void AlarmHandling::setTitle(const QString &title) {
+  baseTitle_ = title;
+  showCounts();
+}
+
+void AlarmHandling::setTabCaption(const QString &caption) {
+  baseTab_ = caption;
+  showCounts();
 }
 
 TrayState AlarmHandling::trayState() const {
@@ -324,41 +204,8 @@ TrayState AlarmHandling::trayState() const {
   return TrayState::Quiet;
 }
 
-void AlarmHandling::showTray() {
-  if (!choices_.tray) {
-    delete tray_;
-    tray_ = nullptr;
-    return;
-  }
-  if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-    sayOnce(saidNoTray_, QStringLiteral("No system tray: the alarm tray icon is not shown"));
-    return;
-  }
-  if (!tray_) {
-    tray_ = new QSystemTrayIcon(this);
-    auto *trayMenu = new QMenu(p_.window);
-    connect(this, &QObject::destroyed, trayMenu, &QObject::deleteLater);
-    QAction *show = trayMenu->addAction(QStringLiteral("&Show the monitor"));
-    connect(show, &QAction::triggered, this, [this] {
-      if (hooks_.raiseWindow) hooks_.raiseWindow();
-    });
-    trayMenu->addAction(acknowledgeAll_);
-    trayMenu->addAction(mute_);
-    tray_->setContextMenu(trayMenu);
-    connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
-      if (r == QSystemTrayIcon::Trigger && hooks_.raiseWindow) hooks_.raiseWindow();
-    });
-  }
-  const TrayState state = trayState();
-  const QString title = hooks_.siteTitle ? hooks_.siteTitle() : QString();
-  const QString tip = alarm_handling::trayTip(state, book_.unacknowledged(), title);
-  if (tray_->toolTip() != tip) tray_->setToolTip(tip);
-  const int code = static_cast<int>(state);
-  if (tray_->property("state").toInt() != code || tray_->icon().isNull()) {
-    tray_->setIcon(alarm_icons::tray(state));
-    tray_->setProperty("state", code);
-  }
-  if (!tray_->isVisible()) tray_->show();
+QString AlarmHandling::trayTip() const {
+  return alarm_handling::trayTip(trayState(), book_.unacknowledged(), site());
 }
 
 Notice AlarmHandling::notify(const QString &line, const alarm_handling::LineNotice &how) {
@@ -373,8 +220,8 @@ Notice AlarmHandling::notify(const QString &line, const alarm_handling::LineNoti
   // summed up at a later tick.
   const auto shown = how.notice == Notice::Outage ? std::optional<QString>(line)
                                                   : pacer_.offer(clock_.tickMs(), line);
-  if (shown)
-    notifier().notify(alarm_handling::noticeKey(how.notice), summary(), *shown, how.urgency);
+  if (shown && sink_.show)
+    sink_.show(alarm_handling::noticeKey(how.notice), summary(), *shown, how.urgency);
   return how.notice;
 }
 
@@ -387,11 +234,13 @@ void AlarmHandling::lineDone(Notice notice) {
 void AlarmHandling::withdraw(Notice notice) {
   toldWaiting_[static_cast<int>(notice)] = 0;
   if (notice == Notice::Alarms) pacer_.forgetHeldBack();
-  if (notifier_) notifier_->close(alarm_handling::noticeKey(notice));
+  if (sink_.withdraw) sink_.withdraw(alarm_handling::noticeKey(notice));
 }
 
+QString AlarmHandling::site() const { return hooks_.siteTitle ? hooks_.siteTitle() : QString(); }
+
 QString AlarmHandling::summary() const {
-  const QString title = hooks_.siteTitle ? hooks_.siteTitle() : QString();
+  const QString title = site();
   return title.trimmed().isEmpty() ? QStringLiteral("Lookout") : title;
 }
 
@@ -401,20 +250,20 @@ void AlarmHandling::tick() {
       hooks_.playMelody)
     hooks_.playMelody();
   if (choices_.notify) {
-    if (const auto more = pacer_.tick(t))
-      notifier().notify(alarm_handling::noticeKey(Notice::Alarms), summary(), *more,
-                        alarm_handling::Urgency::Normal);
+    if (const auto more = pacer_.tick(t); more && sink_.show)
+      sink_.show(alarm_handling::noticeKey(Notice::Alarms), summary(), *more,
+                 alarm_handling::Urgency::Normal);
   }
 }
 
-void AlarmHandling::acknowledgeSelected() {
-  if (!choices_.acknowledge || !p_.list) return;
+void AlarmHandling::acknowledge(const QList<AlarmLog::Id> &ids) {
+  if (!choices_.acknowledge) return;
   const QDateTime now = clock_.now();
-  for (const AlarmLog::Id id : p_.list->selectedIds()) {
-    const auto row = p_.list->log().rowOf(id);
-    if (row && *row < book_.size() && book_.acknowledge(*row, now, workstation_)) {
-      lineDone(book_.at(*row).notice);
-      decorate(*row);
+  for (const AlarmLog::Id id : ids) {
+    const auto index = book_.indexOf(id);
+    if (index && book_.acknowledge(*index, now, workstation_)) {
+      lineDone(book_.at(*index).notice);
+      mark(*index);
     }
   }
   showCounts();
@@ -422,57 +271,19 @@ void AlarmHandling::acknowledgeSelected() {
 
 void AlarmHandling::acknowledgeAll() {
   if (!choices_.acknowledge) return;
-  for (const int row : book_.acknowledgeAll(clock_.now(), workstation_, shown_)) {
-    lineDone(book_.at(row).notice);
-    decorate(row);
+  for (const int index : book_.acknowledgeAll(clock_.now(), workstation_, shown_)) {
+    lineDone(book_.at(index).notice);
+    mark(index);
   }
   showCounts();
 }
 
 void AlarmHandling::muteForAWhile() { reminder_.mute(clock_.tickMs()); }
 
-void AlarmHandling::setTitle(const QString &title) {
-  baseTitle_ = title;
-  showCounts();
-}
-
 void AlarmHandling::commandSent(const QByteArray &command) { maintenance_.commandSent(command); }
 
 void AlarmHandling::setRelayUp(bool up) {
   if (relayUp_ == up) return;
   relayUp_ = up;
-  showTray();
-}
-
-void AlarmHandling::setNotifier(DesktopNotifier *notifier) {
-  notifier_ = notifier;
-  connect(notifier_, &DesktopNotifier::activated, this, [this] {
-    if (hooks_.raiseWindow) hooks_.raiseWindow();
-  });
-  connect(notifier_, &DesktopNotifier::unavailable, this, [this](const QString &why) {
-    sayOnce(saidNoNotifications_,
-            QStringLiteral("Desktop notifications are not available: ") + why);
-  });
-}
-
-DesktopNotifier &AlarmHandling::notifier() {
-  if (!notifier_) {
-    ownNotifier_ = std::make_unique<DesktopNotifier>();
-    setNotifier(ownNotifier_.get());
-  }
-  return *notifier_;
-}
-
-void AlarmHandling::sayOnce(bool &said, const QString &text) {
-  if (said) return;
-  said = true;
-  if (hooks_.debugPrint) hooks_.debugPrint(text);
-}
-
-bool AlarmHandling::eventFilter(QObject *watched, QEvent *event) {
-  if (watched == p_.window && event->type() == QEvent::WindowTitleChange && !settingTitle_) {
-    baseTitle_ = p_.window->windowTitle();
-    showCounts();
-  }
-  return QObject::eventFilter(watched, event);
+  emit relayUpChanged();
 }

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "alarm_handling/AlarmHandling.h"
+#include "alarm_handling/AlarmHandlingView.h"
 #include "alarms/AlarmLine.h"
 #include "alarms/AlarmSubsystem.h"
 #include "alarms/Sound.h"
@@ -388,25 +389,27 @@ void MonitorSession::wireAlarms() {
 }
 
 void MonitorSession::wireAlarmHandling() {
-  AlarmHandling::Parts parts;
+  AlarmHandling::Hooks hooks;
+  hooks.playMelody = [this] { alarms_->sound().PlaySounds(tones::kAlarmMelody); };
+  hooks.siteTitle = [this] { return settings_.WindowTitle; };
+  hooks.windowActive = [this] { return w_.isActiveWindow(); };
+  alarmHandling_ = std::make_unique<AlarmHandling>(alarms_->intake(), relay_.services().preferences,
+                                                   clock(), relay_.services().computerName, hooks);
+  AlarmHandlingView::Parts parts;
   parts.list = &alarms_->list();
   parts.AlarmsList = w_.AlarmsList;
   parts.window = &w_;
   parts.tabs = w_.SSTab1->tabBar();
   parts.alarmsTab = MonitorMain::kAlarmsTab;
-  AlarmHandling::Hooks hooks;
-  hooks.playMelody = [this] { alarms_->sound().PlaySounds(tones::kAlarmMelody); };
-  hooks.siteTitle = [this] { return settings_.WindowTitle; };
-  hooks.windowActive = [this] { return w_.isActiveWindow(); };
-  hooks.raiseWindow = [this] {
+  AlarmHandlingView::Hooks viewHooks;
+  viewHooks.raiseWindow = [this] {
     w_.showNormal();
     w_.raise();
     w_.activateWindow();
   };
-  hooks.debugPrint = [this](const QString &text) { view_->DebugPrint(text); };
-  alarmHandling_ = std::make_unique<AlarmHandling>(parts, relay_.services().preferences, clock(),
-                                                   relay_.services().computerName, hooks);
-  w_.Options->insertMenu(w_.DisableChat, alarmHandling_->menu());
+  viewHooks.debugPrint = [this](const QString &text) { view_->DebugPrint(text); };
+  alarmHandlingView_ = std::make_unique<AlarmHandlingView>(*alarmHandling_, parts, viewHooks);
+  w_.Options->insertMenu(w_.DisableChat, alarmHandlingView_->menu());
   view_->setMainCaptionSink([this](const QString &caption) { alarmHandling_->setTitle(caption); });
   connect(&relay_, &RelaySession::relayUpChanged, this,
           [this](bool up) { alarmHandling_->setRelayUp(up); });

@@ -24,6 +24,7 @@ class CallDetailWindows;
 class ChannelActions;
 class AlarmSubsystem;
 class AlarmHandling;
+class AlarmHandlingView;
 class ChannelLegend;
 class ChannelPanel;
 class Dialogs;
@@ -99,8 +100,10 @@ class MonitorSession final : public QObject {
   AlarmSubsystem &alarms() { return *alarms_; }
   Watchdog &watchdog() { return relay_.watchdog(); }
   // Acknowledgements, repeats, notifications, the tray and collapsing: the
-  // "Alarm handling" submenu of Options, all off until chosen.
+  // logic, all off until chosen in the "Alarm handling" submenu of Options.
   AlarmHandling &alarmHandling() { return *alarmHandling_; }
+  // Its submenu, the marks of the alarm lines, the captions and the tray.
+  AlarmHandlingView &alarmHandlingView() { return *alarmHandlingView_; }
 
   // The relay is up as the watchdog sees it: the link connected (TCP) or
   // bound (UDP), and the relay answering its keep-alive. The tray and the
@@ -180,7 +183,8 @@ class MonitorSession final : public QObject {
   Launcher *launcher_ = nullptr;
   std::unique_ptr<AlarmSubsystem> alarms_;
   std::unique_ptr<AlarmHandling> alarmHandling_;
-  SummaryWindows *summaries_ = nullptr;  // owned by the window
+  std::unique_ptr<AlarmHandlingView> alarmHandlingView_;  // goes before what it shows
+  SummaryWindows *summaries_ = nullptr;                   // owned by the window
   std::unique_ptr<ReplayWiring> replay_;
   std::unique_ptr<ExportWiring> export_;
   std::unique_ptr<OperatorAidsWiring> aids_;  // goes before the subsystems it wires

@@ -19,6 +19,7 @@
 #include <QTest>
 
 #include "alarm_handling/AlarmHandling.h"
+#include "alarm_handling/AlarmHandlingView.h"
 #include "alarm_handling/DesktopNotifier.h"
 #include "alarms/AlarmList.h"
 #include "alarms/Sound.h"
@@ -55,6 +56,7 @@ struct Rig {
   AlarmIntake intake;
   AlarmList alarms{{list, last, max, clear}, intake};
   std::unique_ptr<AlarmHandling> handling;
+  std::unique_ptr<AlarmHandlingView> view;
 
   explicit Rig(bool handled = true, const QStringList &on = {})
       : intake(log, sound, clock,
@@ -79,10 +81,16 @@ struct Rig {
     };
     hooks.siteTitle = [] { return QStringLiteral("North Site"); };
     hooks.windowActive = [this] { return active; };
-    hooks.debugPrint = [this](const QString &text) { debug << text; };
-    handling =
-        std::make_unique<AlarmHandling>(AlarmHandling::Parts{&alarms, list, &window, tabs, 1},
-                                        preferences, clock, QStringLiteral("DESK-7"), hooks);
+    AlarmHandlingView::Hooks viewHooks;
+    viewHooks.debugPrint = [this](const QString &text) { debug << text; };
+    handle(hooks, viewHooks);
+  }
+
+  void handle(const AlarmHandling::Hooks &hooks, const AlarmHandlingView::Hooks &viewHooks = {}) {
+    handling = std::make_unique<AlarmHandling>(intake, preferences, clock, QStringLiteral("DESK-7"),
+                                               hooks);
+    view = std::make_unique<AlarmHandlingView>(
+        *handling, AlarmHandlingView::Parts{&alarms, list, &window, tabs, 1}, viewHooks);
   }
 
   void alarm(const char *text) { alarms.AlarmMessage(QByteArray(text)); }
@@ -149,7 +157,7 @@ void TestAlarmHandling::everythingOffIsTheClassicList() {
     for (const int role : {int(Qt::DecorationRole), int(Qt::ToolTipRole), int(Qt::FontRole),
                            int(Qt::ForegroundRole)})
       QVERIFY2(!handled.list->item(row)->data(role).isValid(), qPrintable(QString::number(role)));
-  QVERIFY(!handled.handling->acknowledgeAction()->isEnabled());
+  QVERIFY(!handled.view->acknowledgeAction()->isEnabled());
   QVERIFY(handled.debug.isEmpty());
 }
 
@@ -206,9 +214,9 @@ void TestAlarmHandling::countsThroughTheList() {
     } else if (op == 'd') {
       QTest::keyClick(r.list, Qt::Key_Delete);
     } else if (op == 'k') {
-      r.handling->acknowledgeAction()->trigger();
+      r.view->acknowledgeAction()->trigger();
     } else if (op == 'K') {
-      r.handling->acknowledgeAllAction()->trigger();
+      r.view->acknowledgeAllAction()->trigger();
     } else if (op == 'T') {
       r.preferences.setValue(C::kAcknowledge, !r.handling->choices().acknowledge);
     } else if (op == 'f') {
@@ -244,7 +252,7 @@ void TestAlarmHandling::acknowledgedLineIsMarked() {
   const qint64 waitingIcon = r.list->item(0)->icon().cacheKey();
   r.clock.advance(65000);
   r.select({0});
-  r.handling->acknowledgeSelected();
+  r.view->acknowledgeSelected();
   QListWidgetItem *done = r.list->item(0);
   QCOMPARE(done->text(), line);  // Copy still takes the line as it came
   QCOMPARE(done->toolTip(), QStringLiteral("Acknowledged 12/15/26 10:42:12 AM on DESK-7"));
@@ -254,8 +262,8 @@ void TestAlarmHandling::acknowledgedLineIsMarked() {
   QCOMPARE(r.list->item(1)->icon().cacheKey(), waitingIcon);
   // The context menu offers the acknowledgements while tracking is on.
   QCOMPARE(r.list->contextMenuPolicy(), Qt::ActionsContextMenu);
-  QVERIFY(r.list->actions().contains(r.handling->acknowledgeAction()));
-  QCOMPARE(r.handling->acknowledgeAction()->shortcut(), QKeySequence(QStringLiteral("Ctrl+K")));
+  QVERIFY(r.list->actions().contains(r.view->acknowledgeAction()));
+  QCOMPARE(r.view->acknowledgeAction()->shortcut(), QKeySequence(QStringLiteral("Ctrl+K")));
   // Tracking off: the marks, the counts and the menu go.
   r.preferences.setValue(C::kAcknowledge, false);
   QVERIFY(!r.list->item(0)->data(Qt::DecorationRole).isValid());
@@ -271,9 +279,9 @@ void TestAlarmHandling::acknowledgedLineIsMarked() {
 
 void TestAlarmHandling::menuSetsThePreferences() {
   Rig r;
-  QCOMPARE(r.handling->menu()->title(), QStringLiteral("Alarm &handling"));
+  QCOMPARE(r.view->menu()->title(), QStringLiteral("Alarm &handling"));
   QList<QAction *> choices;
-  for (QAction *a : r.handling->menu()->actions())
+  for (QAction *a : r.view->menu()->actions())
     if (a->isCheckable()) choices << a;
   const QStringList keys{C::kAcknowledge, C::kRepeat,   C::kNotify,
                          C::kTray,        C::kCollapse, C::kBusyOutSilence};
@@ -464,9 +472,9 @@ void TestAlarmHandling::repeatUntilAcknowledged() {
       r.handling->acknowledgeAll();
     } else if (step == QLatin1String("k0")) {
       r.select({0});
-      r.handling->acknowledgeSelected();
+      r.view->acknowledgeSelected();
     } else if (step == QLatin1String("m")) {
-      r.handling->muteAction()->trigger();
+      r.view->muteAction()->trigger();
     } else if (step == QLatin1String("n")) {
       r.alarm("#4 hotter");
     } else if (step == QLatin1String("w")) {
@@ -516,10 +524,7 @@ void TestAlarmHandling::otherToolTipsKept() {
   if (stampFirst) {
     r = std::make_unique<Rig>(false, on);
     QObject::connect(r->list->model(), &QAbstractItemModel::rowsInserted, stamp);
-    AlarmHandling::Hooks hooks;
-    r->handling = std::make_unique<AlarmHandling>(
-        AlarmHandling::Parts{&r->alarms, r->list, &r->window, r->tabs, 1}, r->preferences, r->clock,
-        u"DESK-7"_s, hooks);
+    r->handle({});
   } else {
     r = std::make_unique<Rig>(true, on);
     QObject::connect(r->list->model(), &QAbstractItemModel::rowsInserted, stamp);
@@ -606,7 +611,7 @@ void TestAlarmHandling::missingServiceAndTraySaidOnce() {
   Rig r(true, {C::kNotify, C::kTray});
   // A bus nobody listens on: no service.
   DesktopNotifier nowhere(QDBusConnection(QStringLiteral("no such bus")));
-  r.handling->setNotifier(&nowhere);
+  r.view->setNotifier(&nowhere);
   for (int i = 0; i < 3; ++i) {
     r.alarm("#4 Gateway temperature high");
     r.clock.advance(2000);

@@ -16,11 +16,12 @@
 #include <QTest>
 
 #include "alarm_handling/AlarmHandling.h"
+#include "alarm_handling/AlarmHandlingView.h"
 #include "alarm_handling/DesktopNotifier.h"
-#include "common/NotificationServer.h"
 #include "alarms/AlarmLine.h"
 #include "alarms/AlarmList.h"
 #include "alarms/Sound.h"
+#include "common/NotificationServer.h"
 #include "platform/Clock.h"
 #include "platform/RecordingTone.h"
 #include "preferences/Preferences.h"
@@ -89,6 +90,7 @@ struct Rig {
   bool active = false;
   DesktopNotifier notifier;
   std::unique_ptr<AlarmHandling> handling;
+  std::unique_ptr<AlarmHandlingView> view;
 
   Rig()
       : intake(log, sound, clock,
@@ -106,10 +108,12 @@ struct Rig {
     AlarmHandling::Hooks hooks;
     hooks.siteTitle = [] { return QStringLiteral("North Site"); };
     hooks.windowActive = [this] { return active; };
-    handling =
-        std::make_unique<AlarmHandling>(AlarmHandling::Parts{&alarms, list, &window, tabs, 1},
-                                        preferences, clock, QStringLiteral("DESK-7"), hooks);
-    handling->setNotifier(&notifier);
+    handling = std::make_unique<AlarmHandling>(intake, preferences, clock, QStringLiteral("DESK-7"),
+                                               hooks);
+    view = std::make_unique<AlarmHandlingView>(
+        *handling, AlarmHandlingView::Parts{&alarms, list, &window, tabs, 1},
+        AlarmHandlingView::Hooks{});
+    view->setNotifier(&notifier);
   }
   void watchdog(const QString &text) { alarms.AddLine(alarmline::AlarmLine(clock.now(), text)); }
 };
@@ -302,7 +306,7 @@ void TestDesktopNotices::alarmNotices() {
     } else if (step.front() == QLatin1Char('k')) {
       r.list->clearSelection();
       r.list->item(step.mid(1).toInt())->setSelected(true);
-      r.handling->acknowledgeSelected();
+      r.view->acknowledgeSelected();
     } else if (step == QLatin1String("K")) {
       r.handling->acknowledgeAll();
     } else if (step == QLatin1String("c")) {

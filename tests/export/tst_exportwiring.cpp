@@ -23,6 +23,7 @@
 
 #include "alarm_handling/AlarmHandling.h"
 #include "alarm_handling/AlarmHandlingChoices.h"
+#include "alarm_handling/AlarmHandlingView.h"
 #include "app/Settings.h"
 #include "export/AlarmListFilter.h"
 #include "export/ExportChoices.h"
@@ -367,7 +368,7 @@ void TestExportWiring::filterNarrowsClearAndAcknowledgeAll() {
   AlarmHandling &handling = w_->session().alarmHandling();
   QCOMPARE(handling.book().unacknowledged(), 3);
   ex().filterBox()->setText(u"span 2"_s);
-  handling.acknowledgeAllAction()->trigger();
+  w_->session().alarmHandlingView().acknowledgeAllAction()->trigger();
   QCOMPARE(handling.book().unacknowledged(), 1);
   // Clear with nothing selected: the hidden lines stay, the clear line is
   // added.
@@ -382,7 +383,7 @@ void TestExportWiring::filterNarrowsClearAndAcknowledgeAll() {
   QCOMPARE(handling.book().unacknowledged(), 1);
   // Export off: both act on every line again.
   exportOn(false);
-  handling.acknowledgeAllAction()->trigger();
+  w_->session().alarmHandlingView().acknowledgeAllAction()->trigger();
   QCOMPARE(handling.book().unacknowledged(), 0);
   w_->Command1->click();
   QCOMPARE(w_->AlarmsList->count(), 1);
