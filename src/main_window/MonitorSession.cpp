@@ -42,6 +42,7 @@
 #include "relay/RelayLink.h"
 #include "relay/TypedText.h"
 #include "summary/CallStats.h"
+#include "summary/SummaryCollector.h"
 #include "summary/SummaryWindows.h"
 #include "tools/ChatControl.h"
 #include "tools/DebugInfo.h"
@@ -490,8 +491,9 @@ void MonitorSession::StatsButtonClicked() {
 }
 
 void MonitorSession::wireSummaries() {
-  summaries_ = new SummaryWindows(
-      &w_, dialogs_, [this](const QByteArray &command) { link_->SendCommand(command); });
+  summaryCollector_ = std::make_unique<SummaryCollector>(
+      clock_, [this](const QByteArray &command) { link_->SendCommand(command); });
+  summaries_ = new SummaryWindows(&w_, dialogs_, *summaryCollector_);
   view_->setSummaries(summaries_);
   connect(w_.Summary24, &QAction::triggered, summaries_, &SummaryWindows::Summary24Clicked);
   connect(w_.FileSumm, &QAction::triggered, summaries_, &SummaryWindows::FileSummClicked);

@@ -49,6 +49,7 @@ class RelayLink;
 class ReplayWiring;
 class frmLogin;
 class RepaintPacer;
+class SummaryCollector;
 class SummaryWindows;
 struct Settings;
 
@@ -194,6 +195,7 @@ class MonitorSession final : public QObject {
   std::unique_ptr<ProcessControl> processControl_;
   std::unique_ptr<Watchdog> watchdog_;
   std::unique_ptr<AlarmHandling> alarmHandling_;
+  std::unique_ptr<SummaryCollector> summaryCollector_;
   SummaryWindows *summaries_ = nullptr;  // owned by the window
   std::unique_ptr<ReplayWiring> replay_;
   std::unique_ptr<ExportWiring> export_;
