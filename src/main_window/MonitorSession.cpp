@@ -44,6 +44,7 @@
 #include "summary/CallStats.h"
 #include "summary/SummaryCollector.h"
 #include "summary/SummaryWindows.h"
+#include "tools/BroadcastLog.h"
 #include "tools/ChatControl.h"
 #include "tools/DebugInfo.h"
 #include "tools/MessageLogControl.h"
@@ -266,12 +267,13 @@ void MonitorSession::wireOperatorTools() {
   auto playSound = [this](int hz, int ms) {
     if (PlaySound) PlaySound(hz, ms);
   };
-  chat_ = std::make_unique<ChatControl>(
-      &w_, w_.DisableChat, settings_, state_, dialogs_,
-      ChatControl::Hooks{send, playSound, [this](const QString &t) {
-                           return typed_text::problem(QStringLiteral("broadcast message"), t,
-                                                      !link_->udpMode());
-                         }});
+  broadcasts_ = std::make_unique<BroadcastLog>(
+      state_, BroadcastLog::Link{send, [this](const QString &t) {
+                                   return typed_text::problem(QStringLiteral("broadcast message"),
+                                                              t, !link_->udpMode());
+                                 }});
+  chat_ = std::make_unique<ChatControl>(&w_, w_.DisableChat, settings_, *broadcasts_, dialogs_,
+                                        playSound);
   view_->setChatControl(chat_.get());
   connect(w_.MegBst, &QAction::triggered, this, [this] { chat_->MegBstClicked(); });
   connect(w_.About, &QAction::triggered, this, &MonitorSession::AboutClicked);

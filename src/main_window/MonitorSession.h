@@ -39,6 +39,7 @@ class MainWindowView;
 class MessageLogControl;
 class MessageLogRecorder;
 class MetricsWiring;
+class BroadcastLog;
 class ChatControl;
 class LabelGestures;
 class Launcher;
@@ -88,6 +89,8 @@ class MonitorSession final : public QObject {
   // Recording and playback of the message log, and its menu items.
   MessageLogRecorder &messageLog() { return *messageLog_; }
   MessageLogControl &messageLogControl() { return *messageLogControl_; }
+  // Received broadcasts and the connected monitors, and their window.
+  BroadcastLog &broadcasts() { return *broadcasts_; }
   ChatControl &chat() { return *chat_; }
   HiddenSequence &hiddenSequence() { return hiddenSeq_; }
   frmAbout *aboutBox() const;
@@ -186,6 +189,7 @@ class MonitorSession final : public QObject {
   CallDetailWindows *callDetails_ = nullptr;
   std::unique_ptr<MessageLogRecorder> messageLog_;
   std::unique_ptr<MessageLogControl> messageLogControl_;
+  std::unique_ptr<BroadcastLog> broadcasts_;  // outlives the window side
   std::unique_ptr<ChatControl> chat_;
   LabelGestures *gestures_ = nullptr;
   HiddenSequence hiddenSeq_;
