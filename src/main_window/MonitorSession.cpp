@@ -44,7 +44,9 @@
 #include "relay/TypedText.h"
 #include "session/SessionView.h"
 #include "summary/CallStats.h"
+#include "summary/SummaryCollector.h"
 #include "summary/SummaryWindows.h"
+#include "tools/BroadcastLog.h"
 #include "tools/ChatControl.h"
 #include "tools/DebugInfo.h"
 #include "tools/MessageLogControl.h"
@@ -295,12 +297,13 @@ void MonitorSession::wireOperatorTools() {
   auto playSound = [this](int hz, int ms) {
     if (PlaySound) PlaySound(hz, ms);
   };
-  chat_ = std::make_unique<ChatControl>(
-      &w_, w_.DisableChat, settings_, state(), dialogs_,
-      ChatControl::Hooks{send, playSound, [this](const QString &t) {
-                           return typed_text::problem(QStringLiteral("broadcast message"), t,
-                                                      !link().udpMode());
-                         }});
+  broadcasts_ = std::make_unique<BroadcastLog>(
+      state(), BroadcastLog::Link{send, [this](const QString &t) {
+                                    return typed_text::problem(QStringLiteral("broadcast message"),
+                                                               t, !link().udpMode());
+                                  }});
+  chat_ = std::make_unique<ChatControl>(&w_, w_.DisableChat, settings_, *broadcasts_, dialogs_,
+                                        playSound);
   connect(w_.MegBst, &QAction::triggered, this, [this] { chat_->MegBstClicked(); });
   connect(w_.About, &QAction::triggered, this, &MonitorSession::AboutClicked);
   connect(w_.OpenManual, &QAction::triggered, this, &MonitorSession::OpenManualClicked);
@@ -453,8 +456,9 @@ void MonitorSession::StatsButtonClicked() {
 }
 
 void MonitorSession::wireSummaries() {
-  summaries_ = new SummaryWindows(
-      &w_, dialogs_, [this](const QByteArray &command) { link().SendCommand(command); });
+  summaryCollector_ = std::make_unique<SummaryCollector>(
+      clock(), [this](const QByteArray &command) { link().SendCommand(command); });
+  summaries_ = new SummaryWindows(&w_, dialogs_, *summaryCollector_);
   connect(w_.Summary24, &QAction::triggered, summaries_, &SummaryWindows::Summary24Clicked);
   connect(w_.FileSumm, &QAction::triggered, summaries_, &SummaryWindows::FileSummClicked);
 }

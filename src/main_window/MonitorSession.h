@@ -36,6 +36,7 @@ class MainWindowView;
 class MessageLogControl;
 class MessageLogRecorder;
 class MetricsWiring;
+class BroadcastLog;
 class ChatControl;
 class LabelGestures;
 class Launcher;
@@ -46,6 +47,7 @@ class RelayLink;
 class ReplayWiring;
 class frmLogin;
 class RepaintPacer;
+class SummaryCollector;
 class SummaryWindows;
 struct Settings;
 
@@ -85,6 +87,8 @@ class MonitorSession final : public QObject {
   // Recording and playback of the message log, and its menu items.
   MessageLogRecorder &messageLog() { return *messageLog_; }
   MessageLogControl &messageLogControl() { return *messageLogControl_; }
+  // Received broadcasts and the connected monitors, and their window.
+  BroadcastLog &broadcasts() { return *broadcasts_; }
   ChatControl &chat() { return *chat_; }
   HiddenSequence &hiddenSequence() { return hiddenSeq_; }
   frmAbout *aboutBox() const;
@@ -176,6 +180,7 @@ class MonitorSession final : public QObject {
   CallDetailWindows *callDetails_ = nullptr;
   std::unique_ptr<MessageLogRecorder> messageLog_;
   std::unique_ptr<MessageLogControl> messageLogControl_;
+  std::unique_ptr<BroadcastLog> broadcasts_;  // outlives the window side
   std::unique_ptr<ChatControl> chat_;
   LabelGestures *gestures_ = nullptr;
   HiddenSequence hiddenSeq_;
@@ -184,7 +189,8 @@ class MonitorSession final : public QObject {
   std::unique_ptr<AlarmSubsystem> alarms_;
   std::unique_ptr<AlarmHandling> alarmHandling_;
   std::unique_ptr<AlarmHandlingView> alarmHandlingView_;  // goes before what it shows
-  SummaryWindows *summaries_ = nullptr;                   // owned by the window
+  std::unique_ptr<SummaryCollector> summaryCollector_;
+  SummaryWindows *summaries_ = nullptr;  // owned by the window
   std::unique_ptr<ReplayWiring> replay_;
   std::unique_ptr<ExportWiring> export_;
   std::unique_ptr<OperatorAidsWiring> aids_;  // goes before the subsystems it wires

@@ -10,7 +10,6 @@
 #include "platform/Caption.h"
 #include "platform/Dialogs.h"
 #include "platform/Twips.h"
-#include "platform/WholeFile.h"
 #include "summary/GraphFile.h"
 #include "summary/SummaryGraph.h"
 
@@ -57,9 +56,25 @@ void LineSample::paintEvent(QPaintEvent *) {
 }
 
 ActivitySummary::ActivitySummary(QWidget *mainWindow, Dialogs &dialogs)
-    : QMainWindow(mainWindow, Qt::Window), mainWindow_(mainWindow), dialogs_(dialogs) {
+    : ActivitySummary(mainWindow, dialogs, nullptr) {}
+
+ActivitySummary::ActivitySummary(QWidget *mainWindow, Dialogs &dialogs, SummarySlot &slot)
+    : ActivitySummary(mainWindow, dialogs, &slot) {}
+
+ActivitySummary::ActivitySummary(QWidget *mainWindow, Dialogs &dialogs, SummarySlot *slot)
+    : QMainWindow(mainWindow, Qt::Window),
+      data(slot ? slot->data : (slot = new SummarySlot(this))->data),
+      CompareCount(slot->CompareCount),
+      slot_(*slot),
+      mainWindow_(mainWindow),
+      dialogs_(dialogs) {
   setObjectName(QStringLiteral("ActivitySummary"));
-  SetCaption(QStringLiteral("Activity Summary"));
+  setWindowTitle(literalCaption(slot_.caption()));
+  connect(&slot_, &SummarySlot::captionChanged, this,
+          [this](const QString &caption) { setWindowTitle(literalCaption(caption)); });
+  connect(&slot_, &SummarySlot::complete, this, &ActivitySummary::ShowAndDraw);
+  connect(&slot_, &SummarySlot::notice, this,
+          [this](SummarySlot::Notice, const QString &text) { dialogs_.message(text); });
   client_ = new QWidget(this);
   setCentralWidget(client_);
 
@@ -106,19 +121,14 @@ ActivitySummary::ActivitySummary(QWidget *mainWindow, Dialogs &dialogs)
   resize(Twips::toPx(QSize(kDesignWidth - 120, kDesignHeight - 420)));
 }
 
-void ActivitySummary::SetCaption(const QString &caption) {
-  caption_ = caption;
-  setWindowTitle(literalCaption(caption));
-}
+void ActivitySummary::SetCaption(const QString &caption) { slot_.setCaption(caption); }
 
 // --- Data ---------------------------------------------------------------------
 
-void ActivitySummary::PrepData(QByteArrayView StrData) {
-  if (data.PrepData(StrData)) ShowAndDraw();
-}
+void ActivitySummary::PrepData(QByteArrayView StrData) { slot_.PrepData(StrData); }
 
 bool ActivitySummary::SetValues(int Index, const SummaryData::RowValues &Values) {
-  return data.SetValues(Index, Values);
+  return slot_.SetValues(Index, Values);
 }
 
 void ActivitySummary::DoGraph(int Index) {
@@ -201,53 +211,32 @@ std::optional<QString> ActivitySummary::askOpenPath() {
 }
 
 void ActivitySummary::SaveGraphClicked() {
-  const std::optional<QString> chosen =
-      dialogs_.saveFile(QStringLiteral("Save As"), kGraphFilter, graphfile::SavePreset(caption_));
+  const std::optional<QString> chosen = dialogs_.saveFile(QStringLiteral("Save As"), kGraphFilter,
+                                                          graphfile::SavePreset(slot_.caption()));
   if (!chosen) return;
   const QString path = graphfile::WithDefaultExtension(*chosen);
   if (!graphfile::PathAccepted(path)) return;
-  // Written aside and put in place at the end, so that a failed save leaves
-  // an existing file as it was.
-  if (const auto why = writeWholeFile(path, graphfile::Write(data.values))) {
-    dialogs_.message(QStringLiteral("The graph could not be saved to ") + path +
-                     QStringLiteral(": ") + *why);
-  }
+  slot_.save(path);
 }
 
 void ActivitySummary::OpenInThisWinClicked() {
   const std::optional<QString> path = askOpenPath();
   if (!path) return;
   SaveGraph->setEnabled(false);
-  // The whole file is read before anything changes: a file that cannot be
-  // read leaves the window's data as it was.
-  const auto groups = graphfile::ReadFile(*path);
-  if (!groups) {
-    dialogs_.message(QStringLiteral("Error opening File"));
-    return;
-  }
-  SetCaption(QStringLiteral("Activity Summary for ") + *path);
-  for (int r = 0; r < SummaryData::kRows; ++r) data.SetValues(r, (*groups)[size_t(r)].values);
-  ShowAndDraw();
+  if (slot_.openFile(*path)) ShowAndDraw();
 }
 
 void ActivitySummary::OpenCompareClicked() {
   const std::optional<QString> path = askOpenPath();
   if (!path) return;
   SaveGraph->setEnabled(false);
-  const auto groups = graphfile::ReadFile(*path);
-  if (!groups) {
-    dialogs_.message(QStringLiteral("Error opening File"));
-    return;
-  }
-  for (int r = 0; r < SummaryData::kRows; ++r) data.SetValues(r, (*groups)[size_t(r)].values);
+  if (!slot_.readComparison(*path)) return;
   show();
   raise();
 
-  const int c = CompareCount;
-  if (c >= kCompareRows) {
-    dialogs_.message(QStringLiteral("Error opening File"));
-    return;
-  }
+  const std::optional<int> row = slot_.takeComparisonRow();
+  if (!row) return;
+  const int c = *row;
   QLabel *legend = Legend[size_t(c)];
   legend->setText(*path);
   legend->adjustSize();
@@ -258,7 +247,6 @@ void ActivitySummary::OpenCompareClicked() {
   for (int g = 0; g < SummaryData::kSeries; ++g)
     Graph[size_t(g)]->DrawComparison(data.values[size_t(g)], data.NowRow, GraphColors[size_t(g)],
                                      c);
-  ++CompareCount;
 }
 
 void ActivitySummary::OpenNewWinClicked() {

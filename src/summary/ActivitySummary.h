@@ -4,8 +4,11 @@
 // saves the data as a graph file, opens one into this window, overlays one
 // for comparison, or opens one in the next summary window.
 //
-// The window is created hidden and kept for the run. Closing it hides it and
-// clears its pictures; its data and counters stay.
+// The window draws one summary slot: the slot holds the data, the caption
+// and the comparison counter, the window turns its menu items into calls on
+// the slot and shows the slot's notices as message boxes. It is created
+// hidden and kept for the run. Closing it hides it and clears its pictures;
+// its data and counters stay.
 
 #include <QMainWindow>
 #include <QPointer>
@@ -13,6 +16,7 @@
 
 #include "platform/Colour.h"
 #include "summary/SummaryData.h"
+#include "summary/SummarySlot.h"
 
 class Dialogs;
 class QAction;
@@ -36,18 +40,22 @@ class LineSample final : public QWidget {
 class ActivitySummary final : public QMainWindow {
   Q_OBJECT
  public:
-  static constexpr int kDesignWidth = 10845;   // twips
-  static constexpr int kDesignHeight = 8355;   // twips
+  static constexpr int kDesignWidth = 10845;  // twips
+  static constexpr int kDesignHeight = 8355;  // twips
   static constexpr int kGraphLeft = 45;
   static constexpr int kGraphWidth = 10680;
-  static constexpr int kCompareRows = 5;
+  static constexpr int kCompareRows = SummarySlot::kCompareRows;
 
   // mainWindow: the window this one is placed against. Dialogs answers the
-  // file dialogs and messages.
+  // file dialogs and messages. slot: what the window draws, which outlives
+  // it; without one the window has a slot of its own.
   ActivitySummary(QWidget *mainWindow, Dialogs &dialogs);
+  ActivitySummary(QWidget *mainWindow, Dialogs &dialogs, SummarySlot &slot);
 
-  SummaryData data;
-  qint16 CompareCount = 0;
+  SummarySlot &slot() { return slot_; }
+  // The slot's.
+  SummaryData &data;
+  qint16 &CompareCount;
   std::array<Colour, SummaryData::kSeries> GraphColors{};
 
   std::array<SummaryGraph *, SummaryData::kSeries> Graph{};
@@ -59,11 +67,12 @@ class ActivitySummary final : public QMainWindow {
   QAction *OpenInThisWin = nullptr;
   QAction *OpenNewWin = nullptr;
 
-  // Sets the caption; text from outside stays literal.
+  // Sets the slot's caption; text from outside stays literal in the title.
   void SetCaption(const QString &caption);
-  QString Caption() const { return caption_; }
+  QString Caption() const { return slot_.caption(); }
 
-  // One "g" payload; on the 48th row the window is shown and drawn.
+  // One "g" payload into the slot; on the 48th row the window is shown and
+  // drawn.
   void PrepData(QByteArrayView StrData);
   // Copies five values into row Index (0..47); false outside.
   bool SetValues(int Index, const SummaryData::RowValues &Values);
@@ -98,9 +107,11 @@ class ActivitySummary final : public QMainWindow {
   std::optional<QString> askOpenPath();
   void placeAtMainWindow();
 
+  ActivitySummary(QWidget *mainWindow, Dialogs &dialogs, SummarySlot *slot);
+
+  SummarySlot &slot_;
   QPointer<QWidget> mainWindow_;
   Dialogs &dialogs_;
   QWidget *client_ = nullptr;
-  QString caption_;
   bool relayoutOnShow_ = false;
 };

@@ -5,7 +5,6 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <algorithm>
 
 #include "platform/Twips.h"
 
@@ -45,11 +44,7 @@ SummaryRequest::SummaryRequest(QWidget *mainWindow, QString &peer)
   connect(CancelButton, &QPushButton::clicked, this, &SummaryRequest::reject);
 }
 
-void SummaryRequest::SetPeers(const QStringList &entries) {
-  QStringList sorted = entries;
-  std::stable_sort(sorted.begin(), sorted.end(), [](const QString &a, const QString &b) {
-    return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-  });
+void SummaryRequest::SetPeers(const QStringList &sorted) {
   const QString text = DetectedPeers->currentText();
   const QSignalBlocker block(DetectedPeers);
   DetectedPeers->clear();

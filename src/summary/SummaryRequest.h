@@ -18,9 +18,9 @@ class SummaryRequest final : public QDialog {
   // dialog is placed against.
   SummaryRequest(QWidget *mainWindow, QString &peer);
 
-  // A "p" list replaces the whole list, sorted; the text typed or chosen
-  // stays as it is.
-  void SetPeers(const QStringList &entries);
+  // The collector's sorted peers replace the whole list; the text typed or
+  // chosen stays as it is.
+  void SetPeers(const QStringList &sorted);
 
   QComboBox *DetectedPeers = nullptr;
   QPushButton *OK_Button = nullptr;

@@ -1,88 +1,55 @@
 #include "summary/SummaryWindows.h"
 
-#include <QDateTime>
-#include <vector>
-
 #include "platform/Dialogs.h"
-#include "platform/VbText.h"
-#include "relay/Commands.h"
 #include "summary/ActivitySummary.h"
-#include "summary/GraphFile.h"
-#include "summary/PeerList.h"
 #include "summary/SummaryRequest.h"
 
-SummaryWindows::SummaryWindows(QWidget *mainWindow, Dialogs &dialogs,
-                               std::function<void(const QByteArray &)> send)
+SummaryWindows::SummaryWindows(QWidget *mainWindow, Dialogs &dialogs, SummaryCollector &collector)
     : QObject(mainWindow),
+      SummaryWinIdx(collector.SummaryWinIdx),
+      ActivitySummaryPeer(collector.ActivitySummaryPeer),
       runRequest([](SummaryRequest &dialog) { dialog.exec(); }),
       mainWindow_(mainWindow),
       dialogs_(dialogs),
-      send_(std::move(send)),
-      request_(new SummaryRequest(mainWindow, ActivitySummaryPeer)) {}
+      collector_(collector),
+      request_(new SummaryRequest(mainWindow, collector.ActivitySummaryPeer)) {
+  connect(&collector_, &SummaryCollector::slotTaken, this, [this](int slot) { window(slot); });
+  connect(&collector_, &SummaryCollector::peersChanged, request_, &SummaryRequest::SetPeers);
+  connect(&collector_, &SummaryCollector::notice, this,
+          [this](SummaryCollector::Notice, const QString &text) { dialogs_.message(text); });
+}
 
 SummaryWindows::~SummaryWindows() = default;
 
 ActivitySummary &SummaryWindows::window(int slot) {
   QPointer<ActivitySummary> &w = SummaryWins[size_t(slot)];
   if (!w) {
-    w = new ActivitySummary(mainWindow_, dialogs_);
+    w = new ActivitySummary(mainWindow_, dialogs_, collector_.slot(slot));
     connect(w, &ActivitySummary::openInNewWindow, this, &SummaryWindows::NewGraphFromFile);
     emit windowMade(w);
   }
   return *w;
 }
 
-void SummaryWindows::nextSlot() { SummaryWinIdx = qint16((SummaryWinIdx + 1) % kSlots); }
-
 void SummaryWindows::Summary24Clicked() {
-  // 1. The dialog, modal, until it is hidden.
+  // The dialog, modal, until it is hidden; then the request, unless it was
+  // cancelled or nothing was chosen.
   if (runRequest) runRequest(*request_);
-  // 2. Cancelled, or nothing chosen.
-  if (ActivitySummaryPeer.isEmpty()) return;
-  // 3., 4. The next slot's window, captioned.
-  nextSlot();
-  window(SummaryWinIdx)
-      .SetCaption(QStringLiteral("Activity Summary for Peer ") + ActivitySummaryPeer +
-                  QStringLiteral(" on ") +
-                  QDateTime::currentDateTime().toString(QStringLiteral("MM-dd-yyyy")));
-  // 5. The request.
-  if (send_) send_(commands::summary(ActivitySummaryPeer));
+  collector_.request();
 }
 
 void SummaryWindows::summaryRow(const QByteArray &payload) {
-  window(SummaryWinIdx).PrepData(payload);
+  window(SummaryWinIdx);
+  collector_.row(payload);
 }
 
-void SummaryWindows::peerList(const QByteArray &payload) {
-  request_->SetPeers(PeerListEntries(payload));
-}
+void SummaryWindows::peerList(const QByteArray &payload) { collector_.peerList(payload); }
 
 void SummaryWindows::NewGraphFromFile(const QString &FileName) {
-  // The whole file is read before anything changes: a file that cannot be
-  // opened or read, or that names a row outside 0..47, moves no slot and
-  // changes no window.
-  const auto groups = graphfile::ReadFile(FileName);
-  bool rowsValid = groups.has_value();
-  std::vector<int> rows;
-  if (groups) {
-    for (const graphfile::Group &g : *groups) {
-      const auto row = vb::toInt16(g.row);
-      rowsValid = rowsValid && row && *row >= 0 && *row < SummaryData::kRows;
-      rows.push_back(row.value_or(0));
-    }
-  }
-  if (!rowsValid) {
-    dialogs_.message(QStringLiteral("Error opening file"));
-    return;
-  }
-  nextSlot();
-  ActivitySummary &w = window(SummaryWinIdx);
-  w.SetCaption(w.Caption() + QLatin1Char(' ') + FileName);
-  for (size_t i = 0; i < groups->size(); ++i) w.SetValues(rows[i], (*groups)[i].values);
-  w.ShowAndDraw();
+  if (collector_.openInNextSlot(FileName)) window(SummaryWinIdx).ShowAndDraw();
 }
 
 void SummaryWindows::FileSummClicked() {
-  nextSlot();
+  collector_.nextSlot();
   window(SummaryWinIdx).OpenInThisWinClicked();
 }

@@ -1,15 +1,18 @@
 #pragma once
-// The main window's activity summaries: the five window slots SummaryWins
-// with the current slot SummaryWinIdx, the peer of a live summary
-// ActivitySummaryPeer and its request dialog. It requests live summaries,
-// takes the relay's "g" rows and "p" lists, and opens graph files in the
-// next slot's window.
+// The main window's activity summaries: the windows SummaryWins over the
+// relay's five summary slots and the request dialog. The collector holds
+// what they show (the current slot SummaryWinIdx, the peer of a live summary
+// ActivitySummaryPeer, the rows and the peers); this side runs the dialog,
+// makes a slot's window when the slot is first used and shows the
+// collector's notices as message boxes.
 
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <array>
 #include <functional>
+
+#include "summary/SummaryCollector.h"
 
 class ActivitySummary;
 class Dialogs;
@@ -19,16 +22,17 @@ class QWidget;
 class SummaryWindows final : public QObject {
   Q_OBJECT
  public:
-  static constexpr int kSlots = 5;
+  static constexpr int kSlots = SummaryCollector::kSlots;
 
-  // send: the relay link's SendCommand.
-  SummaryWindows(QWidget *mainWindow, Dialogs &dialogs,
-                 std::function<void(const QByteArray &)> send);
+  SummaryWindows(QWidget *mainWindow, Dialogs &dialogs, SummaryCollector &collector);
   ~SummaryWindows() override;
 
   std::array<QPointer<ActivitySummary>, kSlots> SummaryWins;
-  qint16 SummaryWinIdx = 0;
-  QString ActivitySummaryPeer;
+  // The collector's.
+  qint16 &SummaryWinIdx;
+  QString &ActivitySummaryPeer;
+
+  SummaryCollector &collector() { return collector_; }
 
   SummaryRequest &request() { return *request_; }
   // Runs the request dialog modally until it is hidden; tests replace it.
@@ -41,7 +45,8 @@ class SummaryWindows final : public QObject {
   // Loads a graph file into the next slot's window and shows it.
   void NewGraphFromFile(const QString &FileName);
 
-  // Relay messages.
+  // Relay messages, handed to the collector; a row makes the current slot's
+  // window (hidden) when it has none.
   void summaryRow(const QByteArray &payload);  // "g"
   void peerList(const QByteArray &payload);    // "p"
 
@@ -52,10 +57,9 @@ class SummaryWindows final : public QObject {
  private:
   // The window in a slot, created hidden when the slot is empty.
   ActivitySummary &window(int slot);
-  void nextSlot();
 
   QWidget *mainWindow_;
   Dialogs &dialogs_;
-  std::function<void(const QByteArray &)> send_;
+  SummaryCollector &collector_;
   SummaryRequest *request_;
 };

@@ -10,6 +10,7 @@
 
 #include "platform/Caption.h"
 #include "platform/Twips.h"
+#include "tools/BroadcastLog.h"
 
 namespace {
 
@@ -48,13 +49,8 @@ QLabel *label(QWidget *parent, const char *name, const QString &text) {
 
 }  // namespace
 
-Chat::Chat(QWidget *mainWindow, const QString &windowTitle,
-           std::function<void(const QByteArray &)> send,
-           std::function<QString(const QString &)> check)
-    : QWidget(mainWindow, Qt::Window),
-      mainWindow_(mainWindow),
-      send_(std::move(send)),
-      check_(std::move(check)) {
+Chat::Chat(QWidget *mainWindow, const QString &windowTitle, BroadcastLog &log)
+    : QWidget(mainWindow, Qt::Window), mainWindow_(mainWindow), log_(log) {
   setObjectName(QStringLiteral("Chat"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(literalCaption(QStringLiteral("Chat ") + windowTitle));
@@ -74,7 +70,7 @@ Chat::Chat(QWidget *mainWindow, const QString &windowTitle,
   ClearButton = new QPushButton(QStringLiteral("Clear"), this);
   ClearButton->setObjectName(QStringLiteral("ClearButton"));
   ClearButton->setGeometry(Twips::toPx(QRect(4200, 3150, 1215, 375)));
-  connect(ClearButton, &QPushButton::clicked, Received, &QPlainTextEdit::clear);
+  connect(ClearButton, &QPushButton::clicked, &log_, &BroadcastLog::clearReceived);
 
   ToSend->installEventFilter(this);
   Received->installEventFilter(this);
@@ -94,7 +90,14 @@ Chat::Chat(QWidget *mainWindow, const QString &windowTitle,
   kept_[kLabel2Top] = k16(Twips::fromPx(Label2->y()));
   sized_ = true;
 
-  if (send_) send_(QByteArrayLiteral("!"));
+  // What the log holds, oldest first so that the newest ends on top.
+  for (auto it = log_.received().crbegin(); it != log_.received().crend(); ++it) addReceived(*it);
+  MonConnected->setPlainText(log_.monitors());
+  connect(&log_, &BroadcastLog::added, this, &Chat::addReceived);
+  connect(&log_, &BroadcastLog::receivedCleared, Received, &QPlainTextEdit::clear);
+  connect(&log_, &BroadcastLog::monitorsChanged, MonConnected, &QPlainTextEdit::setPlainText);
+
+  log_.askMonitors();
 }
 
 void Chat::addReceived(const QString &text) {
@@ -103,12 +106,9 @@ void Chat::addReceived(const QString &text) {
   top.insertText(text + QLatin1Char('\n'));
 }
 
-void Chat::setMonitors(const QString &list) { MonConnected->setPlainText(list); }
-
 bool Chat::event(QEvent *e) {
   if (e->type() == QEvent::WindowActivate) {
-    if (mainWindow_)
-      move(mainWindow_->pos() + Twips::toPx(QPoint(kRightOfMain, kBelowMain)));
+    if (mainWindow_) move(mainWindow_->pos() + Twips::toPx(QPoint(kRightOfMain, kBelowMain)));
     ToSend->setFocus();
   }
   return QWidget::event(e);
@@ -130,18 +130,9 @@ bool Chat::eventFilter(QObject *watched, QEvent *e) {
 }
 
 void Chat::sendTyped() {
-  const QString text = ToSend->toPlainText();
-  // A text the link cannot carry as typed stays in the box and the
-  // operator is told why.
-  if (check_) {
-    const QString why = check_(text);
-    if (!why.isEmpty()) {
-      emit notSent(why);
-      return;
-    }
-  }
-  if (send_) send_(QByteArrayLiteral("@") + text.toLatin1());
-  ToSend->clear();
+  // A text the link cannot carry as typed stays in the box; the log tells
+  // the operator why.
+  if (log_.broadcast(ToSend->toPlainText())) ToSend->clear();
 }
 
 void Chat::copySelection() {

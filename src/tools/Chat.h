@@ -1,16 +1,16 @@
 #pragma once
-// Chat: the "Message Broadcast" window. Broadcast texts received from the
-// relay go on top of `Received`; Enter in `ToSend` broadcasts the typed text
-// ("@" + text); `MonConnected` shows the relay's list of connected monitors.
-// The window is created when first needed and discarded when the operator
-// closes it (its texts with it).
+// Chat: the "Message Broadcast" window over the relay's broadcast log.
+// `Received` shows the received texts, newest on top; Enter in `ToSend`
+// broadcasts the typed text; `MonConnected` shows the relay's list of
+// connected monitors. The window is created when first needed and discarded
+// when the operator closes it (the log forgets its texts then).
 
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
 #include <array>
-#include <functional>
 
+class BroadcastLog;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -19,17 +19,9 @@ class Chat final : public QWidget {
   Q_OBJECT
 
  public:
-  // `mainWindow` places the window and owns it; `send` sends a command to the
-  // relay ("!" on creation, "@" + text on Enter); `check` tells why a typed
-  // text cannot go to the relay (empty when it can).
-  Chat(QWidget *mainWindow, const QString &windowTitle,
-       std::function<void(const QByteArray &)> send,
-       std::function<QString(const QString &)> check);
-
-  // A broadcast text: put on top of Received, followed by a line end.
-  void addReceived(const QString &text);
-  // The connected monitors' list replaces MonConnected.
-  void setMonitors(const QString &list);
+  // `mainWindow` places the window and owns it; `log` holds what it shows
+  // and is asked for the monitors' list on creation.
+  Chat(QWidget *mainWindow, const QString &windowTitle, BroadcastLog &log);
 
   QLabel *Label1 = nullptr;  // "Messages Received"
   QPlainTextEdit *Received = nullptr;
@@ -46,10 +38,6 @@ class Chat final : public QWidget {
   static constexpr int kBelowMain = 1000;
   static constexpr int kRightOfMain = 1500;
 
- signals:
-  // A typed text could not go to the relay; the operator is told.
-  void notSent(const QString &why);
-
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
   bool event(QEvent *event) override;
@@ -58,10 +46,11 @@ class Chat final : public QWidget {
  private:
   void sendTyped();
   void copySelection();
+  // A received text on top of Received, followed by a line end.
+  void addReceived(const QString &text);
 
   QPointer<QWidget> mainWindow_;
-  std::function<void(const QByteArray &)> send_;
-  std::function<QString(const QString &)> check_;
+  BroadcastLog &log_;
   // Sizes and places the resize rule works from, in twips, kept as 16-bit
   // numbers: window width and height, Received width and height, ToSend top
   // and width, MonConnected height and left, ClearButton left, Label3 left,

@@ -2,40 +2,46 @@
 
 #include <QAction>
 
-#include "app/RunState.h"
 #include "app/Settings.h"
 #include "platform/Dialogs.h"
+#include "tools/BroadcastLog.h"
 
 ChatControl::ChatControl(QWidget *mainWindow, QAction *DisableChat, const Settings &settings,
-                         const RunState &state, Dialogs &dialogs, Hooks hooks, QObject *parent)
+                         BroadcastLog &log, Dialogs &dialogs,
+                         std::function<void(int hz, int ms)> playSound, QObject *parent)
     : QObject(parent),
       mainWindow_(mainWindow),
       DisableChat_(DisableChat),
       settings_(settings),
-      state_(state),
+      log_(log),
       dialogs_(dialogs),
-      hooks_(std::move(hooks)) {}
+      playSound_(std::move(playSound)) {
+  connect(&log_, &BroadcastLog::notice, this,
+          [this](BroadcastLog::Notice, const QString &text) { dialogs_.message(text); });
+}
 
 Chat &ChatControl::chat() {
   if (!chat_) {
-    chat_ = new Chat(mainWindow_, settings_.WindowTitle, hooks_.send, hooks_.check);
-    connect(chat_, &Chat::notSent, this, [this](const QString &why) { dialogs_.message(why); });
+    chat_ = new Chat(mainWindow_, settings_.WindowTitle, log_);
+    // Closing the window discards it and what it showed.
+    connect(chat_, &QObject::destroyed, this, [this] { log_.forget(); });
   }
   return *chat_;
 }
 
 void ChatControl::broadcastReceived(const QString &text) {
-  if (hooks_.playSound) {
-    for (const int hz : {440, 622, 880}) hooks_.playSound(hz, 50);
+  if (playSound_) {
+    for (const int hz : {440, 622, 880}) playSound_(hz, 50);
   }
   Chat &window = chat();
-  window.addReceived(text);
+  log_.add(text);
   if (!DisableChat_->isChecked()) window.show();
 }
 
 void ChatControl::monitorsReceived(const QString &list) {
-  if (!state_.ChatAllowed) return;
-  chat().setMonitors(list);
+  if (!log_.monitorsAllowed()) return;
+  chat();
+  log_.setMonitors(list);
 }
 
 void ChatControl::MegBstClicked() {

@@ -1,8 +1,10 @@
 #pragma once
-// The broadcast messages between monitors: received "@" texts and "!" lists,
-// the View menu's "&Message Broadcast Window" (`MegBst`) and the Options
-// menu's "&Disable chat" (`DisableChat`). Owns the Chat window while it
-// exists; the window is made when first needed.
+// The window's side of the broadcast messages between monitors: received
+// "@" texts (with their chime) and "!" lists go into the relay's broadcast
+// log and bring up its window, the View menu's "&Message Broadcast Window"
+// (`MegBst`) shows it, the Options menu's "&Disable chat" (`DisableChat`)
+// keeps it hidden, and the log's notices are shown as message boxes. Owns the
+// Chat window while it exists; the window is made when first needed.
 
 #include <QObject>
 #include <QPointer>
@@ -10,24 +12,19 @@
 
 #include "tools/Chat.h"
 
+class BroadcastLog;
 class Dialogs;
 class QAction;
-struct RunState;
 struct Settings;
 
 class ChatControl final : public QObject {
   Q_OBJECT
 
  public:
-  struct Hooks {
-    std::function<void(const QByteArray &)> send;  // SendCommand
-    std::function<void(int hz, int ms)> playSound;  // PlaySound (honours Allow Sounds)
-    // Why a typed text cannot go to the relay; empty when it can.
-    std::function<QString(const QString &)> check;
-  };
-
+  // playSound: PlaySound (honours Allow Sounds).
   ChatControl(QWidget *mainWindow, QAction *DisableChat, const Settings &settings,
-              const RunState &state, Dialogs &dialogs, Hooks hooks, QObject *parent = nullptr);
+              BroadcastLog &log, Dialogs &dialogs, std::function<void(int hz, int ms)> playSound,
+              QObject *parent = nullptr);
 
   // "@" + text from the relay.
   void broadcastReceived(const QString &text);
@@ -45,8 +42,8 @@ class ChatControl final : public QObject {
   QWidget *mainWindow_;
   QAction *DisableChat_;
   const Settings &settings_;
-  const RunState &state_;
+  BroadcastLog &log_;
   Dialogs &dialogs_;
-  Hooks hooks_;
+  std::function<void(int hz, int ms)> playSound_;
   QPointer<Chat> chat_;
 };

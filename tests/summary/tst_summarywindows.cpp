@@ -9,10 +9,13 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
+#include "platform/Clock.h"
 #include "platform/ScriptedDialogs.h"
 #include "summary/ActivitySummary.h"
 #include "summary/GraphFile.h"
+#include "summary/SummaryCollector.h"
 #include "summary/SummaryGraph.h"
 #include "summary/SummaryRequest.h"
 #include "summary/SummaryWindows.h"
@@ -28,8 +31,7 @@ QByteArray fileWithRows(int firstRow) {
   QByteArray text;
   for (int r = 0; r < 48; ++r) {
     const int number = r == 0 ? firstRow : r == firstRow ? 0 : r;
-    text += QByteArray::number(number) + " 1 2 3 4 " + QByteArray::number(r == 0 ? 99 : r) +
-            "\r\n";
+    text += QByteArray::number(number) + " 1 2 3 4 " + QByteArray::number(r == 0 ? 99 : r) + "\r\n";
   }
   return text;
 }
@@ -53,6 +55,8 @@ class TestSummaryWindows : public QObject {
 
   QWidget *main_ = nullptr;
   ScriptedDialogs dialogs_;
+  ManualClock clock_;
+  std::unique_ptr<SummaryCollector> collector_;
   SummaryWindows *s_ = nullptr;
   QByteArrayList sent_;
 };
@@ -60,12 +64,15 @@ class TestSummaryWindows : public QObject {
 void TestSummaryWindows::init() {
   main_ = new QWidget;
   sent_.clear();
-  s_ = new SummaryWindows(main_, dialogs_, [this](const QByteArray &c) { sent_ << c; });
+  collector_ =
+      std::make_unique<SummaryCollector>(clock_, [this](const QByteArray &c) { sent_ << c; });
+  s_ = new SummaryWindows(main_, dialogs_, *collector_);
 }
 
 void TestSummaryWindows::cleanup() {
   delete main_;
   main_ = nullptr;
+  collector_.reset();
 }
 
 void TestSummaryWindows::answer(std::optional<QString> typed, bool ok) {

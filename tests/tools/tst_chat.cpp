@@ -14,6 +14,7 @@
 #include "platform/ScriptedDialogs.h"
 #include "platform/Twips.h"
 #include "relay/TypedText.h"
+#include "tools/BroadcastLog.h"
 #include "tools/Chat.h"
 #include "tools/ChatControl.h"
 
@@ -27,16 +28,18 @@ struct Fixture {
   ScriptedDialogs dialogs;
   QList<QByteArray> sent;
   QList<QPair<int, int>> tones;
+  BroadcastLog log;
   ChatControl control;
 
   Fixture()
-      : control(&main, &DisableChat, (settings.WindowTitle = QStringLiteral("North"), settings),
-                state, dialogs,
-                {[this](const QByteArray &c) { sent << c; },
-                 [this](int hz, int ms) { tones.append({hz, ms}); },
-                 [](const QString &t) {
-                   return typed_text::problem(QStringLiteral("broadcast message"), t, true);
-                 }}) {
+      : log(state, {[this](const QByteArray &c) { sent << c; },
+                    [](const QString &t) {
+                      return typed_text::problem(QStringLiteral("broadcast message"), t, true);
+                    }}),
+        control(&main, &DisableChat, (settings.WindowTitle = QStringLiteral("North"), settings),
+                log, dialogs, [this](int hz, int ms) {
+                  tones.append({hz, ms});
+                }) {
     DisableChat.setCheckable(true);
   }
 };
@@ -66,8 +69,7 @@ void TestChat::broadcastsNewestFirst() {
   Chat *chat = f.control.window();
   QVERIFY(chat);
   QCOMPARE(chat->windowTitle(), QStringLiteral("Chat North"));
-  QCOMPARE(chat->Received->toPlainText(),
-           QStringLiteral("DESK-2: <b>second</b>\nDESK-1: first\n"));
+  QCOMPARE(chat->Received->toPlainText(), QStringLiteral("DESK-2: <b>second</b>\nDESK-1: first\n"));
   QVERIFY(chat->isVisible());
   QCOMPARE(f.tones, kChime + kChime);
   QCOMPARE(f.sent, QList<QByteArray>{"!"});  // once, when the window was made
@@ -111,7 +113,8 @@ void TestChat::enterSendsTheTypedText_data() {
   QTest::newRow("empty box") << QString() << QByteArray("@") << QString();
   QTest::newRow("text") << QStringLiteral("going down, 5 min") << QByteArray("@going down, 5 min")
                         << QString();
-  QTest::newRow("text with a bar") << QStringLiteral("a|b") << QByteArray() << QStringLiteral("a|b");
+  QTest::newRow("text with a bar")
+      << QStringLiteral("a|b") << QByteArray() << QStringLiteral("a|b");
 }
 
 void TestChat::enterSendsTheTypedText() {
