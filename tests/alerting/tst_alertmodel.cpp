@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTimeZone>
 #include <algorithm>
+#include <optional>
 
 #include "alerting/AlertModel.h"
 #include "platform/Clock.h"
@@ -19,10 +20,11 @@ namespace {
 
 const AlertIdentity kIdentity{QStringLiteral("North"), QStringLiteral("10.0.0.7:5001")};
 
-const Alert *named(const QList<Alert> &alerts, const QString &alertname) {
+// A copy: the list handed over is often a temporary.
+std::optional<Alert> named(const QList<Alert> &alerts, const QString &alertname) {
   for (const Alert &a : alerts)
-    if (a.labels.value(QStringLiteral("alertname")) == alertname) return &a;
-  return nullptr;
+    if (a.labels.value(QStringLiteral("alertname")) == alertname) return a;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -107,7 +109,7 @@ void TestAlertModel::outageFiresUntilItsReturn() {
   // Re-sent long past its first end: the end keeps moving on, the start stays.
   for (int n = 1; n <= 10; ++n) {
     clock.advance(30'000);
-    const Alert *a = named(model.resend(), alertname);
+    const std::optional<Alert> a = named(model.resend(), alertname);
     QVERIFY2(a, qPrintable(QStringLiteral("re-send %1").arg(n)));
     QCOMPARE(a->startsAt, t0);
     QCOMPARE(a->endsAt, clock.now().addSecs(90));
@@ -177,7 +179,7 @@ void TestAlertModel::heartbeatAlwaysFires() {
   timing.heartbeat = true;
   AlertModel model(clock, kIdentity, timing);
   for (int n = 0; n < 5; ++n) {
-    const Alert *h = named(model.resend(), QStringLiteral("LookoutHeartbeat"));
+    const std::optional<Alert> h = named(model.resend(), QStringLiteral("LookoutHeartbeat"));
     QVERIFY(h);
     QCOMPARE(h->startsAt, t0);
     QCOMPARE(h->endsAt, clock.now().addSecs(90));

@@ -102,11 +102,12 @@ void TestRelaySession::startUpConversation() {
   QCOMPARE(view.interfaceName(), QStringLiteral("eth0"));
   QCOMPARE(view.interfaceBw(), QStringLiteral(" 10000"));
   QCOMPARE(view.spanCaptions().at(1).caption, QStringLiteral("Span 1 up "));
-  QCOMPARE(view.traceSpans(), (QList<int>{1, 2}));
 
   // Every channel of both spans reports, and the pending count comes back
-  // to zero: announced once per pass, not once per message.
+  // to zero: announced once per pass, not once per message. The statuses
+  // may still be on their way when the load ends.
   QTRY_VERIFY_WITH_TIMEOUT(session->table().cell(231) != nullptr, kWaitMs);
+  QCOMPARE(view.traceSpans(), (QList<int>{1, 2}));
   QVERIFY(session->table().cell(101) != nullptr);
   QTRY_COMPARE_WITH_TIMEOUT(view.pendingCount(), 0, kWaitMs);
   QTRY_VERIFY_WITH_TIMEOUT(!pending.isEmpty() && pending.last().at(0).toInt() == 0, kWaitMs);
