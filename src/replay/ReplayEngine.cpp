@@ -95,7 +95,8 @@ bool ReplayEngine::open(const QString &path) {
     QMetaObject::invokeMethod(
         this,
         [this, generation, built = std::move(built)]() mutable {
-          if (!open_ || generation != generation_ || !indexing_) return;  // of a log closed since
+          // Of a log closed since, or an index given up on.
+          if (!open_ || generation != generation_ || !indexing_) return;
           indexing_ = false;
           if (built) {
             index_ = std::move(built);
