@@ -7,6 +7,12 @@
 // applying every channel status on the way (the bulk of what the monitor does
 // in a seek), and of "◀ Alarm" from there.
 //
+// Then the longest stall of the event loop (the widest gap between two
+// ticks of a 1 ms timer) during each of the long jobs as the replay bar runs
+// them: a seek to the middle in slices with the channel statuses applied,
+// the index built on its worker thread, an incident of the whole log written
+// on a worker thread, and a CSV file of 10,000 lines written at once.
+//
 // With --alarm-dense every record is a bare alarm ("A", 11 bytes a record),
 // the log that makes an index of every alarm the largest.
 //
@@ -20,12 +26,19 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
+#include <atomic>
 #include <cstdio>
+#include <thread>
 
+#include "export/CsvExporter.h"
+#include "export/CsvWriter.h"
 #include "gateway_view/ChannelTable.h"
 #include "platform/Clock.h"
 #include "replay/LogIndex.h"
@@ -94,6 +107,32 @@ qint64 generate(const QString &path, qint64 bytes, bool alarmDense, qint64 damag
   }
   if (f.write(chunk) != chunk.size()) return -1;
   return written + chunk.size();
+}
+
+// The widest gap between two ticks of a 1 ms timer while the event loop
+// runs until done() is true; what started the job counts as a stall too
+// (since), and the time it all took.
+struct Stall {
+  double maxMs = 0;
+  double totalMs = 0;
+};
+Stall watchStalls(const std::function<bool()> &done, const QElapsedTimer &since) {
+  Stall s;
+  QElapsedTimer gap;
+  gap.start();
+  s.maxMs = double(since.nsecsElapsed()) / 1e6;
+  QEventLoop loop;
+  QTimer tick;
+  tick.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+    s.maxMs = std::max(s.maxMs, double(gap.nsecsElapsed()) / 1e6);
+    gap.restart();
+    if (done()) loop.quit();
+  });
+  tick.start(1);
+  loop.exec();
+  s.totalMs = double(since.nsecsElapsed()) / 1e6;
+  return s;
 }
 
 }  // namespace
@@ -227,6 +266,68 @@ int main(int argc, char **argv) {
     std::printf("previous alarm %d: %s from record %lld to %lld, %.2f ms (%lld records fed)\n",
                 press, moved ? "moved" : "did not move", static_cast<long long>(from),
                 static_cast<long long>(engine.fed()), backMs, static_cast<long long>(fed));
+  }
+
+  // The long jobs as the bar runs them, the event loop watched.
+  engine.seekTo(index->firstOffsetMs() - 1);
+  {
+    QElapsedTimer since;
+    since.start();
+    engine.beginSeekTo(middle);
+    const Stall st = watchStalls([&] { return !engine.seekRunning(); }, since);
+    std::printf(
+        "seek to the middle in slices, channel statuses applied: %.2f s, longest stall "
+        "%.2f ms\n",
+        st.totalMs / 1000.0, st.maxMs);
+  }
+  {
+    replay::ReplayEngine other(clock, {});
+    QElapsedTimer since;
+    since.start();
+    other.open(path);
+    other.pause();
+    const Stall st = watchStalls([&] { return !other.indexing(); }, since);
+    std::printf("open and index on the worker thread: %.2f s, longest stall %.2f ms\n",
+                st.totalMs / 1000.0, st.maxMs);
+  }
+  {
+    const replay::LogIndex copy = *index;
+    std::atomic_bool done{false};
+    qint64 written = 0;
+    QElapsedTimer since;
+    since.start();
+    std::thread worker([&] {
+      written =
+          replay::exportIncident(path, &copy, index->firstOffsetMs(), index->highestOffsetMs(),
+                                 dir.filePath(QStringLiteral("incident.Log")))
+              .value_or(-1);
+      done = true;
+    });
+    const Stall st = watchStalls([&] { return done.load(); }, since);
+    worker.join();
+    std::printf(
+        "incident of the whole log (%lld records) on the worker thread: %.2f s, longest "
+        "stall %.2f ms\n",
+        static_cast<long long>(written), st.totalMs / 1000.0, st.maxMs);
+    QFile::remove(dir.filePath(QStringLiteral("incident.Log")));
+  }
+  {
+    csv::Table sheet;
+    sheet.header = {QStringLiteral("Time"), QStringLiteral("Span"), QStringLiteral("Alarm")};
+    for (int i = 0; i < 10000; ++i)
+      sheet.rows << QStringList{
+          QStringLiteral("2027-01-03T07:%1:00+00:00").arg(i % 60, 2, 10, QLatin1Char('0')),
+          QString::number(i % 16 + 1),
+          QStringLiteral("A#%1 Span %2 alarm, \"red\"").arg(i % 40).arg(i)};
+    QElapsedTimer since;
+    since.start();
+    const auto why =
+        CsvExporter::write(dir.filePath(QStringLiteral("alarms.csv")), csv::toCsv(sheet));
+    const double ms = double(since.nsecsElapsed()) / 1e6;
+    std::printf(
+        "CSV of 10,000 lines (%lld bytes) made and written at once: %.2f ms%s\n",
+        static_cast<long long>(QFileInfo(dir.filePath(QStringLiteral("alarms.csv"))).size()), ms,
+        why ? " (failed)" : "");
   }
   std::printf("peak RSS at the end: %ld KiB\n", peakRssKiB());
   return 0;

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMetaObject>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
@@ -43,6 +44,13 @@ ReplayBar::ReplayBar(ReplayEngine &engine, Dialogs &dialogs, QWidget *parent)
   indexProgress_ = new QProgressBar(this);
   indexProgress_->setRange(0, 1000);
   indexProgress_->setFormat(QStringLiteral("Indexing the log… %p%"));
+  cancelIndex_ = new QPushButton(QStringLiteral("Cancel"), this);
+  cancelIndex_->setToolTip(QStringLiteral("Play on without the index"));
+  workProgress_ = new QProgressBar(this);
+  workProgress_->setRange(0, 1000);
+  workProgress_->setVisible(false);
+  cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+  cancel_->setVisible(false);
   position_ = new QSlider(Qt::Horizontal, this);
   position_->setRange(0, kSliderSteps);
   position_->setEnabled(false);
@@ -92,8 +100,15 @@ ReplayBar::ReplayBar(ReplayEngine &engine, Dialogs &dialogs, QWidget *parent)
   exporting->addWidget(to_);
   exporting->addWidget(export_);
   exporting->addStretch(1);
+  auto *indexing = new QHBoxLayout;
+  indexing->addWidget(indexProgress_, 1);
+  indexing->addWidget(cancelIndex_);
+  auto *working = new QHBoxLayout;
+  working->addWidget(workProgress_, 1);
+  working->addWidget(cancel_);
   auto *all = new QVBoxLayout(this);
-  all->addWidget(indexProgress_);
+  all->addLayout(indexing);
+  all->addLayout(working);
   all->addWidget(position_);
   all->addLayout(top);
   all->addLayout(buttons);
@@ -111,11 +126,11 @@ ReplayBar::ReplayBar(ReplayEngine &engine, Dialogs &dialogs, QWidget *parent)
     refresh();
   });
   connect(previousAlarm_, &QPushButton::clicked, this, [this] {
-    engine_.previousAlarm();
+    engine_.beginPreviousAlarm();
     refresh();
   });
   connect(nextAlarm_, &QPushButton::clicked, this, [this] {
-    engine_.nextAlarm();
+    engine_.beginNextAlarm();
     refresh();
   });
   connect(speed_, &QComboBox::currentIndexChanged, this,
@@ -124,7 +139,7 @@ ReplayBar::ReplayBar(ReplayEngine &engine, Dialogs &dialogs, QWidget *parent)
   connect(position_, &QSlider::sliderMoved, this,
           [this](int v) { time_->setText(offsetText(sliderTime(v))); });
   connect(position_, &QSlider::sliderReleased, this, [this] {
-    engine_.seekTo(sliderTime(position_->value()));
+    engine_.beginSeekTo(sliderTime(position_->value()));
     refresh();
   });
   // A click beside the handle (a page step) seeks as a drag does.
@@ -132,7 +147,12 @@ ReplayBar::ReplayBar(ReplayEngine &engine, Dialogs &dialogs, QWidget *parent)
     if (action != QAbstractSlider::SliderPageStepAdd &&
         action != QAbstractSlider::SliderPageStepSub)
       return;
-    engine_.seekTo(sliderTime(position_->sliderPosition()));
+    engine_.beginSeekTo(sliderTime(position_->sliderPosition()));
+    refresh();
+  });
+  connect(cancel_, &QPushButton::clicked, this, &ReplayBar::cancel);
+  connect(cancelIndex_, &QPushButton::clicked, this, [this] {
+    engine_.cancelIndexing();
     refresh();
   });
   connect(go_, &QPushButton::clicked, this, &ReplayBar::goToTyped);
@@ -182,10 +202,25 @@ void ReplayBar::refresh() {
     const qint64 total = engine_.indexTotal();
     indexProgress_->setValue(total > 0 ? static_cast<int>(engine_.indexDone() * 1000 / total) : 0);
   }
-  indexProgress_->setVisible(!index);
+  indexProgress_->setVisible(!index && engine_.indexing());
+  cancelIndex_->setVisible(indexProgress_->isVisibleTo(this));
+  const bool seeking = engine_.seekRunning();
+  if (seeking) {
+    workProgress_->setFormat(QStringLiteral("Seeking… %p%"));
+    workProgress_->setValue(static_cast<int>(engine_.seekProgress() * 1000));
+  } else if (exporting()) {
+    const qint64 total = exportTotal_.load(std::memory_order_relaxed);
+    workProgress_->setFormat(QStringLiteral("Exporting the incident… %p%"));
+    workProgress_->setValue(
+        total > 0 ? static_cast<int>(exportDone_.load(std::memory_order_relaxed) * 1000 / total)
+                  : 0);
+  }
+  workProgress_->setVisible(seeking || exporting());
+  cancel_->setVisible(workProgress_->isVisibleTo(this));
   position_->setEnabled(index != nullptr);
-  previousAlarm_->setEnabled(index && index->alarmCount() > 0);
-  nextAlarm_->setEnabled(index && index->alarmCount() > 0);
+  previousAlarm_->setEnabled(!seeking && index && index->alarmCount() > 0);
+  nextAlarm_->setEnabled(!seeking && index && index->alarmCount() > 0);
+  export_->setEnabled(!exporting());
   if (!position_->isSliderDown()) {
     position_->setValue(sliderValue(engine_.positionMs()));
     QString t = offsetText(engine_.positionMs());
@@ -196,7 +231,7 @@ void ReplayBar::refresh() {
   if (index) n += QStringLiteral(" of ") + c.toString(index->recordCount());
   count_->setText(n + QStringLiteral(" messages"));
   pause_->setText(engine_.paused() ? QStringLiteral("Resume") : QStringLiteral("Pause"));
-  step_->setEnabled(!engine_.atEnd());
+  step_->setEnabled(!seeking && !engine_.atEnd());
   setWindowTitle(kTitle + QStringLiteral(" - ") + QFileInfo(engine_.path()).fileName());
 }
 
@@ -206,7 +241,18 @@ void ReplayBar::goToTyped() {
     dialogs_.message(QStringLiteral("Type a time as h:mm:ss, mm:ss or seconds."), kTitle);
     return;
   }
-  engine_.seekTo(*t);
+  engine_.beginSeekTo(*t);
+  refresh();
+}
+
+ReplayBar::~ReplayBar() {
+  exportCancel_ = true;
+  if (exporter_.joinable()) exporter_.join();
+}
+
+void ReplayBar::cancel() {
+  if (engine_.seekRunning()) engine_.cancelSeek();
+  if (exporting()) exportCancel_ = true;
   refresh();
 }
 
@@ -224,12 +270,54 @@ void ReplayBar::exportIncident() {
     dialogs_.message(QStringLiteral("The incident cannot replace the log being played."), kTitle);
     return;
   }
-  QString error;
-  const auto n = replay::exportIncident(engine_.path(), engine_.index(), *from, *to, *dest, &error);
-  if (!n)
+  if (exporting()) return;
+  // The bytes of the log the export reads, as the index shows them.
+  const LogIndex *index = engine_.index();
+  qint64 bytes = QFileInfo(engine_.path()).size();
+  if (index && !index->strides().empty()) {
+    const auto end = index->strideAfterTime(*to);
+    bytes = (end ? end->filePos : index->fileSize()) - index->strideBeforeTime(*from).filePos;
+  }
+  if (bytes < threadedExportBytes_) {
+    QString error;
+    const auto n = replay::exportIncident(engine_.path(), index, *from, *to, *dest, &error);
+    exportEnded(n, error, *dest);
+    return;
+  }
+  // The worker has a copy of the index: the log may be closed meanwhile.
+  exportCancel_ = false;
+  exportDone_ = 0;
+  exportTotal_ = bytes;
+  std::optional<LogIndex> copy;
+  if (index) copy = *index;
+  exporter_ = std::thread([this, source = engine_.path(), copy = std::move(copy), from = *from,
+                           to = *to, dest = *dest] {
+    QString error;
+    const auto n = replay::exportIncident(
+        source, copy ? &*copy : nullptr, from, to, dest, &error,
+        [this](qint64 done, qint64 total) {
+          exportDone_.store(done, std::memory_order_relaxed);
+          exportTotal_.store(total, std::memory_order_relaxed);
+        },
+        &exportCancel_);
+    // Told on the bar's thread; dropped with the bar.
+    QMetaObject::invokeMethod(
+        this, [this, n, error, dest] { exportEnded(n, error, dest); }, Qt::QueuedConnection);
+  });
+  refresh();
+}
+
+void ReplayBar::exportEnded(const std::optional<qint64> &written, const QString &error,
+                            const QString &dest) {
+  if (exporter_.joinable()) exporter_.join();
+  const bool cancelled = exportCancel_.exchange(false);
+  refresh();
+  if (cancelled && !written) return;  // the operator knows
+  if (!written)
     dialogs_.message(error, kTitle);
   else
-    dialogs_.message(QString::number(*n) + QStringLiteral(" messages written to ") + *dest, kTitle);
+    dialogs_.message(QString::number(*written) + QStringLiteral(" messages written to ") + dest,
+                     kTitle);
 }
 
 }  // namespace replay

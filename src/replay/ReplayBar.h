@@ -7,10 +7,21 @@
 // between two times) to a new log file.
 //
 // The bar reads the engine at frame pace; a played message costs it nothing.
+//
+// Seeks run in slices (ReplayEngine::beginSeekTo() and its kin): while one
+// runs the bar shows its progress with a Cancel that stops it where it has
+// reached; the step and alarm buttons wait for it, while a new drag or typed
+// time goes on from where it has reached. The index's progress has a
+// Cancel of its own. An incident that spans more than kThreadedExportBytes
+// of the log is written on a worker thread, with its progress and Cancel;
+// a cancelled one leaves the file chosen as it was.
 
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <atomic>
+#include <optional>
+#include <thread>
 
 class Dialogs;
 class QCheckBox;
@@ -29,7 +40,10 @@ class ReplayBar : public QWidget {
   Q_OBJECT
 
  public:
+  static constexpr qint64 kThreadedExportBytes = 4 * 1024 * 1024;
+
   ReplayBar(ReplayEngine &engine, Dialogs &dialogs, QWidget *parent = nullptr);
+  ~ReplayBar() override;
 
   // Reads the engine again (the frame timer does it while shown).
   void refresh();
@@ -41,6 +55,13 @@ class ReplayBar : public QWidget {
   static const std::vector<double> &speeds();
 
   QProgressBar *indexProgress() const { return indexProgress_; }
+  QPushButton *cancelIndexButton() const { return cancelIndex_; }
+  // A seek's or an export's progress, and its Cancel.
+  QProgressBar *workProgress() const { return workProgress_; }
+  QPushButton *cancelButton() const { return cancel_; }
+  bool exporting() const { return exporter_.joinable(); }
+  // Bytes of the log from which an incident is written on a worker thread.
+  void setThreadedExportBytes(qint64 bytes) { threadedExportBytes_ = bytes; }
   QSlider *position() const { return position_; }
   QLabel *timeLabel() const { return time_; }
   QLabel *countLabel() const { return count_; }
@@ -61,6 +82,8 @@ class ReplayBar : public QWidget {
 
  private:
   void goToTyped();
+  void cancel();
+  void exportEnded(const std::optional<qint64> &written, const QString &error, const QString &dest);
   qint32 sliderTime(int value) const;
   int sliderValue(qint32 offsetMs) const;
 
@@ -68,6 +91,9 @@ class ReplayBar : public QWidget {
   Dialogs &dialogs_;
   QTimer frame_;
   QProgressBar *indexProgress_;
+  QPushButton *cancelIndex_;
+  QProgressBar *workProgress_;
+  QPushButton *cancel_;
   QSlider *position_;
   QLabel *time_;
   QLabel *count_;
@@ -82,6 +108,11 @@ class ReplayBar : public QWidget {
   QLineEdit *from_;
   QLineEdit *to_;
   QPushButton *export_;
+  qint64 threadedExportBytes_ = kThreadedExportBytes;
+  std::thread exporter_;
+  std::atomic_bool exportCancel_{false};
+  std::atomic<qint64> exportDone_{0};
+  std::atomic<qint64> exportTotal_{0};
 };
 
 }  // namespace replay

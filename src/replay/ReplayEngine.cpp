@@ -1,5 +1,6 @@
 #include "replay/ReplayEngine.h"
 
+#include <QElapsedTimer>
 #include <QMetaObject>
 #include <algorithm>
 #include <cmath>
@@ -39,14 +40,28 @@ ReplayEngine::ReplayEngine(const Clock &clock, Hooks hooks, QObject *parent)
   timer_.setSingleShot(true);
   timer_.setTimerType(Qt::PreciseTimer);
   connect(&timer_, &QTimer::timeout, this, &ReplayEngine::poll);
+  slice_.setSingleShot(true);
+  slice_.setInterval(0);
+  connect(&slice_, &QTimer::timeout, this, &ReplayEngine::runSlice);
 }
 
-ReplayEngine::~ReplayEngine() { close(); }
+ReplayEngine::~ReplayEngine() {
+  // What the hooks reach may be going too: a seek running is dropped.
+  run_.reset();
+  close();
+}
 
 void ReplayEngine::stopIndexing() {
   cancel_ = true;
   if (indexer_.joinable()) indexer_.join();
   cancel_ = false;
+  indexing_ = false;
+}
+
+void ReplayEngine::cancelIndexing() {
+  if (!indexing_) return;
+  stopIndexing();
+  emit stateChanged();
 }
 
 bool ReplayEngine::open(const QString &path) {
@@ -65,6 +80,7 @@ bool ReplayEngine::open(const QString &path) {
 
   indexDone_ = 0;
   indexTotal_ = reader_.size();
+  indexing_ = true;
   const quint64 generation = ++generation_;
   indexer_ = std::thread([this, path, generation] {
     auto built = LogIndex::build(
@@ -79,7 +95,9 @@ bool ReplayEngine::open(const QString &path) {
     QMetaObject::invokeMethod(
         this,
         [this, generation, built = std::move(built)]() mutable {
-          if (!open_ || generation != generation_) return;  // of a log closed since
+          // Of a log closed since, or an index given up on.
+          if (!open_ || generation != generation_ || !indexing_) return;
+          indexing_ = false;
           if (built) {
             index_ = std::move(built);
             emit indexReady();
@@ -96,6 +114,7 @@ bool ReplayEngine::open(const QString &path) {
 }
 
 void ReplayEngine::close() {
+  if (run_) endRun(false);
   stopIndexing();
   timer_.stop();
   reader_.close();
@@ -162,7 +181,7 @@ void ReplayEngine::keepState() {
 }
 
 void ReplayEngine::poll() {
-  if (!open_) return;
+  if (!open_ || run_) return;
   const qint32 now = clock_.tickMs();
   const qint32 elapsed =
       static_cast<qint32>(static_cast<quint32>(now) - static_cast<quint32>(lastTick_));
@@ -200,7 +219,7 @@ void ReplayEngine::poll() {
 }
 
 void ReplayEngine::schedule() {
-  if (!open_ || paused_) {
+  if (!open_ || paused_ || run_) {
     timer_.stop();
     return;
   }
@@ -246,6 +265,7 @@ void ReplayEngine::setSpeed(double speed) {
 
 bool ReplayEngine::step() {
   if (!open_) return false;
+  if (run_) endRun(false);
   if (!paused_) pause();
   finishSearch();
   if (!next_) return false;
@@ -286,6 +306,7 @@ bool ReplayEngine::goBack(const std::function<bool(const Kept &)> &fits) {
 
 bool ReplayEngine::seekTo(qint32 offsetMs) {
   if (!open_) return false;
+  if (run_) endRun(false);
   const Seeking seeking(hooks_);
   landedAlarm_ = -1;
   finishSearch();
@@ -304,6 +325,7 @@ bool ReplayEngine::seekTo(qint32 offsetMs) {
 }
 
 bool ReplayEngine::feedTo(qint64 n) {
+  if (run_) endRun(false);
   const Seeking seeking(hooks_);
   finishSearch();
   if (n < fed_ && !goBack([n](const Kept &k) { return k.record <= n; })) return false;
@@ -343,6 +365,125 @@ bool ReplayEngine::previousAlarm() {
   return true;
 }
 
+void ReplayEngine::beginRun(Run run, const std::function<bool(const Kept &)> &fits, bool goesBack) {
+  if (!open_) return;
+  if (!run_) {
+    if (hooks_.seeking) hooks_.seeking(true);
+    timer_.stop();
+  }
+  slice_.stop();
+  landedAlarm_ = -1;
+  finishSearch();
+  if (goesBack && !goBack(fits)) {
+    run_.emplace();  // ended at once, the target out of reach
+    endRun(false);
+    return;
+  }
+  run.fromRecord = fed_;
+  run.fromMs = positionMs_;
+  run_ = run;
+  emit stateChanged();
+  runSlice();
+}
+
+void ReplayEngine::beginSeekTo(qint32 offsetMs) {
+  // As seekTo() does it: a state kept fits when no record before it is
+  // recorded after offsetMs.
+  Run run;
+  run.byTime = true;
+  run.toMs = offsetMs;
+  beginRun(
+      run, [offsetMs](const Kept &k) { return k.highestMs <= offsetMs; },
+      fed_ > 0 && offsetMs < positionMs_);
+}
+
+void ReplayEngine::beginSeekToRecord(qint64 n) {
+  Run run;
+  run.toRecord = n;
+  beginRun(
+      run, [n](const Kept &k) { return k.record <= n; }, n < fed_);
+}
+
+bool ReplayEngine::beginNextAlarm() {
+  if (!open_ || !index_) return false;
+  if (run_) cancelSeek();
+  const auto a = index_->alarmAfter(fed_ - 1);
+  if (!a) return false;
+  Run run;
+  run.toRecord = a->record + 1;
+  run.landing = a->record;
+  const qint64 n = run.toRecord;
+  beginRun(
+      run, [n](const Kept &k) { return k.record <= n; }, n < fed_);
+  return true;
+}
+
+bool ReplayEngine::beginPreviousAlarm() {
+  if (!open_ || !index_) return false;
+  if (run_) cancelSeek();
+  auto a = index_->alarmBefore(fed_);
+  if (a && (a->record == fed_ - 1 || a->record == landedAlarm_)) a = index_->alarmBefore(a->record);
+  if (!a) return false;
+  Run run;
+  run.toRecord = a->record + 1;
+  run.landing = a->record;
+  const qint64 n = run.toRecord;
+  beginRun(
+      run, [n](const Kept &k) { return k.record <= n; }, n < fed_);
+  return true;
+}
+
+bool ReplayEngine::runWants() const {
+  if (!next_) return false;
+  return run_->byTime ? next_->offsetMs <= run_->toMs : fed_ < run_->toRecord;
+}
+
+bool ReplayEngine::runSlice() {
+  if (!run_) return false;
+  QElapsedTimer took;
+  took.start();
+  for (qint64 i = 0; runWants(); ++i) {
+    if (i >= sliceRecords_ ||
+        (i % kSliceCheckEvery == kSliceCheckEvery - 1 && took.elapsed() >= kSliceMs)) {
+      slice_.start();
+      return true;
+    }
+    feedNext(hooks_.rebuild, false, kNoLimit);
+    keepState();
+  }
+  endRun(true);
+  return false;
+}
+
+void ReplayEngine::endRun(bool reached) {
+  if (!run_) return;
+  const qint64 landing = run_->landing;
+  run_.reset();
+  slice_.stop();
+  if (reached && landing >= 0) landedAlarm_ = landing;
+  if (hooks_.seeking) hooks_.seeking(false);
+  lastTick_ = clock_.tickMs();
+  schedule();
+  emit stateChanged();
+  emit seekEnded(reached);
+}
+
+void ReplayEngine::cancelSeek() { endRun(false); }
+
+double ReplayEngine::seekProgress() const {
+  if (!run_) return 0;
+  double done = 0;
+  double all = 0;
+  if (run_->byTime) {
+    done = double(positionMs_) - run_->fromMs;
+    all = double(run_->toMs) - run_->fromMs;
+  } else {
+    done = double(fed_ - run_->fromRecord);
+    all = double(run_->toRecord - run_->fromRecord);
+  }
+  return all > 0 ? std::clamp(done / all, 0.0, 1.0) : 0.0;
+}
+
 QString offsetText(qint32 offsetMs) {
   const qint64 v = offsetMs;
   const qint64 a = v < 0 ? -v : v;
@@ -374,7 +515,9 @@ std::optional<qint32> parseOffset(const QString &text) {
 }
 
 std::optional<qint64> exportIncident(const QString &source, const LogIndex *index, qint32 fromMs,
-                                     qint32 toMs, const QString &dest, QString *error) {
+                                     qint32 toMs, const QString &dest, QString *error,
+                                     const LogIndex::Progress &progress,
+                                     const std::atomic_bool *cancel) {
   auto fail = [error](const QString &why) -> std::optional<qint64> {
     if (error) *error = why;
     return std::nullopt;
@@ -386,21 +529,35 @@ std::optional<qint64> exportIncident(const QString &source, const LogIndex *inde
   // before the first point the index shows the times can start and after
   // the point from which every record is later.
   qint64 stopAt = -1;
+  qint64 startAt = 0;
   if (index && !index->strides().empty()) {
-    reader.seek(index->strideBeforeTime(fromMs).filePos);
+    startAt = index->strideBeforeTime(fromMs).filePos;
+    reader.seek(startAt);
     if (const auto end = index->strideAfterTime(toMs)) stopAt = end->filePos;
   }
+  const qint64 toRead = (stopAt >= 0 ? stopAt : reader.size()) - startAt;
+  if (progress) progress(0, toRead);
   messagelog::Writer writer;
   if (!writer.openAside(dest))
     return fail(QStringLiteral("Cannot create ") + dest + QStringLiteral(": ") + writer.error());
   qint64 written = 0;
+  qint64 looked = 0;
   while (const auto r = reader.next()) {
     if (stopAt >= 0 && reader.recordStart() >= stopAt) break;
+    if (++looked % kExportFlushEvery == 0) {
+      // The writer closes unfinished with the function: dest as it was.
+      if (cancel && cancel->load(std::memory_order_relaxed))
+        return fail(QStringLiteral("The export was cancelled."));
+      if (progress) progress(reader.position() - startAt, toRead);
+    }
     if (r->offsetMs < fromMs || r->offsetMs > toMs) continue;
     writer.append(r->offsetMs, r->message);
     if (++written % kExportFlushEvery == 0 && !writer.flush()) return fail(writer.error());
   }
+  if (cancel && cancel->load(std::memory_order_relaxed))
+    return fail(QStringLiteral("The export was cancelled."));
   if (!writer.commit()) return fail(writer.error());
+  if (progress) progress(toRead, toRead);
   return written;
 }
 

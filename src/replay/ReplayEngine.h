@@ -28,7 +28,15 @@
 //
 // An index of the log (LogIndex) is built on a worker thread when the log is
 // opened; playback and seeks by time do not wait for it, the alarm jumps and
-// the record count do.
+// the record count do. The index can be given up on (cancelIndexing()).
+//
+// A seek begun with beginSeekTo() and its kin reaches the same state as the
+// one-shot seekTo() and its kin, but feeds its records in slices of about
+// kSliceMs from a zero timer, so that the event loop runs in between: the
+// window answers, and cancelSeek() stops where the seek had reached, every
+// record fed till then handled. The first slice runs at once, so a short
+// seek is over when the call returns. Playback waits while a seek runs; a
+// seek begun while another runs goes on from where that one had reached.
 
 #include <QByteArray>
 #include <QObject>
@@ -37,6 +45,7 @@
 #include <any>
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -80,6 +89,10 @@ class ReplayEngine : public QObject {
   static constexpr std::size_t kMaxKept = 16;
   // Bytes read at most per poll while looking for the next record.
   static constexpr qint64 kSearchBytes = 4 * 1024 * 1024;
+  // A slice of a seek feeds records for about this long, the clock looked
+  // at every kSliceCheckEvery records.
+  static constexpr int kSliceMs = 8;
+  static constexpr int kSliceCheckEvery = 32;
 
   ReplayEngine(const Clock &clock, Hooks hooks, QObject *parent = nullptr);
   ~ReplayEngine() override;
@@ -119,6 +132,23 @@ class ReplayEngine : public QObject {
   bool nextAlarm();
   bool previousAlarm();
 
+  // The same seeks in slices (see above). The alarm jumps are false, and
+  // nothing begins, when there is no alarm to go to.
+  void beginSeekTo(qint32 offsetMs);
+  void beginSeekToRecord(qint64 n);
+  bool beginNextAlarm();
+  bool beginPreviousAlarm();
+  bool seekRunning() const { return run_.has_value(); }
+  // How far the running seek has come, 0 to 1.
+  double seekProgress() const;
+  // Stops the running seek where it has reached.
+  void cancelSeek();
+  // Feeds one slice of the running seek now (the zero timer's work); false
+  // when no seek runs after it.
+  bool runSlice();
+  // Records a slice feeds at most, whatever the time (unbounded unless set).
+  void setSliceRecords(qint64 n) { sliceRecords_ = n; }
+
   // Records fed so far; the next one fed is record fed().
   qint64 fed() const { return fed_; }
   // Offset of the record fed last (the first record's before any; 0 while
@@ -132,6 +162,10 @@ class ReplayEngine : public QObject {
   std::size_t keptCount() const { return kept_.size(); }
 
   const LogIndex *index() const { return index_ ? &*index_ : nullptr; }
+  // The index is being built (not yet ready, failed or given up on).
+  bool indexing() const { return indexing_; }
+  // Stops building the index; the log plays on without it.
+  void cancelIndexing();
   // Bytes indexed and the file's size while the index builds.
   qint64 indexDone() const { return indexDone_.load(std::memory_order_relaxed); }
   qint64 indexTotal() const { return indexTotal_.load(std::memory_order_relaxed); }
@@ -143,6 +177,9 @@ class ReplayEngine : public QObject {
   void finished();
   // Paused, resumed, speed, a seek or the end: what the controls show.
   void stateChanged();
+  // A seek begun in slices is over: it reached its target, or not
+  // (cancelled, or another seek or a step took over).
+  void seekEnded(bool reached);
 
  private:
   // A state kept: records 0..record-1 fed and handled.
@@ -172,6 +209,20 @@ class ReplayEngine : public QObject {
   bool feedTo(qint64 n);
   void schedule();
   void stopIndexing();
+  // A sliced seek: what it feeds up to, and where it began.
+  struct Run {
+    bool byTime = false;
+    qint32 toMs = 0;
+    qint64 toRecord = 0;
+    qint64 landing = -1;  // the alarm record an alarm jump lands on
+    qint64 fromRecord = 0;
+    qint32 fromMs = 0;
+  };
+  // Ends a sliced seek running now (the seeking hook told), with or without
+  // having reached its target.
+  void endRun(bool reached);
+  void beginRun(Run run, const std::function<bool(const Kept &)> &fits, bool goesBack);
+  bool runWants() const;
 
   const Clock &clock_;
   Hooks hooks_;
@@ -196,7 +247,12 @@ class ReplayEngine : public QObject {
   bool loop_ = false;
   bool endSignalled_ = false;
 
+  std::optional<Run> run_;
+  QTimer slice_;
+  qint64 sliceRecords_ = std::numeric_limits<qint64>::max();
+
   std::optional<LogIndex> index_;
+  bool indexing_ = false;
   std::thread indexer_;
   quint64 generation_ = 0;  // of the log opened last
   std::atomic_bool cancel_{false};
@@ -217,7 +273,11 @@ std::optional<qint32> parseOffset(const QString &text);
 // one file). The index, when given, lets the reading start near fromMs and
 // end where no later record falls within the times. The number of records
 // written, or nothing with the reason in error.
+// progress is told the bytes read and the bytes to read now and then; when
+// cancel turns true on the way nothing is written and dest stays as it was.
 std::optional<qint64> exportIncident(const QString &source, const LogIndex *index, qint32 fromMs,
-                                     qint32 toMs, const QString &dest, QString *error = nullptr);
+                                     qint32 toMs, const QString &dest, QString *error = nullptr,
+                                     const LogIndex::Progress &progress = {},
+                                     const std::atomic_bool *cancel = nullptr);
 
 }  // namespace replay

@@ -5,7 +5,9 @@
 // Going back in the log (a seek backwards, the previous alarm) gives the
 // panel and the alarm list that playing to that point gives too, from the
 // first record or from a state kept on the way through a longer log. The
-// span of two recordings joined in one file.
+// span of two recordings joined in one file. A seek from the bar in
+// slices, its progress and Cancel; the index given up on from the bar; a
+// long incident written on a worker thread.
 
 #include <QAction>
 #include <QComboBox>
@@ -147,6 +149,9 @@ class TestReplayBar : public QObject {
   void backwardsForgetsWhatCameLater();
   void backFromAStateKept();
   void spanOfJoinedRecordings();
+  void seekInSlicesFromTheBar();
+  void indexCancelledFromTheBar();
+  void exportOnAWorkerThread();
 
  private:
   // A relay-sim recording with alarms, made once for the cases that use it.
@@ -290,6 +295,97 @@ void TestReplayBar::switchedOffPlaysAsBefore() {
   QVERIFY(!r.w->session().messageLog().LogPlayTimer.isActive());
   replay.menuItem()->trigger();
   QVERIFY(!r.w->preferences().isOn(ReplayWiring::kBarOn));
+}
+
+void TestReplayBar::seekInSlicesFromTheBar() {
+  QTemporaryDir dir;
+  const QString logPath = write(dir.filePath(QStringLiteral("gen.Log")), generated(20000));
+  Replayer r(logPath, true);
+  r.engine().pause();
+  QTRY_VERIFY_WITH_TIMEOUT(r.engine().index(), 10000);
+  r.engine().setSliceRecords(100);
+  r.bar().goToEdit()->setText(QStringLiteral("0:01:00"));
+  QTest::keyClick(r.bar().goToEdit(), Qt::Key_Return);
+  QVERIFY(r.engine().seekRunning());
+  // What would start another seek waits; the progress and Cancel show.
+  QVERIFY(r.bar().workProgress()->isVisible());
+  QVERIFY(r.bar().cancelButton()->isVisible());
+  QVERIFY(!r.bar().stepButton()->isEnabled());
+  QVERIFY(!r.bar().previousAlarmButton()->isEnabled());
+  QVERIFY(!r.bar().nextAlarmButton()->isEnabled());
+  QTest::mouseClick(r.bar().cancelButton(), Qt::LeftButton);
+  QVERIFY(!r.engine().seekRunning());
+  QVERIFY(!r.bar().workProgress()->isVisible());
+  QVERIFY(r.bar().stepButton()->isEnabled());
+  // Stopped where it had reached, every message fed handled: the panel a
+  // one-shot seek to there gives.
+  const qint64 reached = r.engine().fed();
+  QVERIFY2(reached > 0 && reached < 1201, qPrintable(QString::number(reached)));
+  QCOMPARE(r.w->session().ring().pendingCount(), 0);
+  {
+    Replayer b(logPath, true);
+    b.engine().pause();
+    QVERIFY(b.engine().seekToRecord(reached));
+    QCOMPARE(r.cells(), b.cells());
+  }
+  // Sought again, it goes all the way, from the event loop.
+  QTest::keyClick(r.bar().goToEdit(), Qt::Key_Return);
+  QTRY_COMPARE(r.engine().fed(), qint64(1201));
+  QVERIFY(!r.engine().seekRunning());
+  QCOMPARE(r.bar().timeLabel()->text(), QStringLiteral("0:01:00.000 of 0:16:39.950"));
+  QVERIFY(r.bar().nextAlarmButton()->isEnabled());
+}
+
+void TestReplayBar::indexCancelledFromTheBar() {
+  QTemporaryDir dir;
+  const QString logPath = write(dir.filePath(QStringLiteral("gen.Log")), generated(20000));
+  Replayer r(logPath, true);
+  r.engine().pause();
+  if (!r.engine().indexing()) QSKIP("the index was in before it could be given up on");
+  r.bar().refresh();
+  QVERIFY(r.bar().indexProgress()->isVisible());
+  QVERIFY(r.bar().cancelIndexButton()->isVisible());
+  QTest::mouseClick(r.bar().cancelIndexButton(), Qt::LeftButton);
+  QVERIFY(!r.bar().indexProgress()->isVisible());
+  QVERIFY(!r.bar().cancelIndexButton()->isVisible());
+  QTest::qWait(50);  // a result already on its way is dropped
+  QVERIFY(!r.engine().index());
+  QVERIFY(!r.bar().nextAlarmButton()->isEnabled());
+  // The log still seeks by time.
+  r.bar().goToEdit()->setText(QStringLiteral("0:00:10"));
+  QTest::keyClick(r.bar().goToEdit(), Qt::Key_Return);
+  QTRY_COMPARE(r.engine().fed(), qint64(201));
+}
+
+void TestReplayBar::exportOnAWorkerThread() {
+  QTemporaryDir dir;
+  const auto records = generated(20000);
+  const QString logPath = write(dir.filePath(QStringLiteral("gen.Log")), records);
+  Replayer r(logPath, true);
+  r.engine().pause();
+  QTRY_VERIFY_WITH_TIMEOUT(r.engine().index(), 10000);
+  r.bar().setThreadedExportBytes(0);  // however small
+  const QString dest = dir.filePath(QStringLiteral("incident.Log"));
+  r.bar().fromEdit()->setText(QStringLiteral("0:00:10"));
+  r.bar().toEdit()->setText(QStringLiteral("0:00:20"));
+  r.dialogs.answerSaveFile(dest);
+  r.dialogs.expectMessage();
+  QTest::mouseClick(r.bar().exportButton(), Qt::LeftButton);
+  QVERIFY(r.bar().exporting());
+  QVERIFY(r.bar().workProgress()->isVisible());
+  QVERIFY(!r.bar().exportButton()->isEnabled());
+  QTRY_COMPARE(r.dialogs.asked().last().text, QStringLiteral("201 messages written to ") + dest);
+  QVERIFY(!r.bar().exporting());
+  QVERIFY(!r.bar().workProgress()->isVisible());
+  QVERIFY(r.bar().exportButton()->isEnabled());
+  messagelog::Reader reader;
+  QVERIFY(reader.open(dest));
+  for (int i = 200; i <= 400; ++i) {
+    const auto got = reader.next();
+    QVERIFY(got);
+    QCOMPARE(got->message, records[i].message);
+  }
+  QVERIFY(!reader.next());
 }
 
 QTEST_MAIN(TestReplayBar)

@@ -5,14 +5,19 @@
 // "◀ Alarm" pressed again and again while playing, loop and the end; a
 // damaged stretch before the first record, read past poll by poll and not
 // again when going back; the export of an incident, played back by Play Log
-// File; Play Log File run by a driver.
+// File; Play Log File run by a driver. Seeks in slices reach the state of
+// the one-shot seeks, a cancelled one stops where it had reached; the index
+// given up on; an export cancelled leaves its destination as it was.
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
+#include <limits>
 
 #include "app/RunState.h"
 #include "app/Settings.h"
@@ -66,6 +71,7 @@ struct Fixture {
   QList<QByteArray> handled;
   int resets = 0;
   int putBacks = 0;
+  bool seeking = false;   // between the seeking hook's true and false
   qsizetype backlog = 0;  // grows with every message played while counted
   bool countBacklog = true;
   ReplayEngine engine;
@@ -89,6 +95,7 @@ struct Fixture {
       f.handled.clear();
     };
     h.backlog = [&f] { return f.backlog; };
+    h.seeking = [&f](bool on) { f.seeking = on; };
     if (keepStates) {
       h.keep = [&f] { return std::any(f.handled); };
       h.putBack = [&f](const std::any &state) {
@@ -107,6 +114,15 @@ struct Fixture {
       clock.advance(1);
       engine.poll();
     }
+  }
+  // Runs the sliced seek begun to its end; the slices it took.
+  int runSlices() {
+    int slices = 1;  // the first ran when it began
+    while (engine.seekRunning()) {
+      engine.runSlice();
+      ++slices;
+    }
+    return slices;
   }
   bool waitForIndex() {
     if (engine.index()) return true;
@@ -141,6 +157,12 @@ class TestReplayEngine : public QObject {
   void exportPlaysBack();
   void exportRefused();
   void driverRunsPlayLog();
+  void slicedSeekMatchesOneShot_data();
+  void slicedSeekMatchesOneShot();
+  void cancelledSeekStopsWhereItReached();
+  void indexingCancelled();
+  void exportCancelled_data();
+  void exportCancelled();
 };
 
 void TestReplayEngine::pace_data() {
@@ -681,6 +703,228 @@ void TestReplayEngine::driverRunsPlayLog() {
   control.PlayLogClicked();
   QVERIFY(LogPlayTimer.isActive());
   QCOMPARE(started.size(), 3);
+}
+
+namespace {
+// Four strides of records a tenth of a second apart, an alarm every 1000.
+QList<Rec> fourStrides() {
+  QList<Rec> recs;
+  for (qint64 i = 0; i < 4 * ReplayEngine::kKeepEvery; ++i)
+    recs << Rec{static_cast<qint32>(i * 100),
+                i % 1000 == 500 ? "A#" + QByteArray::number(i) : "t" + QByteArray::number(101 + i)};
+  return recs;
+}
+}  // namespace
+
+void TestReplayEngine::slicedSeekMatchesOneShot_data() {
+  QTest::addColumn<QString>("seek");
+  QTest::addColumn<qint64>("from");  // record reached by a one-shot seek first
+  const qint64 k = ReplayEngine::kKeepEvery;
+  QTest::addRow("to the middle") << "middle" << qint64(0);
+  QTest::addRow("to the end") << "end" << qint64(17);
+  QTest::addRow("backwards from a kept state") << "back" << 3 * k + 500;
+  QTest::addRow("backwards to the start") << "start" << 2 * k;
+  QTest::addRow("previous alarm twice") << "previous" << 4 * k;
+  QTest::addRow("next alarm twice") << "next" << k;
+}
+
+void TestReplayEngine::slicedSeekMatchesOneShot() {
+  QFETCH(QString, seek);
+  QFETCH(qint64, from);
+  QTemporaryDir dir;
+  const QList<Rec> recs = fourStrides();
+  const QString path = writeLog(dir, recs);
+  Fixture oneShot(true);
+  Fixture sliced(true);
+  for (Fixture *f : {&oneShot, &sliced}) {
+    f->countBacklog = false;
+    QVERIFY(f->engine.open(path));
+    QVERIFY(f->waitForIndex());
+    QVERIFY(f->engine.seekToRecord(from));
+  }
+  sliced.engine.setSliceRecords(250);
+  const qint32 middle = recs[recs.size() / 2].offset + 50;
+  const qint32 back = sliced.engine.positionMs() - 200000;
+  const int presses = seek == u"previous" || seek == u"next" ? 2 : 1;
+  int slices = 0;
+  for (int press = 0; press < presses; ++press) {
+    if (seek == u"middle") {
+      QVERIFY(oneShot.engine.seekTo(middle));
+      sliced.engine.beginSeekTo(middle);
+    } else if (seek == u"end") {
+      QVERIFY(oneShot.engine.seekToRecord(recs.size()));
+      sliced.engine.beginSeekToRecord(recs.size());
+    } else if (seek == u"back") {
+      QVERIFY(oneShot.engine.seekTo(back));
+      sliced.engine.beginSeekTo(back);
+    } else if (seek == u"start") {
+      QVERIFY(oneShot.engine.seekToRecord(3));
+      sliced.engine.beginSeekToRecord(3);
+    } else if (seek == u"previous") {
+      QVERIFY(oneShot.engine.previousAlarm());
+      QVERIFY(sliced.engine.beginPreviousAlarm());
+    } else {
+      QVERIFY(oneShot.engine.nextAlarm());
+      QVERIFY(sliced.engine.beginNextAlarm());
+    }
+    // Playback waits while the seek runs: time going by plays nothing.
+    const qsizetype played = sliced.played.size();
+    if (sliced.engine.seekRunning()) {
+      QVERIFY(sliced.seeking);
+      sliced.runTo(sliced.clock.tickMs() - 5000 + 500);
+      QCOMPARE(sliced.played.size(), played);
+      QVERIFY(sliced.seeking);
+    }
+    const bool running = sliced.engine.seekRunning();
+    QSignalSpy ended(&sliced.engine, &ReplayEngine::seekEnded);
+    slices += sliced.runSlices();
+    QVERIFY(!sliced.seeking);
+    if (running) {
+      QCOMPARE(ended.size(), 1);
+      QCOMPARE(ended.first().first().toBool(), true);
+    }
+  }
+  if (seek != u"start") QVERIFY2(slices > presses + 1, qPrintable(QString::number(slices)));
+  QCOMPARE(sliced.engine.fed(), oneShot.engine.fed());
+  QCOMPARE(sliced.engine.positionMs(), oneShot.engine.positionMs());
+  QCOMPARE(sliced.engine.keptCount(), oneShot.engine.keptCount());
+  QCOMPARE(sliced.resets, oneShot.resets);
+  QCOMPARE(sliced.putBacks, oneShot.putBacks);
+  QCOMPARE(sliced.handled, oneShot.handled);
+  for (qsizetype i = 0; i < sliced.handled.size(); ++i)
+    QCOMPARE(sliced.handled[i], recs[i].message);
+  // Both play on from there alike.
+  for (Fixture *f : {&oneShot, &sliced}) {
+    f->played.clear();
+    f->runTo(f->clock.tickMs() - 5000 + 3000);
+  }
+  QCOMPARE(sliced.played, oneShot.played);
+}
+
+void TestReplayEngine::cancelledSeekStopsWhereItReached() {
+  QTemporaryDir dir;
+  const QList<Rec> recs = fourStrides();
+  const QString path = writeLog(dir, recs);
+  Fixture f(true);
+  f.countBacklog = false;
+  QVERIFY(f.engine.open(path));
+  QVERIFY(f.waitForIndex());
+  f.engine.setSliceRecords(300);
+  QSignalSpy ended(&f.engine, &ReplayEngine::seekEnded);
+  f.engine.beginSeekToRecord(recs.size());
+  QVERIFY(f.engine.seekRunning());
+  QCOMPARE(f.engine.fed(), qint64(300));
+  f.engine.runSlice();
+  f.engine.runSlice();
+  QCOMPARE(f.engine.seekProgress(), 900.0 / double(recs.size()));
+  f.engine.cancelSeek();
+  QVERIFY(!f.engine.seekRunning());
+  QVERIFY(!f.seeking);
+  QCOMPARE(ended.size(), 1);
+  QCOMPARE(ended.first().first().toBool(), false);
+  // Where it had reached, every record fed handled, no slice to come.
+  QCOMPARE(f.engine.fed(), qint64(900));
+  QCOMPARE(f.engine.positionMs(), recs[899].offset);
+  QCOMPARE(f.handled.size(), qsizetype(900));
+  QCoreApplication::processEvents();
+  QCOMPARE(f.engine.fed(), qint64(900));
+  // It plays on from there.
+  f.runTo(f.clock.tickMs() - 5000 + 1000);
+  QVERIFY(!f.played.isEmpty());
+  QCOMPARE(f.played.first(), recs[900].message);
+
+  // A new seek after it, and one begun while another runs: it goes on from
+  // where the first one reached, to the last target.
+  f.engine.beginSeekToRecord(3 * ReplayEngine::kKeepEvery);
+  f.engine.runSlice();
+  const qint64 reached = f.engine.fed();
+  QVERIFY(reached < 3 * ReplayEngine::kKeepEvery);
+  f.engine.beginSeekTo(recs[400].offset);
+  f.runSlices();
+  QCOMPARE(f.engine.fed(), qint64(401));
+  QCOMPARE(f.handled.size(), qsizetype(401));
+  for (qsizetype i = 0; i < f.handled.size(); ++i) QCOMPARE(f.handled[i], recs[i].message);
+  // The zero timer drives a seek from the event loop too.
+  f.engine.beginSeekToRecord(2000);
+  QTRY_VERIFY(!f.engine.seekRunning());
+  QCOMPARE(f.engine.fed(), qint64(2000));
+  // A one-shot seek or a step takes over from a sliced one.
+  f.engine.beginSeekToRecord(3000);
+  QVERIFY(f.engine.seekRunning());
+  QVERIFY(f.engine.step());
+  QVERIFY(!f.engine.seekRunning());
+  QCOMPARE(f.engine.fed(), qint64(2301));
+  QCOMPARE(f.handled.size(), qsizetype(2301));
+}
+
+void TestReplayEngine::indexingCancelled() {
+  QTemporaryDir dir;
+  const QString path = writeLog(dir, fourStrides());
+  Fixture f;
+  QSignalSpy ready(&f.engine, &ReplayEngine::indexReady);
+  QVERIFY(f.engine.open(path));
+  QVERIFY(f.engine.indexing());
+  f.engine.cancelIndexing();
+  QVERIFY(!f.engine.indexing());
+  QCoreApplication::processEvents();  // a result already queued is dropped
+  QVERIFY(!f.engine.index());
+  QCOMPARE(ready.size(), 0);
+  // The log plays and seeks by time without it; the alarm jumps wait for one.
+  QVERIFY(!f.engine.previousAlarm());
+  QVERIFY(f.engine.seekTo(100000));
+  QCOMPARE(f.engine.fed(), qint64(1001));
+  // Opened again, it is indexed again.
+  QVERIFY(f.engine.open(path));
+  QVERIFY(f.waitForIndex());
+  QCOMPARE(f.engine.index()->recordCount(), 4 * ReplayEngine::kKeepEvery);
+}
+
+void TestReplayEngine::exportCancelled_data() {
+  QTest::addColumn<bool>("destExists");
+  QTest::addColumn<bool>("onTheWay");  // cancelled after the writing began, or before
+  QTest::addRow("over a file, on the way") << true << true;
+  QTest::addRow("over a file, at once") << true << false;
+  QTest::addRow("a new file, on the way") << false << true;
+}
+
+void TestReplayEngine::exportCancelled() {
+  QFETCH(bool, destExists);
+  QFETCH(bool, onTheWay);
+  QTemporaryDir dir;
+  const QString source = writeLog(dir, fourStrides());
+  const QString dest = dir.filePath(QStringLiteral("incident.Log"));
+  const QByteArray old = messagelog::record(7, "old incident");
+  if (destExists) {
+    QFile f(dest);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(old);
+  }
+  const QStringList before = QDir(dir.path()).entryList(QDir::Files);
+  std::atomic_bool cancel{!onTheWay};
+  QList<qint64> told;
+  QString error;
+  const auto n = replay::exportIncident(
+      source, nullptr, 0, std::numeric_limits<qint32>::max(), dest, &error,
+      [&](qint64 done, qint64) {
+        told << done;
+        if (done > 0) cancel = true;
+      },
+      &cancel);
+  QVERIFY(!n);
+  QVERIFY(!error.isEmpty());
+  if (onTheWay) QVERIFY(told.size() >= 2);
+  QCOMPARE(QDir(dir.path()).entryList(QDir::Files), before);  // nothing left beside it
+  if (destExists) {
+    QFile f(dest);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), old);
+  }
+  // Not cancelled, the same export is written whole.
+  cancel = false;
+  const auto all = replay::exportIncident(source, nullptr, 0, std::numeric_limits<qint32>::max(),
+                                          dest, &error, {}, &cancel);
+  QVERIFY2(all, qPrintable(error));
+  QCOMPARE(*all, 4 * ReplayEngine::kKeepEvery);
 }
 
 QTEST_MAIN(TestReplayEngine)
