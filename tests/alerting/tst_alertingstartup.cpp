@@ -18,6 +18,7 @@
 #include "alarms/Watchdog.h"
 #include "alerting/ScriptedAlertmanager.h"
 #include "app/Settings.h"
+#include "common/ShortRelayWaits.h"
 #include "main_window/AlertingWiring.h"
 #include "main_window/MainWindowView.h"
 #include "main_window/MonitorSession.h"
@@ -28,16 +29,6 @@
 #include "tools/DebugInfo.h"
 
 namespace {
-
-void shortRelayWaits(MonitorMain &w) {
-  RelayLink &link = w.session().link();
-  RelayLink::Timing timing;
-  timing.connectPassMs = 1;
-  timing.replyPasses = 1;
-  timing.replyPassMs = 1;
-  link.setTiming(timing);
-  link.setUdpBindAddress(QHostAddress::LocalHost);
-}
 
 struct Run {
   QTemporaryDir folder;

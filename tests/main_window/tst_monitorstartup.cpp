@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include "app/Settings.h"
+#include "common/ShortRelayWaits.h"
 #include "main_window/MainWindowView.h"
 #include "main_window/MonitorSession.h"
 #include "main_window/MonitorStartUp.h"
@@ -26,19 +27,7 @@
 #include "tools/DebugInfo.h"
 #include "tools/frmAbout.h"
 
-namespace {
-// The configurations here name no relay: the load's refresh binds a loopback
-// port and gives up on the replies at once.
-void shortRelayWaits(MonitorMain &w) {
-  RelayLink &link = w.session().link();
-  RelayLink::Timing timing;
-  timing.connectPassMs = 1;
-  timing.replyPasses = 1;
-  timing.replyPassMs = 1;
-  link.setTiming(timing);
-  link.setUdpBindAddress(QHostAddress::LocalHost);
-}
-}  // namespace
+namespace {}  // namespace
 
 class TestMonitorStartUp : public QObject {
   Q_OBJECT

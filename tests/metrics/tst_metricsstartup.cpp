@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "app/Settings.h"
+#include "common/ShortRelayWaits.h"
 #include "main_window/MainWindowView.h"
 #include "main_window/MetricsWiring.h"
 #include "main_window/MonitorSession.h"
@@ -20,18 +21,6 @@
 #include "tools/DebugInfo.h"
 
 namespace {
-// The configuration names no relay: the load's refresh binds a loopback
-// port and gives up on the replies at once.
-void shortRelayWaits(MonitorMain &w) {
-  RelayLink &link = w.session().link();
-  RelayLink::Timing timing;
-  timing.connectPassMs = 1;
-  timing.replyPasses = 1;
-  timing.replyPassMs = 1;
-  link.setTiming(timing);
-  link.setUdpBindAddress(QHostAddress::LocalHost);
-}
-
 struct Run {
   QTemporaryDir folder;
   Settings settings;
