@@ -27,8 +27,6 @@
 #include "tools/DebugInfo.h"
 #include "tools/frmAbout.h"
 
-namespace {}  // namespace
-
 class TestMonitorStartUp : public QObject {
   Q_OBJECT
  private slots:
