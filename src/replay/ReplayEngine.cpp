@@ -409,12 +409,7 @@ bool ReplayEngine::beginNextAlarm() {
   if (run_) cancelSeek();
   const auto a = index_->alarmAfter(fed_ - 1);
   if (!a) return false;
-  Run run;
-  run.toRecord = a->record + 1;
-  run.landing = a->record;
-  const qint64 n = run.toRecord;
-  beginRun(
-      run, [n](const Kept &k) { return k.record <= n; }, n < fed_);
+  beginRunToAlarm(a->record);
   return true;
 }
 
@@ -424,13 +419,17 @@ bool ReplayEngine::beginPreviousAlarm() {
   auto a = index_->alarmBefore(fed_);
   if (a && (a->record == fed_ - 1 || a->record == landedAlarm_)) a = index_->alarmBefore(a->record);
   if (!a) return false;
+  beginRunToAlarm(a->record);
+  return true;
+}
+
+void ReplayEngine::beginRunToAlarm(qint64 record) {
   Run run;
-  run.toRecord = a->record + 1;
-  run.landing = a->record;
+  run.toRecord = record + 1;
+  run.landing = record;
   const qint64 n = run.toRecord;
   beginRun(
       run, [n](const Kept &k) { return k.record <= n; }, n < fed_);
-  return true;
 }
 
 bool ReplayEngine::runWants() const {

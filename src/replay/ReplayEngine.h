@@ -222,6 +222,8 @@ class ReplayEngine : public QObject {
   // having reached its target.
   void endRun(bool reached);
   void beginRun(Run run, const std::function<bool(const Kept &)> &fits, bool goesBack);
+  // A run that lands on the alarm of this record.
+  void beginRunToAlarm(qint64 record);
   bool runWants() const;
 
   const Clock &clock_;
