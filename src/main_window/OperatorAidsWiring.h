@@ -46,6 +46,7 @@ class OperatorAidsWiring : public QObject {
   void onTick();
   QTimer &tickTimer() { return tick_; }
 
+  // The choices as last read, and what each aid holds.
   const AidsChoices &choices() const { return choices_; }
   Freshness &freshness() { return freshness_->freshness(); }
   QAction *menuItem() const { return menu_->onItem(); }
