@@ -3,25 +3,21 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDateTime>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
-#include <cmath>
 
-#include "alarms/AlarmSubsystem.h"
 #include "alarms/Watchdog.h"
+#include "main_window/DesignedTabPlaces.h"
 #include "main_window/DesktopServices.h"
 #include "main_window/FittingLabel.h"
+#include "main_window/MonitorLoad.h"
+#include "main_window/MonitorMenus.h"
 #include "main_window/MonitorSession.h"
 #include "main_window/MonitorWidgets.h"
-#include "platform/HostInfo.h"
 #include "platform/Twips.h"
-#include "platform/VbText.h"
 #include "preferences/Preferences.h"
 #include "session/RelaySession.h"
 #include "tools/EndProgram.h"
@@ -39,35 +35,6 @@ constexpr Colour kPanelBack = Colour::fromRgb(0xC0C0C0);
 constexpr std::array<Colour, 3> kLoadBarColours = {
     Colour::fromRgb(0xFF8000), Colour::fromRgb(0x80FFFF), Colour::fromRgb(0xFF80FF)};
 constexpr std::array<int, 3> kLoadBarX = {1980, 2835, 3690};
-constexpr int kTimeRegHeight = 2000;
-
-// Items of the "Channel Status" tab that keep their designed place, relative
-// to the tab control, with y measured from the bottom of the tab strip.
-constexpr int kLabelRowY = 15, kLabelRowH = 180;
-constexpr int kButtonRowY = 200, kButtonRowH = 345;
-const QRect kLabel2(150, 300, 600, 240);
-const QRect kLabel7(800, kLabelRowY, 3000, kLabelRowH);
-const std::array<QRect, 6> kCommand2 = {QRect(800, kButtonRowY, 960, kButtonRowH),
-                                        QRect(1805, kButtonRowY, 960, kButtonRowH),
-                                        QRect(4105, kButtonRowY, 1110, kButtonRowH),
-                                        QRect(5260, kButtonRowY, 720, kButtonRowH),
-                                        QRect(),
-                                        QRect(6070, kButtonRowY, 900, kButtonRowH)};
-const QRect kTruncate(2810, kButtonRowY, 1250, kButtonRowH);
-const QRect kTestCallLabel(6070, kLabelRowY, 2700, kLabelRowH);
-const QRect kPhNumber(7015, kButtonRowY, 1350, kButtonRowH);
-const QRect kNoRoute(8455, kButtonRowY, 1250, kButtonRowH);
-const QRect kStatsButton(9750, kButtonRowY, 690, kButtonRowH);
-const QRect kBoxClock(8455, kLabelRowY, 1985, kLabelRowH);
-const QRect kLegend(10485, kLabelRowY, 1440, 530);
-// "Alarms" tab.
-const QRect kCommand1(100, 120, 1000, kButtonRowH);
-const QRect kMaxCountLable(1200, 195, 1800, 210);
-const QRect kMaxListCount(3060, 120, 700, kButtonRowH);
-constexpr int kAlarmsListY = 550;
-
-QRect below(const QRect &r, int tabStrip) { return r.translated(0, tabStrip); }
-
 QFont arial(double points, bool bold = false) {
   QFont f(QStringLiteral("Arial"));
   f.setPointSizeF(points);
@@ -105,20 +72,6 @@ void singleBorder(QLabel *l) {
   l->setLineWidth(1);
 }
 
-QAction *menuItem(QMenu *menu, const char *name, const QString &caption, bool checkable = false) {
-  QAction *a = menu->addAction(caption);
-  a->setObjectName(QLatin1String(name));
-  a->setCheckable(checkable);
-  return a;
-}
-
-QMenu *subMenu(QMenu *parent, const char *name, const QString &caption) {
-  QMenu *m = parent->addMenu(caption);
-  m->setObjectName(QLatin1String(name));
-  m->menuAction()->setObjectName(QLatin1String(name));
-  return m;
-}
-
 }  // namespace
 
 MonitorMain::MonitorMain(Settings &settings, Dialogs &dialogs, QWidget *parent)
@@ -136,7 +89,7 @@ MonitorMain::MonitorMain(Settings &settings, Dialogs &dialogs, QWidget *parent)
   setCentralWidget(client_);
   BuildTopStrip();
   BuildTabs();
-  BuildMenus();
+  BuildMonitorMenus(*this);
   BuildTimers();
   resize(Twips::toPx(QSize(kDesignWidth, kDesignHeight)));
   client_->onResize = [this] { Relayout(); };
@@ -353,55 +306,6 @@ void MonitorMain::BuildTabs() {
   }
 }
 
-void MonitorMain::BuildMenus() {
-  QMenuBar *bar = menuBar();
-
-  Actions = bar->addMenu(QStringLiteral("&Actions"));
-  Actions->setObjectName(QStringLiteral("Actions"));
-  ResetFerryman = menuItem(Actions, "ResetFerryman", QStringLiteral("&Reset Ferryman"));
-
-  Options = bar->addMenu(QStringLiteral("&Options"));
-  Options->setObjectName(QStringLiteral("Options"));
-  Privileged = menuItem(Options, "Privileged", QStringLiteral("Enable &Privileged Commands"), true);
-  LogFile = subMenu(Options, "LogFile", QStringLiteral("&Log File"));
-  PlayLog = menuItem(LogFile, "PlayLog", QStringLiteral("&Play Log File"), true);
-  LogMsgs = menuItem(LogFile, "LogMsgs", QStringLiteral("&Record Log File"), true);
-  EmailPageAdmin = subMenu(Options, "EmailPageAdmin", QStringLiteral("&E-mail Page"));
-  EnablePager = menuItem(EmailPageAdmin, "EnablePager", QStringLiteral("Enable &Pager"), true);
-  PromptAddresses =
-      menuItem(EmailPageAdmin, "PromptAddresses", QStringLiteral("&e-mail Addresses"));
-  PromptAddresses->setEnabled(false);
-  TestPage = menuItem(Options, "TestPage", QStringLiteral("&Test Watchdog page"));
-  AlarmMask = subMenu(Options, "AlarmMask", QStringLiteral("&Alarm Masks for Paging and Sounds"));
-  PageNumberMask = menuItem(AlarmMask, "PageNumberMask", QStringLiteral("Alarm &Number Mask"));
-  PageStringMask = menuItem(AlarmMask, "PageStringMask", QStringLiteral("Alarm String &Mask"));
-  PageStrAllow = menuItem(AlarmMask, "PageStrAllow", QStringLiteral("Alarm String &Allow"));
-  AllowSounds = menuItem(Options, "AllowSounds", QStringLiteral("&Allow Sounds"), true);
-  DisableChat = menuItem(Options, "DisableChat", QStringLiteral("&Disable chat"), true);
-  // Its items are added by the session's group colour menu.
-  GroupColorOption = subMenu(Options, "GroupColorOption", QStringLiteral("&Group Colors"));
-  MakeIniFile =
-      menuItem(Options, "MakeIniFile", QStringLiteral("&Make &ini file with current settings"));
-  ResetConfig = menuItem(Options, "ResetConfig", QStringLiteral("Reset Confi&guration"));
-  ResetConfig->setVisible(false);
-
-  View = bar->addMenu(QStringLiteral("&View"));
-  View->setObjectName(QStringLiteral("View"));
-  RefreshInfo = menuItem(View, "RefreshInfo", QStringLiteral("Refresh &Info"));
-  Refresh = menuItem(View, "Refresh", QStringLiteral("&ReQuery"));
-  CallDet = menuItem(View, "CallDet", QStringLiteral("Show &Call Detail Window"));
-  ShowDebug = menuItem(View, "ShowDebug", QStringLiteral("Show &debug info window"), true);
-  Summaries = subMenu(View, "Summaries", QStringLiteral("24 hour &Summary"));
-  Summary24 = menuItem(Summaries, "Summary24", QStringLiteral("Show a &Live Summary"));
-  FileSumm = menuItem(Summaries, "FileSumm", QStringLiteral("Show Summary from &File"));
-  MegBst = menuItem(View, "MegBst", QStringLiteral("&Message Broadcast Window"));
-
-  Help = bar->addMenu(QStringLiteral("&Help"));
-  Help->setObjectName(QStringLiteral("Help"));
-  OpenManual = menuItem(Help, "OpenManual", QStringLiteral("&Open Lookout Web Manual"));
-  About = menuItem(Help, "About", QStringLiteral("&About"));
-}
-
 void MonitorMain::BuildTimers() {
   StatsTimer.setInterval(60000);
   BlinkTimer.setInterval(500);
@@ -411,49 +315,7 @@ void MonitorMain::BuildTimers() {
 // --- Load ------------------------------------------------------------------
 
 void MonitorMain::Load(const std::function<void()> &unloadSplash) {
-  // 1. State as the window is created (the session's state and channel
-  // table start with their load values); Timer2 and Timer3 run from here
-  // on, through the waits of the relay link below.
-  gblCallDetCnt = 0;
-  relay_->beginLoad();
-
-  // 2. Program version.
-  lblVersion->setText(HostInfo::VersionText());
-  lblVersion->adjustSize();
-
-  // 3. First line of the alarm list.
-  session_->alarms().log().append(QStringLiteral("Alarm list started on ") +
-                                  vb::generalDate(QDateTime::currentDateTime()));
-
-  // 4. The span panel's start values (span label 1, the cell origin) were
-  // set when the session's channel table was made with the window.
-
-  // 5. Relay link, or log playback in demonstration mode. This waits for the
-  // relay's replies while messages are already dispatched.
-  session_->StartRelayOrPlayback();
-
-  // 6. The splash has done its work.
-  if (unloadSplash) unloadSplash();
-
-  // 7. Time-registry strips.
-  LayOutTimeRegistry();
-
-  // 8. Keep-alive and start-up completion: Timer2 runs (it is not started
-  // again), and Timer2's next tick may finish start-up.
-  relay_->endLoad();
-}
-
-void MonitorMain::LayOutTimeRegistry() {
-  const int rowStep = static_cast<int>(std::lround(kTimeRegHeight / 50.0));
-  for (size_t d = 0; d < TimeReg.size(); ++d) {
-    TimeRegBox *box = TimeReg[d];
-    QRect g = box->geometryTwips();
-    g.setHeight(kTimeRegHeight);
-    box->setGeometryTwips(g);
-    box->setRowStep(rowStep);
-    box->setLineColour(Avg_Tot[d]->colour());
-    for (int i = 0; i < TimeRegBox::kLines; ++i) box->setElement(i, 0);
-  }
+  LoadMonitor(*this, unloadSplash);
 }
 
 // --- Panel and legend ----------------------------------------------------------
@@ -496,27 +358,10 @@ void MonitorMain::SetHeightTwips(int twips) {
 
 int MonitorMain::TabStripHeightTwips() const { return Twips::fromPx(SSTab1->stripHeight()); }
 
-void MonitorMain::PlaceDesignedTabItems(int t) {
-  PlaceTwips(Label2, below(kLabel2, t));
-  PlaceTwips(Label7, below(kLabel7, t));
-  for (size_t i = 0; i < Command2.size(); ++i)
-    if (Command2[i] != nullptr) PlaceTwips(Command2[i], below(kCommand2[i], t));
-  PlaceTwips(Truncate, below(kTruncate, t));
-  PlaceTwips(TestCallLabel, below(kTestCallLabel, t));
-  PlaceTwips(PhNumber, below(kPhNumber, t));
-  PlaceTwips(NoRoute, below(kNoRoute, t));
-  PlaceTwips(StatsButton, below(kStatsButton, t));
-  PlaceTwips(BoxClock, below(kBoxClock, t));
-  PlaceTwips(Legend, below(kLegend, t));
-  PlaceTwips(Command1, below(kCommand1, t));
-  PlaceTwips(MaxCountLable, below(kMaxCountLable, t));
-  PlaceTwips(MaxListCount, below(kMaxListCount, t));
-  layout_.AlarmsList.moveTop(t + kAlarmsListY);
-}
-
 void MonitorMain::Relayout() {
   const int t = TabStripHeightTwips();
-  PlaceDesignedTabItems(t);
+  designedtab::placeItems(*this, t);
+  layout_.AlarmsList.moveTop(t + designedtab::kAlarmsListY);
   layout_ = MainLayout(layout_, Twips::fromPx(client_->size()), t);
   PlaceTwips(SSTab1, layout_.SSTab1);
   PlaceTwips(CallText, layout_.CallText);

@@ -41,10 +41,11 @@ class MonitorMain : public QMainWindow {
   std::unique_ptr<RelaySession> relay_;
 
  public:
-  static constexpr int kDesignWidth = 12090;  // twips
-  static constexpr int kDesignHeight = 8865;  // twips
-  static constexpr int kStatusTab = 0;        // "Channel Status"
-  static constexpr int kAlarmsTab = 1;        // "Alarms"
+  static constexpr int kDesignWidth = 12090;   // twips
+  static constexpr int kDesignHeight = 8865;   // twips
+  static constexpr int kStatusTab = 0;         // "Channel Status"
+  static constexpr int kAlarmsTab = 1;         // "Alarms"
+  static constexpr int kTimeRegHeight = 2000;  // the registry strips', twips
 
   // Dialogs answers the windows' message boxes, prompts and file dialogs.
   MonitorMain(Settings &settings, Dialogs &dialogs, QWidget *parent = nullptr);
@@ -201,11 +202,8 @@ class MonitorMain : public QMainWindow {
  private:
   void BuildTopStrip();
   void BuildTabs();
-  void BuildMenus();
   void BuildTimers();
   void Relayout();
-  void PlaceDesignedTabItems(int tabStripTwips);
-  void LayOutTimeRegistry();
 
   MainClient *client_ = nullptr;
   MainLayoutItems layout_;

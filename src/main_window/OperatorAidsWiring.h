@@ -1,40 +1,35 @@
 #pragma once
-// Wires the operator aids to the running monitor: the "Operator aids" item
-// of the View menu and its preferences dialog, the status bar, the curtain
-// over the channel panel when the relay's data is stale, "—" for values
-// never received, the questions before traffic-changing actions, and
-// windows that grow: the main window's first size fitted to its screen, the
-// channel grid scaled with its panel, and child windows cascaded, kept on
-// their screen and opened again where the operator left them.
+// The operator aids on the running monitor, one unit per aid (main_window/
+// aids/): the View menu's items and the settings dialog, the status bar,
+// the freshness of the relay's data, the colour legend, the questions
+// before traffic-changing actions, unique access keys and times to the
+// second, the state-first palette, and windows that fit their screen.
 //
 // The aids read their choices from the window's preferences when wired and
 // again on every change. While they are off nothing of theirs is shown, no
 // question is asked and no timer runs: the classic console is untouched.
 
-#include <QHash>
-#include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QTimer>
 #include <memory>
-#include <vector>
 
+#include "main_window/aids/AidsMenuItems.h"
+#include "main_window/aids/ConfirmationsAid.h"
+#include "main_window/aids/FreshnessAid.h"
+#include "main_window/aids/LegendAid.h"
+#include "main_window/aids/StatusBarAid.h"
 #include "operator_aids/AidsChoices.h"
 
-class AidsPreferencesDialog;
-class AidsStatusBar;
-class CallDetail;
+class AccessKeysAid;
+class CallDetailFit;
+class ChildWindowPlaces;
 class Clock;
 class Dialogs;
-class Freshness;
-class LegendWindow;
+class MainWindowFit;
 class MonitorMain;
 class MonitorSession;
-class QAction;
-class QLabel;
-class QMenu;
-class StaleCurtain;
-class StateFirstPainter;
+class SecondStampsAid;
+class StateFirstAid;
 
 class OperatorAidsWiring : public QObject {
   Q_OBJECT
@@ -43,89 +38,41 @@ class OperatorAidsWiring : public QObject {
   OperatorAidsWiring(MonitorMain &window, MonitorSession &session, Dialogs &dialogs);
   ~OperatorAidsWiring() override;
 
-  // The freshness timer's clock (tests give a manual one); the system's
-  // clock by default. Starts the freshness count again.
+  // The freshness count's clock (tests give a manual one); the system's
+  // clock by default. Starts the count again.
   void setClock(const Clock &clock);
 
-  // Once a second while the freshness aid is on.
+  // Once a second while the freshness or the legend aid is on.
   void onTick();
   QTimer &tickTimer() { return tick_; }
 
+  // The choices as last read, and what each aid holds.
   const AidsChoices &choices() const { return choices_; }
-  Freshness &freshness() { return *freshness_; }
-  QAction *menuItem() const { return menuItem_; }
-  QAction *preferencesItem() const { return preferencesItem_; }
-  AidsStatusBar *statusBar() const { return statusBar_; }
-  StaleCurtain *curtain() const;
-  AidsPreferencesDialog *preferencesDialog() const;
-  LegendWindow *legendWindow() const;
-  // Opens the colour legend, filled from the cells as they are now.
-  void showLegend();
-
-  // The question a busy-out, return to service or test call would ask now;
-  // empty when none is asked (aid off, nothing marked, no number).
-  QString questionFor(int command2) const;
-
- protected:
-  bool eventFilter(QObject *watched, QEvent *event) override;
+  Freshness &freshness() { return freshness_->freshness(); }
+  QAction *menuItem() const { return menu_->onItem(); }
+  QAction *preferencesItem() const { return menu_->settingsItem(); }
+  AidsPreferencesDialog *preferencesDialog() const { return menu_->dialog(); }
+  AidsStatusBar *statusBar() const { return statusBar_->bar(); }
+  StaleCurtain *curtain() const { return freshness_->curtain(); }
+  LegendWindow *legendWindow() const { return legend_->window(); }
+  void showLegend() { legend_->show(); }
+  QString questionFor(int command2) const { return confirmations_->questionFor(command2); }
 
  private:
   void apply();
-  void noteLink();
-  void showFreshness();
-  void placeholders(bool on);
-  // Span labels' text in their span's condition colour; the classic colour
-  // when off.
-  void colourSpanLabels(bool on);
-  // Unique access keys in every menu and among the window's menu titles
-  // and buttons; the classic captions back when off.
-  void uniqueAccessKeys(bool on);
-  void uniqueKeysIn(QMenu *menu);
-  void setCaption(QObject *item, const QString &caption);
-  void stampAlarmLines(int first, int last);
-  // Shown call detail windows tall enough for their 31 lines (as far as the
-  // screen allows) and within the screen.
-  void fitCallDetails();
-  void fitCallDetail(CallDetail *d);
-  // The channel grid at the scale its panel's size allows; 1 when off.
-  void scaleGrid();
-  // The main window's first size on its screen, once, before it is shown.
-  void sizeFirst();
-  void keepMainWindowOnScreen();
-  // Child windows: placed when first shown, their place saved when moved.
-  bool isChildWindow(const QObject *o) const;
-  void placeChild(QWidget *child);
-  void savePlaces();
-  QString placeKeyFor(const QWidget *child) const;
-  std::vector<int> markedChannels() const;
-  bool confirmCommand2(int i);
-  bool confirmClose();
 
   MonitorMain &w_;
-  MonitorSession &session_;
-  Dialogs &dialogs_;
-  std::unique_ptr<Clock> ownClock_;
-  std::unique_ptr<Freshness> freshness_;
-  AidsChoices choices_;
+  AidsChoices choices_;  // read by every aid: goes before them
   QTimer tick_;
-  QAction *menuItem_ = nullptr;
-  QAction *preferencesItem_ = nullptr;
-  AidsStatusBar *statusBar_ = nullptr;  // owned by the window once made
-  QPointer<StaleCurtain> curtain_;
-  QPointer<AidsPreferencesDialog> dialog_;
-  QPointer<LegendWindow> legend_;
-  std::unique_ptr<StateFirstPainter> stateFirst_;  // while the palette is chosen
-  // Labels whose design text stands in for a value never received.
-  struct Placeholder {
-    QLabel *label;
-    QString design;
-  };
-  std::vector<Placeholder> placeholders_;
-  bool firstSized_ = false;
-  // Child windows the aids placed, and those whose place is to be saved.
-  QList<QPointer<QWidget>> placed_;
-  QList<QPointer<QWidget>> moved_;
-  QTimer saveTimer_;
-  // Captions the aids changed: the classic one and the one set.
-  QHash<QObject *, std::pair<QString, QString>> captions_;
+  std::unique_ptr<AidsMenuItems> menu_;
+  std::unique_ptr<StatusBarAid> statusBar_;
+  std::unique_ptr<FreshnessAid> freshness_;
+  std::unique_ptr<ConfirmationsAid> confirmations_;
+  std::unique_ptr<ChildWindowPlaces> places_;
+  std::unique_ptr<CallDetailFit> callDetails_;
+  std::unique_ptr<MainWindowFit> mainWindow_;
+  std::unique_ptr<AccessKeysAid> accessKeys_;
+  std::unique_ptr<SecondStampsAid> stamps_;
+  std::unique_ptr<LegendAid> legend_;
+  std::unique_ptr<StateFirstAid> stateFirst_;
 };
