@@ -458,8 +458,8 @@ void OperatorAidsWiring::fitCallDetail(CallDetail *d) {
     constexpr int kUnframedTitle = 40;
     int frame = d->frameGeometry().height() - d->height();
     if (frame <= 0 && !d->isVisible()) frame = kUnframedTitle;
-    const QLineEdit *first = d->CallInfoCh(1);
-    const QLineEdit *last = d->CallInfoCh(31);
+    const CallInfoLine *first = d->CallInfoCh(1);
+    const CallInfoLine *last = d->CallInfoCh(31);
     const int wanted = last->geometry().bottom() + 1 + first->y();
     const int height = qMin(wanted, avail.height() - frame);
     if (d->height() < height) d->resize(d->width(), height);
