@@ -90,6 +90,7 @@ void CallDetailLines::layOut(Line &l) {
   l.layout.beginLayout();
   QTextLine line = l.layout.createLine();
   l.layout.endLayout();
+  l.glyphs = l.layout.glyphRuns();
   // A line edit centres by the taller of the font's height and the text's
   // bounding box, which only differs when a fallback font reaches further.
   const QFontMetrics fm(font());
@@ -210,7 +211,12 @@ void CallDetailLines::paintLine(QPainter &p, int n) {
     selections.append(range);
   }
   follow(n, contents);
-  l.layout.draw(&p, textOrigin(n, contents), selections, contents);
+  const QPoint origin = textOrigin(n, contents);
+  if (selections.isEmpty()) {
+    for (const QGlyphRun &run : l.glyphs) p.drawGlyphRun(origin, run);
+  } else {
+    l.layout.draw(&p, origin, selections, contents);
+  }
   p.setClipping(false);
   ++linesPainted_;
 }

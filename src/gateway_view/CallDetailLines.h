@@ -11,6 +11,8 @@
 // Copy and Select All (createStandardContextMenu(), for callers that add
 // their own items). Tab and Backtab move between the lines shown.
 
+#include <QGlyphRun>
+#include <QList>
 #include <QPalette>
 #include <QTextLayout>
 #include <QWidget>
@@ -97,6 +99,8 @@ class CallDetailLines : public QWidget {
     CallDetailLine content;
     QPalette palette;
     QTextLayout layout;
+    // The layout's glyphs, drawn as they are while nothing is selected.
+    QList<QGlyphRun> glyphs;
     // Height the text is centred by, as a line edit works it out.
     int textHeight = 0;
     // The line's cursor (where a selection ends, the start after a new
