@@ -1,5 +1,7 @@
 #include "gateway_view/CallDetailLines.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -9,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTextLine>
@@ -31,6 +34,87 @@ QString displayText(const QString &text) {
   return shown;
 }
 
+// One line for assistive technology: a read-only text, as a line edit's.
+class LineAccessible final : public QAccessibleInterface {
+ public:
+  LineAccessible(CallDetailLines *lines, int n) : lines_(lines), n_(n) {}
+  bool isValid() const override { return !lines_.isNull(); }
+  QObject *object() const override { return nullptr; }
+  QWindow *window() const override { return lines_ ? lines_->window()->windowHandle() : nullptr; }
+  QAccessibleInterface *parent() const override {
+    return QAccessible::queryAccessibleInterface(lines_.data());
+  }
+  QAccessibleInterface *child(int) const override { return nullptr; }
+  int childCount() const override { return 0; }
+  int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+  QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+  QString text(QAccessible::Text t) const override {
+    if (!lines_ || (t != QAccessible::Name && t != QAccessible::Value)) return QString();
+    return lines_->content(n_).text;
+  }
+  void setText(QAccessible::Text, const QString &) override {}
+  QRect rect() const override {
+    if (!lines_) return QRect();
+    const QRect r = lines_->lineRect(n_);
+    return QRect(lines_->mapToGlobal(r.topLeft()), r.size());
+  }
+  QAccessible::Role role() const override { return QAccessible::EditableText; }
+  QAccessible::State state() const override {
+    QAccessible::State s;
+    s.readOnly = true;
+    s.focusable = true;
+    s.selectableText = true;
+    if (!lines_) return s;
+    s.invisible = !lines_->content(n_).visible || !lines_->isVisible();
+    s.focused = lines_->hasFocus() && lines_->currentLine() == n_;
+    return s;
+  }
+
+ private:
+  QPointer<CallDetailLines> lines_;
+  int n_;
+};
+
+// The lines' widget for assistive technology: a list of its 31 lines (those
+// not shown are invisible).
+class LinesAccessible final : public QAccessibleWidget {
+ public:
+  explicit LinesAccessible(CallDetailLines *lines)
+      : QAccessibleWidget(lines, QAccessible::List), lines_(lines) {}
+  ~LinesAccessible() override {
+    for (QAccessible::Id id : ids_)
+      if (id != 0) QAccessible::deleteAccessibleInterface(id);
+  }
+  int childCount() const override { return CallDetailLines::kLines; }
+  QAccessibleInterface *child(int index) const override {
+    if (index < 0 || index >= CallDetailLines::kLines) return nullptr;
+    QAccessible::Id &id = ids_[size_t(index)];
+    if (id == 0)
+      id = QAccessible::registerAccessibleInterface(new LineAccessible(lines_, index + 1));
+    return QAccessible::accessibleInterface(id);
+  }
+  int indexOfChild(const QAccessibleInterface *child) const override {
+    for (int i = 0; i < CallDetailLines::kLines; ++i)
+      if (ids_[size_t(i)] != 0 && QAccessible::accessibleInterface(ids_[size_t(i)]) == child)
+        return i;
+    return -1;
+  }
+  QAccessibleInterface *childAt(int x, int y) const override {
+    const int n = lines_->lineAt(lines_->mapFromGlobal(QPoint(x, y)));
+    return n != 0 ? child(n - 1) : nullptr;
+  }
+
+ private:
+  CallDetailLines *lines_;
+  mutable std::array<QAccessible::Id, CallDetailLines::kLines> ids_{};
+};
+
+QAccessibleInterface *linesAccessible(const QString &key, QObject *object) {
+  if (key == QLatin1String("CallDetailLines"))
+    if (auto *lines = qobject_cast<CallDetailLines *>(object)) return new LinesAccessible(lines);
+  return nullptr;
+}
+
 }  // namespace
 
 QString CallInfoLine::text() const { return lines_->content(n_).text; }
@@ -50,6 +134,11 @@ CallDetailLines::CallDetailLines(const std::array<int, kLines> &tops, int lineHe
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_InputMethodEnabled, false);
   setMouseTracking(true);
+  static const bool accessible = [] {
+    QAccessible::installFactory(linesAccessible);
+    return true;
+  }();
+  Q_UNUSED(accessible);
   for (int n = 1; n <= kLines; ++n) {
     const auto i = static_cast<size_t>(n - 1);
     lines_[i] = std::make_unique<Line>();
@@ -126,6 +215,13 @@ void CallDetailLines::setLine(int n, const CallDetailLine &line) {
   }
   if (!line.visible && selLine_ == n) deselect();
   updateLine(n);
+  // A screen reader that follows the window hears the new text.
+  if ((textChanged || wasVisible != line.visible) && QAccessible::isActive())
+    if (QAccessibleInterface *list = QAccessible::queryAccessibleInterface(this))
+      if (QAccessibleInterface *item = list->child(n - 1)) {
+        QAccessibleEvent changed(item, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&changed);
+      }
 }
 
 void CallDetailLines::updateLine(int n) { update(lineRect(n)); }

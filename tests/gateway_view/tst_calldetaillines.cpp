@@ -4,6 +4,7 @@
 // every colour pair, selected text and the focused line; the same text
 // selected by the same mouse gestures, copied by the same keys.
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
@@ -129,6 +130,7 @@ class TestCallDetailLines : public QObject {
   void selectsAsLineEdits();
   void copyKeysAndMenu();
   void betweenLinesIsTheWindow();
+  void linesAreReadAloud();
 };
 
 void TestCallDetailLines::looksAsLineEdits_data() {
@@ -346,6 +348,37 @@ void TestCallDetailLines::betweenLinesIsTheWindow() {
   QApplication::sendEvent(lines, &onLine);
   QCOMPARE(asked, 1);
   QCOMPARE(window.seen, 1);
+}
+
+void TestCallDetailLines::linesAreReadAloud() {
+  Fixture f;
+  f.line(1, 2, QStringLiteral("-> 10.0.0.1 first"));
+  f.line(3, 1, QStringLiteral("-> 10.0.0.3 third"));
+  CallDetail *w = f.windows.Open();
+  w->InitPage();
+  QVERIFY(QTest::qWaitForWindowExposed(w));
+  QAccessibleInterface *list = QAccessible::queryAccessibleInterface(w->lines());
+  QVERIFY(list != nullptr);
+  QCOMPARE(list->role(), QAccessible::List);
+  QCOMPARE(list->childCount(), CallDetailPage::kLines);
+  QAccessibleInterface *first = list->child(0);
+  QAccessibleInterface *third = list->child(2);
+  QVERIFY(first != nullptr && third != nullptr);
+  QCOMPARE(first->text(QAccessible::Value), QStringLiteral("101 -> 10.0.0.1 first"));
+  QCOMPARE(third->text(QAccessible::Name), QStringLiteral("103 -> 10.0.0.3 third"));
+  QVERIFY(first->state().readOnly);
+  QVERIFY(!first->state().invisible);
+  QVERIFY(list->child(1)->state().invisible);  // DS0 2 has no cell
+  QCOMPARE(list->indexOfChild(third), 2);
+  QCOMPARE(third->parent(), list);
+  QCOMPARE(list->childAt(third->rect().center().x(), third->rect().center().y()), third);
+  QCOMPARE(list->child(1)->rect().size(), w->CallInfoCh(2)->geometry().size());
+
+  // The same child follows its line's new text.
+  f.line(3, 1, QStringLiteral("-> 10.0.0.3 changed"));
+  w->InitPage();
+  QCOMPARE(list->child(2), third);
+  QCOMPARE(third->text(QAccessible::Value), QStringLiteral("103 -> 10.0.0.3 changed"));
 }
 
 QTEST_MAIN(TestCallDetailLines)
