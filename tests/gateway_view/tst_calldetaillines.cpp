@@ -7,6 +7,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
@@ -200,10 +201,13 @@ void TestCallDetailLines::looksAsLineEdits() {
   }
   if (selectedLine != 0) w->lines()->select(selectedLine, selStart, selLength);
   const QImage got = grabLines(*w, area);
-  const QString diff = differences(got, want);
+  QString diff = differences(got, want);
   if (!diff.isEmpty()) {
-    got.save(QStringLiteral("calldetaillines-got.png"));
-    want.save(QStringLiteral("calldetaillines-want.png"));
+    // Both pictures are kept for a look at what differs.
+    const QString stem = QDir::temp().filePath(QStringLiteral("calldetaillines-"));
+    got.save(stem + QStringLiteral("got.png"));
+    want.save(stem + QStringLiteral("want.png"));
+    diff += QStringLiteral(" (pictures in ") + stem + QStringLiteral("got.png and want.png)");
   }
   QVERIFY2(diff.isEmpty(), qPrintable(diff));
 }
