@@ -652,15 +652,22 @@ Run runWindow(int messages, Dispatcher::Pacing pacing, int refreshes, bool whole
     return cell && cell->Sh_State.tag == QLatin1String(endMark);
   };
   PaintCounter panelPaints(&s.panel());
-  std::vector<QWidget *> detailLines, graphs;
+  std::vector<const CallDetailLines *> detailLines;
+  std::vector<QWidget *> graphs;
   if (whole) {
     for (int i = 0; CallDetail *d = s.callDetails().CallDetailWins(i); ++i)
-      for (int n = 1; n <= CallDetailPage::kLines; ++n) detailLines.push_back(d->CallInfoCh(n));
+      detailLines.push_back(d->lines());
     for (QWidget *top : QApplication::topLevelWidgets())
       if (auto *summary = qobject_cast<ActivitySummary *>(top))
         for (SummaryGraph *g : summary->Graph) graphs.push_back(g);
   }
-  PaintCounter detailLinePaints(detailLines);
+  // Lines drawn, however many paints drew them.
+  const auto detailLinesPainted = [&detailLines] {
+    qint64 sum = 0;
+    for (const CallDetailLines *l : detailLines) sum += l->linesPainted();
+    return sum;
+  };
+  const qint64 detailLinePaints0 = detailLinesPainted();
   PaintCounter summaryPaints(graphs);
   const qint64 repaints0 = s.pacer().repaints();
   StallProbe probe;
@@ -690,7 +697,7 @@ Run runWindow(int messages, Dispatcher::Pacing pacing, int refreshes, bool whole
   r.stallMax = probe.percentile(1.0);
   r.repaints = s.pacer().repaints() - repaints0;
   r.panelPaints = panelPaints.paints;
-  r.detailLinePaints = detailLinePaints.paints;
+  r.detailLinePaints = detailLinesPainted() - detailLinePaints0;
   r.summaryPaints = summaryPaints.paints;
   r.clockShown = w.BoxClock->text() == QString::fromLatin1(burst.lastClock);
   s.dispatcher().setTap(nullptr);

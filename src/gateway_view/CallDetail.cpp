@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <array>
 
 #include "gateway_view/ChannelTable.h"
 #include "gateway_view/LinePanelStyle.h"
@@ -17,16 +18,6 @@ constexpr int kScrollWidth = 255;
 constexpr int kLineLeft = kScrollWidth + 60;
 constexpr int kLineTop = 60;
 const QRect kScrollVal(kLineLeft, kLineTop, 735, 375);
-
-QColor qcolor(Colour c) { return QColor(static_cast<QRgb>(c.rgb)); }
-
-void colourLine(QLineEdit *line, TextColours colours) {
-  QPalette p = line->palette();
-  p.setColor(QPalette::Base, qcolor(colours.back));
-  p.setColor(QPalette::Window, qcolor(colours.back));
-  p.setColor(QPalette::Text, qcolor(colours.text));
-  line->setPalette(p);
-}
 
 // One style for the lines of every window, so that each look is kept once;
 // it lasts as long as the application.
@@ -54,19 +45,17 @@ CallDetail::CallDetail(const ChannelTable &table, const QString &windowTitle, QW
   VScroll1->setGeometry(0, 0, Twips::toPx(kScrollWidth), height());
   VScroll1->installEventFilter(this);
 
-  for (int n = 1; n <= CallDetailPage::kLines; ++n) {
-    auto *line = new QLineEdit(this);
-    line->setObjectName(QStringLiteral("CallInfoCh(%1)").arg(n));
-    line->setReadOnly(true);
-    line->setGeometry(
-        Twips::toPx(QRect(kLineLeft, kLineTop + (n - 1) * kLinePitch, kLineWidth, kLineHeight)));
-    line->hide();
-    line->installEventFilter(this);
-    lines_[static_cast<size_t>(n - 1)] = line;
-  }
-
+  // Line n at kLineTop + (n - 1) * kLinePitch twips, where that many twips
+  // fall in pixels.
+  const QRect first = Twips::toPx(QRect(kLineLeft, kLineTop, kLineWidth, kLineHeight));
+  std::array<int, CallDetailPage::kLines> tops{};
+  for (int n = 1; n <= CallDetailPage::kLines; ++n)
+    tops[size_t(n - 1)] = Twips::toPx(kLineTop + (n - 1) * kLinePitch) - first.y();
+  lines_ = new CallDetailLines(tops, first.height(), this);
+  lines_->setGeometry(first.x(), first.y(), first.width(), tops.back() + first.height());
+  lines_->installEventFilter(this);
   lineStyle_ = sharedLineStyle();
-  for (QLineEdit *line : lines_) line->setStyle(lineStyle_);
+  lines_->setStyle(lineStyle_);
 
   ScrollVal = new QLineEdit(this);
   ScrollVal->setObjectName(QStringLiteral("ScrollVal"));
@@ -95,7 +84,7 @@ CallDetail::CallDetail(const ChannelTable &table, const QString &windowTitle, QW
 
 void CallDetail::Load() {
   // 1. Widths as designed, in twips.
-  page_.setWidths(Twips::fromPx(width()), Twips::fromPx(lines_[0]->width()));
+  page_.setWidths(Twips::fromPx(width()), Twips::fromPx(lines_->width()));
   // 2. Caption.
   setWindowTitle(caption_);
   // 3. Scroll range, fixed from here on, and the first span.
@@ -132,19 +121,7 @@ void CallDetail::applySoon() {
 
 void CallDetail::applyNow() {
   frame_.stop();
-  for (int n = 1; n <= CallDetailPage::kLines; ++n) {
-    const auto i = static_cast<size_t>(n - 1);
-    const CallDetailLine &want = page_.line(n);
-    CallDetailLine &was = shown_[i];
-    QLineEdit *line = lines_[i];
-    if (want.text != was.text || line->text() != want.text) {
-      line->setText(want.text);
-      line->setCursorPosition(0);
-    }
-    if (want.colours != was.colours) colourLine(line, want.colours);
-    if (want.visible != line->isVisibleTo(this)) line->setVisible(want.visible);
-    was = want;
-  }
+  for (int n = 1; n <= CallDetailPage::kLines; ++n) lines_->setLine(n, page_.line(n));
 }
 
 void CallDetail::scrolled(int value) {
@@ -199,8 +176,7 @@ bool CallDetail::event(QEvent *e) {
 void CallDetail::resizeEvent(QResizeEvent *e) {
   QWidget::resizeEvent(e);
   if (page_.Resized(Twips::fromPx(width()))) {
-    const int px = Twips::toPx(page_.LineWidth());
-    for (QLineEdit *line : lines_) line->resize(px, line->height());
+    lines_->resize(Twips::toPx(page_.LineWidth()), lines_->height());
   }
   VScroll1->resize(VScroll1->width(), height());
 }

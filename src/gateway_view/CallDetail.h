@@ -7,13 +7,14 @@
 //
 // A flood of channel messages never costs a paint per message: the page
 // model changes with every message, and the lines take its content at most
-// once per frame, each only when its text or colours differ.
+// once per frame, each only when its text or colours differ. One widget
+// paints all 31 lines (CallDetailLines).
 
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
-#include <array>
 
+#include "gateway_view/CallDetailLines.h"
 #include "gateway_view/CallDetailPage.h"
 
 class ChannelTable;
@@ -49,7 +50,9 @@ class CallDetail : public QWidget {
   qint16 Span() const { return page_.Span; }
 
   // CallInfoCh(n), n = 1 to 31.
-  QLineEdit *CallInfoCh(int n) const { return lines_.at(static_cast<size_t>(n - 1)); }
+  const CallInfoLine *CallInfoCh(int n) const { return lines_->line(n); }
+  // The widget that paints the lines.
+  CallDetailLines *lines() const { return lines_; }
   QScrollBar *VScroll1 = nullptr;
   QLineEdit *ScrollVal = nullptr;
   // Draws the lines' panels (the lines use it as their style).
@@ -73,8 +76,7 @@ class CallDetail : public QWidget {
   CallDetailPage page_;
   QString caption_;
   QPointer<QWidget> mainWindow_;
-  std::array<QLineEdit *, CallDetailPage::kLines> lines_{};
-  std::array<CallDetailLine, CallDetailPage::kLines> shown_{};
+  CallDetailLines *lines_ = nullptr;
   LinePanelStyle *lineStyle_ = nullptr;
   QTimer frame_;
   bool loading_ = false;

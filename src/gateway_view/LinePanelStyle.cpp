@@ -52,7 +52,7 @@ void LinePanelStyle::drawPrimitive(PrimitiveElement element, const QStyleOption 
       element == PE_PanelLineEdit && frame != nullptr ? targetImage(painter) : nullptr;
   const std::optional<QColor> backdrop = target ? backdropOf(widget) : std::nullopt;
   if (!backdrop || (option->state & State_HasFocus) || option->rect.isEmpty() ||
-      option->rect.topLeft() != QPoint(0, 0) || option->rect.size() != widget->size()) {
+      !widget->rect().contains(option->rect)) {
     QProxyStyle::drawPrimitive(element, option, painter, widget);
     return;
   }
@@ -72,10 +72,12 @@ void LinePanelStyle::drawPrimitive(PrimitiveElement element, const QStyleOption 
     picture.fill(*backdrop);
     QPainter p(&picture);
     p.setRenderHints(painter->renderHints());
-    QProxyStyle::drawPrimitive(element, option, &p, widget);
+    QStyleOptionFrame atOrigin(*frame);
+    atOrigin.rect.moveTopLeft(QPoint(0, 0));
+    QProxyStyle::drawPrimitive(element, &atOrigin, &p, widget);
     p.end();
     it = pictures_.insert(look, picture);
     ++picturesDrawn_;
   }
-  painter->drawImage(QPoint(0, 0), *it);
+  painter->drawImage(option->rect.topLeft(), *it);
 }

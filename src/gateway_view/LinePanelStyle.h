@@ -2,7 +2,8 @@
 // The look of the call detail lines, drawn faster: a line's panel (its
 // background and frame) is drawn once per size, colours and state into a
 // picture that already holds what lies beneath the line, and copied from
-// there on every paint. The pixels are exactly those the application's style
+// there on every paint. The panel may lie anywhere within the widget, whose
+// own background is not painted (the window's shows beneath it). The pixels are exactly those the application's style
 // draws, because the picture is painted by that style onto the same colour
 // the window fills in beneath the line; the text is drawn as before.
 //

@@ -176,25 +176,22 @@ void ExportWiring::attach(CallDetail *window) {
   connect(item, &QAction::triggered, this, [this, window] { exportCallDetail(*window); });
   addToContextMenu(window, item);
   // A line's own menu (copy, select all) gets the item too.
-  for (int n = 1; n <= CallDetailPage::kLines; ++n) {
-    QLineEdit *line = window->CallInfoCh(n);
-    line->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(line, &QWidget::customContextMenuRequested, item, [line, item](const QPoint &at) {
-      QMenu *menu = line->createStandardContextMenu();
-      menu->setAttribute(Qt::WA_DeleteOnClose);
-      menu->addSeparator();
-      menu->addAction(item);
-      menu->popup(line->mapToGlobal(at));
-    });
-  }
+  CallDetailLines *lines = window->lines();
+  lines->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(lines, &QWidget::customContextMenuRequested, item, [lines, item](const QPoint &at) {
+    QMenu *menu = lines->createStandardContextMenu(at);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addSeparator();
+    menu->addAction(item);
+    menu->popup(lines->mapToGlobal(at));
+  });
 }
 
 void ExportWiring::detach(CallDetail *window) {
   QAction *item = callDetailItem(*window);
   if (!item) return;
   removeFromContextMenu(window, item);
-  for (int n = 1; n <= CallDetailPage::kLines; ++n)
-    window->CallInfoCh(n)->setContextMenuPolicy(Qt::DefaultContextMenu);
+  window->lines()->setContextMenuPolicy(Qt::DefaultContextMenu);
   delete item;
 }
 

@@ -156,7 +156,7 @@ void TestExportWiring::offAddsNothing() {
   CallDetail *detail = openCallDetail();
   QVERIFY(ExportWiring::callDetailItem(*detail) == nullptr);
   QVERIFY(detail->actions().isEmpty());
-  QCOMPARE(detail->CallInfoCh(1)->contextMenuPolicy(), Qt::DefaultContextMenu);
+  QCOMPARE(detail->lines()->contextMenuPolicy(), Qt::DefaultContextMenu);
 
   // Turned on and off again: everything as it was.
   const Looks before = looks();
@@ -166,7 +166,7 @@ void TestExportWiring::offAddsNothing() {
   QVERIFY(looks() == before);
   QCOMPARE(summary->GraphFiles->actions().size(), 4);
   QVERIFY(detail->actions().isEmpty());
-  QCOMPARE(detail->CallInfoCh(1)->contextMenuPolicy(), Qt::DefaultContextMenu);
+  QCOMPARE(detail->lines()->contextMenuPolicy(), Qt::DefaultContextMenu);
 }
 
 void TestExportWiring::switchAddsAndTakesAway() {
@@ -200,7 +200,7 @@ void TestExportWiring::switchAddsAndTakesAway() {
   QVERIFY(detailAfter != detailBefore);
   QVERIFY(ExportWiring::callDetailItem(*detailAfter) != nullptr);
   QCOMPARE(detailAfter->contextMenuPolicy(), Qt::ActionsContextMenu);
-  QCOMPARE(detailAfter->CallInfoCh(5)->contextMenuPolicy(), Qt::CustomContextMenu);
+  QCOMPARE(detailAfter->lines()->contextMenuPolicy(), Qt::CustomContextMenu);
 
   ex().menuItem()->trigger();
   QVERIFY(!w_->preferences().isOn(export_choices::kOn));

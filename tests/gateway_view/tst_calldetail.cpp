@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QTest>
 #include <array>
@@ -22,8 +23,8 @@ namespace {
 // 5 twips to the pixel: designed sizes convert exactly.
 constexpr int kDpi = 288;
 
-QRgb back(const QLineEdit *line) { return line->palette().color(QPalette::Base).rgb() & 0xFFFFFF; }
-QRgb text(const QLineEdit *line) { return line->palette().color(QPalette::Text).rgb() & 0xFFFFFF; }
+QRgb back(const CallInfoLine *line) { return line->colours().back.rgb & 0xFFFFFF; }
+QRgb text(const CallInfoLine *line) { return line->colours().text.rgb & 0xFFFFFF; }
 
 struct Fixture {
   double groupColor = 3.0;
@@ -47,16 +48,25 @@ struct Fixture {
   }
 };
 
-// Counts the paint events of the widgets it watches.
+// Counts the paint events that reach the lines it watches.
 class PaintCounter : public QObject {
  public:
   int count = 0;
+  void watch(const CallDetail *w, int n) {
+    w->lines()->installEventFilter(this);
+    rects_.append(w->lines()->lineRect(n));
+  }
 
  protected:
   bool eventFilter(QObject *, QEvent *e) override {
-    if (e->type() == QEvent::Paint) ++count;
+    if (e->type() == QEvent::Paint)
+      for (const QRect &r : rects_)
+        if (static_cast<QPaintEvent *>(e)->region().intersects(r)) ++count;
     return false;
   }
+
+ private:
+  QList<QRect> rects_;
 };
 
 // How a window leaves the span it shows.
@@ -110,7 +120,7 @@ void TestCallDetail::linesOfSpan4() {
       {0x000000, 0xFFFFFF}, {0xFF0000, 0xFFFFFF}, {0x0000FF, 0xFFFFFF}, {0x00FF00, 0x000000},
       {0xFFFF00, 0x000000}, {0xCCCCCC, 0x000000}, {0x00FFFF, 0x000000}, {0xFFFFFF, 0x000000}};
   for (int n = 1; n <= 31; ++n) {
-    QLineEdit *line = w->CallInfoCh(n);
+    const CallInfoLine *line = w->CallInfoCh(n);
     QCOMPARE(line->isVisibleTo(w), n <= 24);
     if (n > 24) continue;
     QCOMPARE(line->text(), QStringLiteral("%1 -> 10.0.0.%2 G.711u").arg(400 + n).arg(n));
@@ -148,7 +158,7 @@ void TestCallDetail::paging() {
   QCOMPARE(w->Span(), qint16(from));
   const int scroll = w->VScroll1->value();
   // Keys reach the window first, even while a line has the focus.
-  QWidget *target = w->CallInfoCh(1);
+  QWidget *target = w->lines();
   QTest::sendKeyEvent(QTest::Press, target, Qt::Key(key), typed, Qt::NoModifier);
   QCOMPARE(w->Span(), qint16(to));
   QCOMPARE(w->VScroll1->value(), scroll);  // keys do not move the scroll bar
@@ -279,7 +289,7 @@ void TestCallDetail::joiningLineCarriesItsOwnCellText() {
   CallDetail *w = f.windows.Open();
   if (called / 100 != w->Span()) QTest::keyClick(w, Qt::Key_PageDown);
   QCOMPARE(w->Span(), qint16(called / 100));
-  QLineEdit *line = w->CallInfoCh(4);
+  const CallInfoLine *line = w->CallInfoCh(4);
   QTRY_COMPARE(line->text(), f.table.cell(static_cast<qint16>(called))->Sh_State.tag);
   QVERIFY(line->isVisibleTo(w));
 
@@ -314,7 +324,7 @@ void TestCallDetail::floodIsPaintedAtDisplayPace() {
   QVERIFY(QTest::qWaitForWindowExposed(w));
   QTest::qWait(50);
   PaintCounter paints;
-  for (int n = 1; n <= 3; ++n) w->CallInfoCh(n)->installEventFilter(&paints);
+  for (int n = 1; n <= 3; ++n) paints.watch(w, n);
 
   // 3,000 messages for the span, the event loop running every 30 of them
   // as the dispatcher lets it between batches.
@@ -358,7 +368,7 @@ void TestCallDetail::onlyChangedLinesRepaint() {
   CallDetail *w = f.windows.Open();
   QVERIFY(QTest::qWaitForWindowExposed(w));
   std::array<PaintCounter, 3> paints;
-  for (int n = 1; n <= 3; ++n) w->CallInfoCh(n)->installEventFilter(&paints[size_t(n - 1)]);
+  for (int n = 1; n <= 3; ++n) paints[size_t(n - 1)].watch(w, n);
 
   if (status >= 0) f.status(102, status);
   if (!call.isEmpty()) f.call(102, call);
@@ -399,7 +409,7 @@ void TestCallDetail::linePanelsLookAsTheStyleDrawsThem() {
   QCOMPARE(render(), kept);
   QCOMPARE(w->lineStyle()->picturesDrawn(), drawn);
 
-  for (int n = 1; n <= 3; ++n) w->CallInfoCh(n)->setStyle(QApplication::style());
+  w->lines()->setStyle(QApplication::style());
   QCOMPARE(render(), kept);
 }
 

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QChildEvent>
-#include <QLineEdit>
 #include <QScreen>
 
 #include "gateway_view/CallDetail.h"
@@ -35,8 +34,8 @@ void CallDetailFit::fit(CallDetail *d) {
   const QRect avail = screen->availableGeometry();
   int frame = d->frameGeometry().height() - d->height();
   if (frame <= 0 && !d->isVisible()) frame = aids::kUnframedTitle;
-  const QLineEdit *first = d->CallInfoCh(1);
-  const QLineEdit *last = d->CallInfoCh(31);
+  const CallInfoLine *first = d->CallInfoCh(1);
+  const CallInfoLine *last = d->CallInfoCh(31);
   const int wanted = last->geometry().bottom() + 1 + first->y();
   const int height = qMin(wanted, avail.height() - frame);
   if (d->height() < height) d->resize(d->width(), height);
