@@ -375,7 +375,7 @@ void ReplayEngine::beginRun(Run run, const std::function<bool(const Kept &)> &fi
   landedAlarm_ = -1;
   finishSearch();
   if (goesBack && !goBack(fits)) {
-    run_.emplace();  // ended at once, the target out of reach
+    run_ = Run{};  // ended at once, the target out of reach
     endRun(false);
     return;
   }
