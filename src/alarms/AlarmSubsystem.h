@@ -1,15 +1,13 @@
 #pragma once
-// The alarm subsystem of the running monitor: the tone device and the player
-// that sounds every tone of the monitor on a thread of its own, the mail
-// transport, PlaySound, the page filter, the pager, the alarm log and its
-// intake, and the alarm list and the menu items of paging and sounds wired
-// to the main window's controls.
+// The alarm subsystem of the main window: the alarm list and the menu items
+// of paging and sounds wired to the window's controls, over the relay
+// session's alarms (log, intake, sounds, page filter, pager). The tones go
+// to the process's player, which sounds them on a thread of its own.
 // Tests put a recording tone (behind the player) and mailer in place of the
 // real ones.
 
 #include <QObject>
 #include <functional>
-#include <memory>
 #include <optional>
 
 #include "alarms/AlarmIntake.h"
@@ -17,12 +15,10 @@
 #include "alarms/AlarmLog.h"
 #include "alarms/AlarmMenus.h"
 
-class AlsaTone;
-class Clock;
 class Dialogs;
 class Mailer;
 class Pager;
-class SmtpMailer;
+class SessionAlarms;
 class Sound;
 class Tone;
 class TonePlayer;
@@ -37,13 +33,12 @@ class AlarmSubsystem final : public QObject {
     AlarmMenus::Items menus;
   };
   struct Hooks {
-    std::function<void()> showWindow;  // the show of start-up
-    std::function<void()> testPage;    // sends "ppppp"
-    std::function<void(const QString &)> debugPrint;
+    std::function<void()> testPage;  // sends "ppppp"
   };
 
-  AlarmSubsystem(const Controls &controls, Settings &settings, Dialogs &dialogs, const Clock &clock,
-                 Hooks hooks, QObject *parent = nullptr);
+  // player is the one the session's tones go to.
+  AlarmSubsystem(const Controls &controls, SessionAlarms &alarms, TonePlayer &player,
+                 Settings &settings, Dialogs &dialogs, Hooks hooks, QObject *parent = nullptr);
   ~AlarmSubsystem() override;
 
   // AlarmMasked with the masks as they are now; nothing when the text
@@ -52,16 +47,16 @@ class AlarmSubsystem final : public QObject {
   void SendPage(const QString &Text);
   void PlaySound(qint32 Frec, qint32 Duration);
 
-  Sound &sound() { return *sound_; }
-  Pager &pager() { return *pager_; }
-  AlarmLog &log() { return *log_; }
-  AlarmIntake &intake() { return *intake_; }
+  Sound &sound();
+  Pager &pager();
+  AlarmLog &log();
+  AlarmIntake &intake();
   AlarmList &list() { return *list_; }
   AlarmMenus &menus() { return *menus_; }
-  TonePlayer &tonePlayer() { return *player_; }
+  TonePlayer &tonePlayer() { return player_; }
 
   // The device the player sounds on from now on; it must outlive the
-  // subsystem.
+  // player.
   void setTone(Tone &tone);
   void setMailer(Mailer &mailer);
 
@@ -70,14 +65,8 @@ class AlarmSubsystem final : public QObject {
   void pageAsked(const QString &Text);
 
  private:
-  const Settings &settings_;
-  std::unique_ptr<AlsaTone> tone_;
-  std::unique_ptr<TonePlayer> player_;  // after tone_: it stops before the device goes
-  std::unique_ptr<SmtpMailer> mailer_;
-  std::unique_ptr<Sound> sound_;
-  std::unique_ptr<Pager> pager_;
-  std::unique_ptr<AlarmLog> log_;
-  std::unique_ptr<AlarmIntake> intake_;
+  SessionAlarms &alarms_;
+  TonePlayer &player_;
   AlarmList *list_;
   AlarmMenus *menus_;
 };

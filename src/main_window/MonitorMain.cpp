@@ -83,6 +83,7 @@ MonitorMain::MonitorMain(Settings &settings, Dialogs &dialogs, QWidget *parent)
       Timer2(relay_->Timer2),
       Timer3(relay_->Timer3),
       layout_(DesignedMainLayout()) {
+  services_->setMailSettings(&relay_->settings());
   setObjectName(QStringLiteral("MonitorMain"));
   setWindowTitle(QStringLiteral("Monitor "));
   client_ = new MainClient(this);

@@ -56,6 +56,8 @@ class MonitorMain : public QMainWindow {
   const MonitorSession &session() const { return *session_; }
   // The relay this window shows.
   RelaySession &relay() { return *relay_; }
+  // The process-wide services the relay session was given.
+  DesktopServices &desktop() { return *services_; }
 
   // The operator's choices for features beyond the classic console. Kept
   // in memory (all off) until start-up points them at lookout.conf.

@@ -13,7 +13,6 @@
 
 #include "alarm_handling/AlarmHandling.h"
 #include "alarm_handling/AlarmHandlingView.h"
-#include "alarms/AlarmLine.h"
 #include "alarms/AlarmSubsystem.h"
 #include "alarms/Sound.h"
 #include "alarms/Watchdog.h"
@@ -23,6 +22,7 @@
 #include "gateway_view/ChannelPanel.h"
 #include "gateway_view/GroupColorMenu.h"
 #include "main_window/CallTextLine.h"
+#include "main_window/DesktopServices.h"
 #include "main_window/ExportWiring.h"
 #include "main_window/LabelGestures.h"
 #include "main_window/MainWindowView.h"
@@ -137,12 +137,7 @@ void MonitorSession::wireSessionSignals() {
           [this](Colour colour) { w_.WD_Progress->setColour(colour); });
   // The messages of the parts the session does not hold.
   SessionView::Receivers &r = relay_.view().receivers();
-  r.alarm = [this](const QByteArray &payload) { view_->alarm(payload); };
   r.ds0Groups = [this] { return groupColorMenu_->Ds0Groups()->isChecked(); };
-  r.recording = [this] { return switches_.recording(); };
-  r.record = [this](qint32 offsetMs, const QByteArray &text) {
-    if (messageLog_) messageLog_->record(offsetMs, text);
-  };
   r.monitorsList = [this](const QByteArray &payload) {
     if (chat_) chat_->monitorsReceived(fields::shown(payload));
   };
@@ -185,9 +180,9 @@ void MonitorSession::wireSwitches() {
   // answer for privileged mode) sets them.
   const auto mirror = [this](QAction *item, void (SessionSwitches::*changed)(bool),
                              void (SessionSwitches::*set)(bool)) {
-    (switches_.*set)(item->isChecked());
-    connect(item, &QAction::toggled, &switches_, set);
-    connect(&switches_, changed, item, &QAction::setChecked);
+    (switches().*set)(item->isChecked());
+    connect(item, &QAction::toggled, &switches(), set);
+    connect(&switches(), changed, item, &QAction::setChecked);
   };
   mirror(w_.AllowSounds, &SessionSwitches::soundsAllowedChanged,
          &SessionSwitches::setSoundsAllowed);
@@ -203,11 +198,7 @@ void MonitorSession::StartRelayOrPlayback() {
     relay_.connectRelay();
 }
 
-void MonitorSession::Unload() {
-  messageLog_->LogPlayTimer.stop();
-  messageLog_->flush();
-  relay_.close();
-}
+void MonitorSession::Unload() { relay_.close(); }
 
 // --- Channel selection and maintenance actions ---------------------------------
 
@@ -280,16 +271,9 @@ void MonitorSession::wireCallDetail() {
   connect(w_.CallDet, &QAction::triggered, this, [this] { callDetails_->Open(); });
 }
 void MonitorSession::wireMessageLog() {
-  messageLog_ = std::make_unique<MessageLogRecorder>(
-      settings_, state(), ring(), clock(),
-      MessageLogRecorder::Link{[this] { link().CloseRelay(); }, [this] { link().ConnectRelay(); }});
   messageLogControl_ = std::make_unique<MessageLogControl>(
       MessageLogControl::Controls{w_.LogMsgs, w_.PlayLog, w_.Recording, &w_.BlinkTimer},
-      *messageLog_, dialogs_);
-  connect(messageLog_.get(), &MessageLogRecorder::recordingChanged, &switches_,
-          &SessionSwitches::setRecording);
-  connect(messageLog_.get(), &MessageLogRecorder::playingChanged, &switches_,
-          &SessionSwitches::setPlaying);
+      messageLog(), dialogs_);
 }
 
 void MonitorSession::wireOperatorTools() {
@@ -381,10 +365,9 @@ void MonitorSession::wireAlarms() {
   controls.menus = {w_.EnablePager,  w_.PromptAddresses, w_.PageNumberMask, w_.PageStringMask,
                     w_.PageStrAllow, w_.AllowSounds,     w_.TestPage};
   AlarmSubsystem::Hooks hooks;
-  hooks.showWindow = [this] { w_.show(); };
   hooks.testPage = [this] { link().SendCommand(commands::testPage()); };
-  hooks.debugPrint = [this](const QString &text) { view_->DebugPrint(text); };
-  alarms_ = std::make_unique<AlarmSubsystem>(controls, settings_, dialogs_, clock(), hooks);
+  alarms_ = std::make_unique<AlarmSubsystem>(controls, relay_.alarms(), w_.desktop().tonePlayer(),
+                                             settings_, dialogs_, hooks);
   view_->SetAlarmList(&alarms_->list());
   // Every tone of the monitor goes to the alarm subsystem's device.
   PlaySound = [this](int hz, int ms) { alarms_->PlaySound(hz, ms); };
@@ -419,19 +402,11 @@ void MonitorSession::wireAlarmHandling() {
 }
 
 void MonitorSession::wireWatchdog() {
-  // The alarm list, pager and tones; the rest is the relay session's.
+  // The tones go the window's way (tests listen there); the lines and pages
+  // are the relay session's.
   WatchdogHost &h = watchdog().host();
-  h.appendAlarm = [this](const QString &text) {
-    alarms_->list().AddLine(alarmline::AlarmLine(clock().now(), text, alarms_->list().seconds()));
-  };
-  h.setLastAlarm = [this](const QString &text) {
-    alarms_->list().setLastAlarm(
-        alarmline::AlarmLine(clock().now(), text, alarms_->list().seconds()));
-  };
-  h.sendPage = [this](const QString &text) { alarms_->SendPage(text); };
   h.playSound = [this](int hz, int ms) { PlaySound(hz, ms); };
   h.beep = [this](int hz, int ms) { Beep(hz, ms); };
-  h.pagerEnabled = [this] { return switches_.pagerOn(); };
 
   connect(w_.ResetFerryman, &QAction::triggered, this,
           [this] { watchdog().ResetFerryman(dialogs_); });

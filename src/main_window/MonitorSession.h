@@ -70,8 +70,8 @@ class MonitorSession final : public QObject {
   RelaySession &relay() { return relay_; }
   RunState &state() { return relay_.state(); }
   // What the operator has switched on or off; the check marks mirror it.
-  SessionSwitches &switches() { return switches_; }
-  const SessionSwitches &switches() const { return switches_; }
+  SessionSwitches &switches() { return relay_.switches(); }
+  const SessionSwitches &switches() const { return relay_.switches(); }
   const Settings &settings() const { return settings_; }
   MessageRing &ring() { return relay_.ring(); }
   AckIndicator &ack() { return relay_.ack(); }
@@ -85,7 +85,7 @@ class MonitorSession final : public QObject {
   PrivilegedCommands &privileged() { return relay_.privileged(); }
   CallDetailWindows &callDetails() { return *callDetails_; }
   // Recording and playback of the message log, and its menu items.
-  MessageLogRecorder &messageLog() { return *messageLog_; }
+  MessageLogRecorder &messageLog() { return relay_.messageLog(); }
   MessageLogControl &messageLogControl() { return *messageLogControl_; }
   // Received broadcasts and the connected monitors, and their window.
   BroadcastLog &broadcasts() { return *broadcasts_; }
@@ -157,7 +157,7 @@ class MonitorSession final : public QObject {
   void OpenManualClicked();
   void AboutClicked();
   void wireAlarms();
-  // The watchdog's alarm list, pager and tones, and "&Reset Ferryman".
+  // The watchdog's tones through the window's, and "&Reset Ferryman".
   void wireWatchdog();
   void wireAlarmHandling();
   void wireLinkLoad();
@@ -169,7 +169,6 @@ class MonitorSession final : public QObject {
   Settings &settings_;  // the relay session's
   Dialogs &dialogs_;
 
-  SessionSwitches switches_;
   ChannelPanel *panel_;             // owned by the window
   GroupColorMenu *groupColorMenu_;  // owned by the window
   RepaintPacer *pacer_;             // owned by the window
@@ -178,7 +177,6 @@ class MonitorSession final : public QObject {
   int noRouteAtPress_ = 0;  // NoRoute's value when the button went down
   QPointer<frmLogin> login_;
   CallDetailWindows *callDetails_ = nullptr;
-  std::unique_ptr<MessageLogRecorder> messageLog_;
   std::unique_ptr<MessageLogControl> messageLogControl_;
   std::unique_ptr<BroadcastLog> broadcasts_;  // outlives the window side
   std::unique_ptr<ChatControl> chat_;

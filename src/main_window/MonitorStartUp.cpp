@@ -12,7 +12,6 @@
 #include "app/Settings.h"
 #include "app/StartUp.h"
 #include "gateway_view/GroupColorMenu.h"
-#include "main_window/AlertingWiring.h"
 #include "main_window/MainWindowView.h"
 #include "main_window/MetricsWiring.h"
 #include "main_window/MonitorMain.h"
@@ -21,6 +20,7 @@
 #include "platform/Caption.h"
 #include "platform/Dialogs.h"
 #include "preferences/Preferences.h"
+#include "session/AlertingWiring.h"
 #include "session/RelaySession.h"
 #include "tools/ProgramIcon.h"
 #include "tools/frmSplash.h"
@@ -93,7 +93,7 @@ void UseAlertmanagers(MonitorMain &w, const Settings &s, const AlertmanagerComma
   if (option.alertmanagers.isEmpty()) return;
   MonitorSession &session = w.session();
   new AlertingWiring(
-      session.alarms(), s, w.preferences(), session.clock(), option.alertmanagers,
+      w.relay().alarms(), s, w.preferences(), session.clock(), option.alertmanagers,
       [&w](const QString &notice) { SayAlertingNotice(w, notice); }, &session);
 }
 

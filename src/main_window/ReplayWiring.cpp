@@ -89,15 +89,19 @@ bool ReplayWiring::start(const QString &path) {
     // operator is looking for a moment, and the room heard them when they
     // happened. The menu items come back as they were.
     hooks.seeking = [this](bool on) {
-      for (QAction *item : {w_.AllowSounds, w_.EnablePager}) {
-        const QSignalBlocker quiet(item);
-        if (on) {
-          if (item->isChecked()) heldOff_ << item;
-          item->setChecked(false);
-        } else if (heldOff_.removeOne(item)) {
-          item->setChecked(true);
-        }
+      // The switches go off quietly: their menu items keep their marks.
+      SessionSwitches &sw = session_.switches();
+      const QSignalBlocker quiet(&sw);
+      if (on) {
+        heldSounds_ = heldSounds_ || sw.soundsAllowed();
+        heldPager_ = heldPager_ || sw.pagerOn();
+        sw.setSoundsAllowed(false);
+        sw.setPagerOn(false);
+        return;
       }
+      if (heldSounds_) sw.setSoundsAllowed(true);
+      if (heldPager_) sw.setPagerOn(true);
+      heldSounds_ = heldPager_ = false;
     };
     engine_ = std::make_unique<replay::ReplayEngine>(session_.clock(), std::move(hooks));
     connect(engine_.get(), &replay::ReplayEngine::finished, this,

@@ -74,7 +74,9 @@ class ReplayWiring : public QObject {
   Dialogs &dialogs_;
   QAction *menuItem_ = nullptr;
   // Sounds and paging, switched off while a seek feeds.
-  QList<QAction *> heldOff_;
+  // The switches a seek turned off, to be turned on again after it.
+  bool heldSounds_ = false;
+  bool heldPager_ = false;
   std::unique_ptr<replay::ReplayEngine> engine_;
   QPointer<replay::ReplayBar> bar_;
   struct Snapshot {

@@ -3,6 +3,7 @@
 #include <limits>
 #include <optional>
 
+#include "alarms/Sound.h"
 #include "alarms/Watchdog.h"
 #include "gateway_view/ChannelActions.h"
 #include "platform/Clock.h"
@@ -11,7 +12,9 @@
 #include "relay/Dispatcher.h"
 #include "relay/RelayLink.h"
 #include "relay/TypedText.h"
+#include "session/SessionAlarms.h"
 #include "session/SessionView.h"
+#include "tools/MessageLogRecorder.h"
 
 RelaySession::RelaySession(Settings settings, const SessionServices &services, QObject *parent)
     : QObject(parent),
@@ -38,6 +41,8 @@ RelaySession::RelaySession(Settings settings, const SessionServices &services, Q
 
   wireChannelActions();
   wirePrivileged();
+  wireAlarms();
+  wireMessageLog();
 }
 
 RelaySession::~RelaySession() = default;
@@ -61,6 +66,8 @@ void RelaySession::endLoad() {
 }
 
 void RelaySession::close() {
+  messageLog_->LogPlayTimer.stop();
+  messageLog_->flush();
   link_->CloseRelay();
   dispatcher_->stop();
   ack_.stopTimer1();
@@ -156,4 +163,37 @@ void RelaySession::wireWatchdog() {
   watchdog_ = std::make_unique<Watchdog>(state_, ack_, settings_, services_.clock, std::move(h));
   connect(&Timer2, &QTimer::timeout, this, [this] { watchdog_->onTimer2(); });
   connect(&Timer3, &QTimer::timeout, this, [this] { watchdog_->onTimer3(); });
+}
+
+// --- Alarms and the message log --------------------------------------------------------
+
+void RelaySession::wireAlarms() {
+  alarms_ = std::make_unique<SessionAlarms>(settings_, switches_, services_.clock, services_.tone,
+                                            services_.mailer, this);
+  connect(alarms_.get(), &SessionAlarms::debugText, this, &RelaySession::debugPrint);
+  connect(alarms_.get(), &SessionAlarms::showWanted, this, &RelaySession::showWanted);
+  connect(alarms_.get(), &SessionAlarms::notice, this,
+          [this](const Notice &n) { emit notice(n.text); });
+
+  // The watchdog's lines, pages and tones.
+  WatchdogHost &h = watchdog_->host();
+  h.appendAlarm = [this](const QString &text) { alarms_->appendStamped(text); };
+  h.setLastAlarm = [this](const QString &text) { alarms_->bannerStamped(text); };
+  h.sendPage = [this](const QString &text) { alarms_->SendPage(text); };
+  h.playSound = [this](int hz, int ms) { alarms_->sound().PlaySound(hz, ms); };
+  h.beep = [this](int hz, int ms) { alarms_->sound().PlayAlways({hz, ms}); };
+  h.pagerEnabled = [this] { return switches_.pagerOn(); };
+}
+
+void RelaySession::wireMessageLog() {
+  messageLog_ = std::make_unique<MessageLogRecorder>(
+      settings_, state_, ring_, services_.clock,
+      MessageLogRecorder::Link{[this] { link_->CloseRelay(); }, [this] { link_->ConnectRelay(); }},
+      this);
+  connect(messageLog_.get(), &MessageLogRecorder::recordingChanged, &switches_,
+          &SessionSwitches::setRecording);
+  connect(messageLog_.get(), &MessageLogRecorder::playingChanged, &switches_,
+          &SessionSwitches::setPlaying);
+  // The dispatcher's "A" and its records go straight to their owners.
+  view_->setOwnParts(&alarms_->intake(), messageLog_.get());
 }

@@ -2,12 +2,13 @@
 // Everything of one relay: its settings, the run state, the inbound ring, the
 // acknowledgement indicator, the relay link and the dispatcher, the channel
 // table with its actions and the privileged commands, the link load, and the
-// watchdog with its timers Timer2 and Timer3. It touches no widget and
-// nothing of another session; windows follow its signals and its view's.
+// watchdog with its timers Timer2 and Timer3, the switches, the alarms (log,
+// intake, sounds, page filter, pager) and the message log's recording and
+// playback with LogPlayTimer. It touches no widget and nothing of another
+// session; windows follow its signals and its view's.
 //
-// The parts the session does not hold yet (the alarm list and pager, the
-// message log, summaries and broadcasts) reach it through the receivers of
-// view() and the alarm entries of watchdog().host(), which the host fills in.
+// The parts the session does not hold yet (summaries and broadcasts) reach
+// it through the receivers of view(), which the host fills in.
 
 #include <QObject>
 #include <QTimer>
@@ -15,6 +16,7 @@
 #include <memory>
 
 #include "app/RunState.h"
+#include "app/SessionSwitches.h"
 #include "app/Settings.h"
 #include "gateway_view/ChannelTable.h"
 #include "platform/Colour.h"
@@ -26,7 +28,9 @@
 
 class ChannelActions;
 class Dispatcher;
+class MessageLogRecorder;
 class RelayLink;
+class SessionAlarms;
 class SessionView;
 class Watchdog;
 
@@ -57,6 +61,12 @@ class RelaySession final : public QObject {
   ChannelActions &actions() { return *actions_; }
   PrivilegedCommands &privileged() { return privileged_; }
   Watchdog &watchdog() { return *watchdog_; }
+  // What the operator has switched on or off; check marks mirror it.
+  SessionSwitches &switches() { return switches_; }
+  const SessionSwitches &switches() const { return switches_; }
+  SessionAlarms &alarms() { return *alarms_; }
+  // Recording and playback of the message log.
+  MessageLogRecorder &messageLog() { return *messageLog_; }
 
   // The watchdog's timers: Timer2 (5000 ms: start-up, then the keep-alive)
   // and Timer3 (1500 ms, or WATCHDOG_TO * 10 ms: the heartbeat count).
@@ -117,6 +127,8 @@ class RelaySession final : public QObject {
   void wireChannelActions();
   void wirePrivileged();
   void wireWatchdog();
+  void wireAlarms();
+  void wireMessageLog();
 
   Settings settings_;
   SessionServices services_;
@@ -130,6 +142,9 @@ class RelaySession final : public QObject {
   std::unique_ptr<RelayLink> link_;
   std::unique_ptr<ChannelActions> actions_;
   PrivilegedCommands privileged_;
+  SessionSwitches switches_;
+  std::unique_ptr<SessionAlarms> alarms_;
+  std::unique_ptr<MessageLogRecorder> messageLog_;
   int barWidth_ = 0;
   Colour barColour_ = colours::Grey;
 };

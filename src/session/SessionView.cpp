@@ -2,11 +2,13 @@
 
 #include <limits>
 
+#include "alarms/AlarmIntake.h"
 #include "alarms/Watchdog.h"
 #include "app/RunState.h"
 #include "gateway_view/ChannelTable.h"
 #include "platform/Caption.h"
 #include "platform/Clock.h"
+#include "tools/MessageLogRecorder.h"
 
 SessionView::SessionView(ChannelTable &table, RunState &state, Watchdog &watchdog,
                          const Clock &clock, QObject *parent)
@@ -20,7 +22,10 @@ SessionView::~SessionView() = default;
 
 // --- State the handlers read ---------------------------------------------------
 
-bool SessionView::logMsgsChecked() const { return receivers_.recording && receivers_.recording(); }
+bool SessionView::logMsgsChecked() const {
+  if (messageLog_ != nullptr) return messageLog_->recording();
+  return receivers_.recording && receivers_.recording();
+}
 qint32 SessionView::recordStartTick() const { return state_.RecordStartTick; }
 bool SessionView::startupDone() const { return state_.StartupDone; }
 qint32 SessionView::watchdogCount() const { return state_.WatchdogCount; }
@@ -41,7 +46,10 @@ QList<int> SessionView::traceSpans() const {
 }
 
 void SessionView::recordMessage(qint32 offsetMs, const QByteArray &text) {
-  if (receivers_.record) receivers_.record(offsetMs, text);
+  if (messageLog_ != nullptr)
+    messageLog_->record(offsetMs, text);
+  else if (receivers_.record)
+    receivers_.record(offsetMs, text);
 }
 
 // --- Captions and indicators -----------------------------------------------------
@@ -144,7 +152,10 @@ void SessionView::channelStatus(const QByteArray &payload) { table_.channelStatu
 void SessionView::callInfo(const QByteArray &payload) { table_.callInformation(payload); }
 
 void SessionView::alarm(const QByteArray &payload) {
-  if (receivers_.alarm) receivers_.alarm(payload);
+  if (intake_ != nullptr)
+    intake_->AlarmMessage(payload);
+  else if (receivers_.alarm)
+    receivers_.alarm(payload);
 }
 
 void SessionView::peerList(const QByteArray &payload) {

@@ -4,9 +4,10 @@
 // relay sets is kept here and announced by a signal; a window follows the
 // signals, and a host without a window reads the state when it wants it.
 //
-// Messages of the parts the session does not hold itself (alarms, summaries,
-// broadcasts, the message log) go to the receivers the host fills in; a
-// receiver left empty drops its messages.
+// "A" goes to the session's alarm intake and each record to its message log
+// once they are set; messages of the parts the session does not hold itself
+// (summaries, broadcasts) go to the receivers the host fills in; a receiver
+// left empty drops its messages.
 
 #include <QByteArray>
 #include <QObject>
@@ -20,7 +21,9 @@
 #include "relay/MonitorView.h"
 #include "session/SpanCaption.h"
 
+class AlarmIntake;
 class ChannelTable;
+class MessageLogRecorder;
 class Clock;
 class Watchdog;
 struct RunState;
@@ -51,6 +54,12 @@ class SessionView final : public QObject, public MonitorView {
   ~SessionView() override;
 
   Receivers &receivers() { return receivers_; }
+  // The session's own alarm intake and message log; they take the place of
+  // the receivers for "A" and for recording. They must outlive the view.
+  void setOwnParts(AlarmIntake *intake, MessageLogRecorder *messageLog) {
+    intake_ = intake;
+    messageLog_ = messageLog;
+  }
 
   // --- The state as the relay left it ---
   qint32 pendingCount() const { return pendingCount_; }
@@ -151,6 +160,8 @@ class SessionView final : public QObject, public MonitorView {
   Watchdog &watchdog_;
   const Clock &clock_;
   Receivers receivers_;
+  AlarmIntake *intake_ = nullptr;
+  MessageLogRecorder *messageLog_ = nullptr;
 
   qint32 pendingCount_ = 0;
   QTimer pendingPass_;

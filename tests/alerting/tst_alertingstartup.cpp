@@ -19,13 +19,13 @@
 #include "alerting/ScriptedAlertmanager.h"
 #include "app/Settings.h"
 #include "common/ShortRelayWaits.h"
-#include "main_window/AlertingWiring.h"
 #include "main_window/MainWindowView.h"
 #include "main_window/MonitorSession.h"
 #include "main_window/MonitorStartUp.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/Twips.h"
 #include "relay/RelayLink.h"
+#include "session/AlertingWiring.h"
 #include "tools/DebugInfo.h"
 
 namespace {

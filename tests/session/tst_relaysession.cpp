@@ -3,22 +3,30 @@
 // the relay's captions and every channel into the session, statuses sent
 // later reach the channel table, and the watchdog reports the gateway's and
 // the relay's outages and returns through the session's signals and the
-// alarm entries of its host.
+// alarm entries of its host. The session's own alarms: an "A" reaches its
+// alarm log and is paged to a real SMTP server on loopback, a pager that
+// cannot sign on is a notice, and a recording plays back through the same
+// session.
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "alarms/Watchdog.h"
 #include "app/Settings.h"
 #include "common/RelaySimProcess.h"
+#include "common/SmtpSinkProcess.h"
 #include "gateway_view/ChannelTable.h"
 #include "platform/Clock.h"
 #include "platform/RecordingProcessControl.h"
+#include "platform/SmtpMailer.h"
 #include "platform/Yield.h"
 #include "preferences/Preferences.h"
 #include "relay/RelayLink.h"
 #include "session/RelaySession.h"
+#include "session/SessionAlarms.h"
 #include "session/SessionView.h"
+#include "tools/MessageLogRecorder.h"
 
 namespace {
 
@@ -44,6 +52,24 @@ Settings relaySettings(const RelaySimProcess &sim, qint16 protocol) {
   return settings;
 }
 
+// The alarm log's lines that end with one of texts, in the log's order.
+QStringList linesEndingWith(const AlarmLog &log, const QStringList &texts) {
+  QStringList out;
+  for (int row = 0; row < log.count(); ++row)
+    for (const QString &text : texts)
+      if (log.at(row).line.endsWith(text)) out << text;
+  return out;
+}
+
+// A mail transport for the session's pager, reading the session's settings.
+std::unique_ptr<SmtpMailer> mailerFor(const Settings *&settings) {
+  return std::make_unique<SmtpMailer>([&settings] {
+    SmtpConfig config;
+    if (settings != nullptr) config = {settings->MailSmtp, settings->MailFrom, settings->MailUser};
+    return config;
+  });
+}
+
 // A session on the simulator with the relay link's waits shortened.
 std::unique_ptr<RelaySession> makeSession(const Settings &settings, const Services &s) {
   auto session = std::make_unique<RelaySession>(settings, s.services);
@@ -64,6 +90,10 @@ class TestRelaySession : public QObject {
   void startUpConversation();
   void statusReachesTheChannelTable();
   void watchdogOutagesAndReturns();
+  void alarmLoggedAndPagedByMail();
+  void pagerFailureIsANotice_data();
+  void pagerFailureIsANotice();
+  void recordingPlaysBackThroughTheSameSession();
 };
 
 void TestRelaySession::startUpConversation_data() {
@@ -202,6 +232,117 @@ void TestRelaySession::watchdogOutagesAndReturns() {
   QVERIFY(relayUp.last());
   // Nothing was asked of a process, and nothing reached a window.
   QVERIFY(services.processControl.titles().isEmpty());
+  session->close();
+}
+
+void TestRelaySession::alarmLoggedAndPagedByMail() {
+  RelaySimProcess sim;
+  QVERIFY(sim.start({QStringLiteral("--spans"), QStringLiteral("1")}));
+  SmtpSinkProcess smtp;
+  QVERIFY(smtp.start());
+  Services services;
+  const Settings *mailSettings = nullptr;
+  const auto mailer = mailerFor(mailSettings);
+  services.services.mailer = mailer.get();
+  Settings settings = relaySettings(sim, 0);
+  settings.MailPagees = QStringLiteral("ops@example.net");
+  settings.MailSmtp = smtp.url();
+  settings.MailFrom = QStringLiteral("lookout@example.net");
+  const auto session = makeSession(settings, services);
+  mailSettings = &session->settings();
+  session->switches().setPagerOn(true);
+  QSignalSpy notices(session.get(), &RelaySession::notice);
+  QSignalSpy asked(&session->alarms(), &SessionAlarms::pageAsked);
+  session->beginLoad();
+  session->connectRelay();
+  session->endLoad();
+
+  sim.command("emit A#4 Gateway temperature high");
+  const QStringList alarm{QStringLiteral("#4 Gateway temperature high")};
+  QTRY_COMPARE_WITH_TIMEOUT(linesEndingWith(session->alarms().log(), alarm), alarm, kWaitMs);
+  QVERIFY(session->alarms().log().banner().contains(alarm.first()));
+  QVERIFY(smtp.waitForMails(1, kWaitMs));
+  const SmtpSinkProcess::Mail mail = smtp.mails().first();
+  QCOMPARE(mail.rcpt, QStringList{QStringLiteral("ops@example.net")});
+  QCOMPARE(mail.subject, QStringLiteral("Site"));
+  QVERIFY(mail.body.contains(alarm.first()));
+  QCOMPARE(asked.count(), 1);
+  QCOMPARE(notices.count(), 0);
+  session->close();
+}
+
+void TestRelaySession::pagerFailureIsANotice_data() {
+  QTest::addColumn<QString>("server");
+  QTest::addColumn<QString>("notice");  // how it begins
+  QTest::newRow("no mail server") << QString() << QStringLiteral("No mail server is set");
+  QTest::newRow("server refuses") << QStringLiteral("smtp://127.0.0.1:1")
+                                  << QStringLiteral("Canceled Login");
+}
+
+void TestRelaySession::pagerFailureIsANotice() {
+  QFETCH(QString, server);
+  QFETCH(QString, notice);
+  Services services;
+  const Settings *mailSettings = nullptr;
+  const auto mailer = mailerFor(mailSettings);
+  services.services.mailer = mailer.get();
+  Settings settings;
+  settings.WindowTitle = QStringLiteral("Site");
+  settings.MailPagees = QStringLiteral("ops@example.net");
+  settings.MailSmtp = server;
+  RelaySession session(settings, services.services);
+  mailSettings = &session.settings();
+  session.switches().setPagerOn(true);
+  QSignalSpy notices(&session, &RelaySession::notice);
+  const int before = session.alarms().log().count();
+
+  // What the dispatcher hands the session for an "A".
+  session.view().alarm("#4 Gateway temperature high");
+  QCOMPARE(notices.count(), 1);
+  QVERIFY2(notices.at(0).at(0).toString().startsWith(notice),
+           qPrintable(notices.at(0).at(0).toString()));
+  // The alarm's line and the pager's error line are in the log; the session
+  // goes on.
+  QVERIFY(session.alarms().log().count() >= before + 2);
+  QVERIFY(session.alarms().log().at(before).line.endsWith(
+      QStringLiteral("#4 Gateway temperature high")));
+  QVERIFY(session.alarms().log().banner().contains(QStringLiteral("E-mail")));
+}
+
+void TestRelaySession::recordingPlaysBackThroughTheSameSession() {
+  RelaySimProcess sim;
+  QVERIFY(sim.start({QStringLiteral("--spans"), QStringLiteral("1")}));
+  QTemporaryDir dir;
+  Services services;
+  Settings settings = relaySettings(sim, 0);
+  settings.LogFilePath = dir.filePath(QStringLiteral("Monitor.Log"));
+  const auto session = makeSession(settings, services);
+  MessageLogRecorder &recorder = session->messageLog();
+  QSignalSpy notices(&recorder, &MessageLogRecorder::notice);
+  session->beginLoad();
+  session->connectRelay();
+  session->endLoad();
+  QVERIFY(recorder.startRecording());
+  QVERIFY(session->switches().recording());
+
+  const QStringList alarms{QStringLiteral("#4 Gateway temperature high"),
+                           QStringLiteral("#12 Span 1 down")};
+  sim.command("emit A#4 Gateway temperature high");
+  sim.command("emit A#12 Span 1 down");
+  QTRY_COMPARE_WITH_TIMEOUT(linesEndingWith(session->alarms().log(), alarms), alarms, kWaitMs);
+  recorder.stopRecording();
+  session->alarms().log().removeAll();
+
+  // The link closes while the log plays into the same session, and opens
+  // again after its last record.
+  recorder.startPlayback();
+  QVERIFY(session->switches().playing());
+  QTRY_VERIFY_WITH_TIMEOUT(!recorder.playing(), kWaitMs);
+  QCOMPARE(linesEndingWith(session->alarms().log(), alarms), alarms);
+  QCOMPARE(notices.count(), 1);
+  QCOMPARE(notices.at(0).at(0).value<MessageLogRecorder::Notice>(),
+           MessageLogRecorder::Notice::EndOfPlayback);
+  QVERIFY(!session->switches().playing());
   session->close();
 }
 

@@ -1,10 +1,10 @@
-#include "main_window/AlertingWiring.h"
+#include "session/AlertingWiring.h"
 
-#include "alarms/AlarmSubsystem.h"
 #include "alarms/PageFilter.h"
 #include "alerting/AlertPager.h"
 #include "app/Settings.h"
 #include "preferences/Preferences.h"
+#include "session/SessionAlarms.h"
 
 AlertIdentity AlertingWiring::identityOf(const Settings &settings) {
   AlertIdentity identity;
@@ -21,14 +21,14 @@ AlertTiming AlertingWiring::timingOf(const Preferences &preferences) {
   return timing;
 }
 
-AlertingWiring::AlertingWiring(AlarmSubsystem &alarms, const Settings &settings,
+AlertingWiring::AlertingWiring(SessionAlarms &alarms, const Settings &settings,
                                const Preferences &preferences, const Clock &clock,
                                const QList<QUrl> &alertmanagers,
                                std::function<void(const QString &)> notice, QObject *parent)
     : QObject(parent),
       pager_(std::make_unique<AlertPager>(clock, identityOf(settings), timingOf(preferences),
                                           alertmanagers, std::move(notice))) {
-  connect(&alarms, &AlarmSubsystem::pageAsked, this, [this, &settings](const QString &text) {
+  connect(&alarms, &SessionAlarms::pageAsked, this, [this, &settings](const QString &text) {
     pager_->pageAsked(text, PageMasks::of(settings));
   });
 }

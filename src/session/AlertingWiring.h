@@ -1,6 +1,6 @@
 #pragma once
-// Wires Alertmanager as a pager to the running monitor (--alertmanager):
-// every text the alarm subsystem is asked to page (relay alarm lines, the
+// Wires Alertmanager as a pager to a relay session (--alertmanager): every
+// text the session's alarms are asked to page (relay alarm lines, the
 // watchdog's outages and returns) goes to the alert pager with the page
 // masks as they are then. The site title and the relay's address:port
 // label the alerts; lookout.conf holds how long a relay alarm fires
@@ -13,10 +13,10 @@
 #include <functional>
 #include <memory>
 
-class AlarmSubsystem;
 class AlertPager;
 class Clock;
 class Preferences;
+class SessionAlarms;
 struct AlertIdentity;
 struct AlertTiming;
 struct Settings;
@@ -25,7 +25,7 @@ class AlertingWiring final : public QObject {
   Q_OBJECT
 
  public:
-  AlertingWiring(AlarmSubsystem &alarms, const Settings &settings, const Preferences &preferences,
+  AlertingWiring(SessionAlarms &alarms, const Settings &settings, const Preferences &preferences,
                  const Clock &clock, const QList<QUrl> &alertmanagers,
                  std::function<void(const QString &)> notice, QObject *parent = nullptr);
   ~AlertingWiring() override;
