@@ -277,17 +277,11 @@ void MonitorSession::wireMessageLog() {
 }
 
 void MonitorSession::wireOperatorTools() {
-  auto send = [this](const QByteArray &command) { link().SendCommand(command); };
   auto playSound = [this](int hz, int ms) {
     if (PlaySound) PlaySound(hz, ms);
   };
-  broadcasts_ = std::make_unique<BroadcastLog>(
-      state(), BroadcastLog::Link{send, [this](const QString &t) {
-                                    return typed_text::problem(QStringLiteral("broadcast message"),
-                                                               t, !link().udpMode());
-                                  }});
-  chat_ = std::make_unique<ChatControl>(&w_, w_.DisableChat, settings_, *broadcasts_, dialogs_,
-                                        playSound);
+  chat_ = std::make_unique<ChatControl>(&w_, w_.DisableChat, settings_, relay_.broadcasts(),
+                                        dialogs_, playSound);
   connect(w_.MegBst, &QAction::triggered, this, [this] { chat_->MegBstClicked(); });
   connect(w_.About, &QAction::triggered, this, &MonitorSession::AboutClicked);
   connect(w_.OpenManual, &QAction::triggered, this, &MonitorSession::OpenManualClicked);
@@ -375,12 +369,8 @@ void MonitorSession::wireAlarms() {
 }
 
 void MonitorSession::wireAlarmHandling() {
-  AlarmHandling::Hooks hooks;
-  hooks.playMelody = [this] { alarms_->sound().PlaySounds(tones::kAlarmMelody); };
-  hooks.siteTitle = [this] { return settings_.WindowTitle; };
-  hooks.windowActive = [this] { return w_.isActiveWindow(); };
-  alarmHandling_ = std::make_unique<AlarmHandling>(alarms_->intake(), relay_.services().preferences,
-                                                   clock(), relay_.services().computerName, hooks);
+  relay_.windowActive = [this] { return w_.isActiveWindow(); };
+  alarmHandling_ = &relay_.alarmHandling();
   AlarmHandlingView::Parts parts;
   parts.list = &alarms_->list();
   parts.AlarmsList = w_.AlarmsList;
@@ -397,8 +387,6 @@ void MonitorSession::wireAlarmHandling() {
   alarmHandlingView_ = std::make_unique<AlarmHandlingView>(*alarmHandling_, parts, viewHooks);
   w_.Options->insertMenu(w_.DisableChat, alarmHandlingView_->menu());
   view_->setMainCaptionSink([this](const QString &caption) { alarmHandling_->setTitle(caption); });
-  connect(&relay_, &RelaySession::relayUpChanged, this,
-          [this](bool up) { alarmHandling_->setRelayUp(up); });
 }
 
 void MonitorSession::wireWatchdog() {
@@ -431,9 +419,7 @@ void MonitorSession::StatsButtonClicked() {
 }
 
 void MonitorSession::wireSummaries() {
-  summaryCollector_ = std::make_unique<SummaryCollector>(
-      clock(), [this](const QByteArray &command) { link().SendCommand(command); });
-  summaries_ = new SummaryWindows(&w_, dialogs_, *summaryCollector_);
+  summaries_ = new SummaryWindows(&w_, dialogs_, relay_.summaries());
   connect(w_.Summary24, &QAction::triggered, summaries_, &SummaryWindows::Summary24Clicked);
   connect(w_.FileSumm, &QAction::triggered, summaries_, &SummaryWindows::FileSummClicked);
 }

@@ -88,7 +88,7 @@ class MonitorSession final : public QObject {
   MessageLogRecorder &messageLog() { return relay_.messageLog(); }
   MessageLogControl &messageLogControl() { return *messageLogControl_; }
   // Received broadcasts and the connected monitors, and their window.
-  BroadcastLog &broadcasts() { return *broadcasts_; }
+  BroadcastLog &broadcasts() { return relay_.broadcasts(); }
   ChatControl &chat() { return *chat_; }
   HiddenSequence &hiddenSequence() { return hiddenSeq_; }
   frmAbout *aboutBox() const;
@@ -178,17 +178,15 @@ class MonitorSession final : public QObject {
   QPointer<frmLogin> login_;
   CallDetailWindows *callDetails_ = nullptr;
   std::unique_ptr<MessageLogControl> messageLogControl_;
-  std::unique_ptr<BroadcastLog> broadcasts_;  // outlives the window side
   std::unique_ptr<ChatControl> chat_;
   LabelGestures *gestures_ = nullptr;
   HiddenSequence hiddenSeq_;
   QPointer<frmAbout> about_;
   Launcher *launcher_ = nullptr;
   std::unique_ptr<AlarmSubsystem> alarms_;
-  std::unique_ptr<AlarmHandling> alarmHandling_;
+  AlarmHandling *alarmHandling_ = nullptr;                // the relay session's
   std::unique_ptr<AlarmHandlingView> alarmHandlingView_;  // goes before what it shows
-  std::unique_ptr<SummaryCollector> summaryCollector_;
-  SummaryWindows *summaries_ = nullptr;  // owned by the window
+  SummaryWindows *summaries_ = nullptr;                   // owned by the window
   std::unique_ptr<ReplayWiring> replay_;
   std::unique_ptr<ExportWiring> export_;
   std::unique_ptr<OperatorAidsWiring> aids_;  // goes before the subsystems it wires

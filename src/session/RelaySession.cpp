@@ -3,7 +3,9 @@
 #include <limits>
 #include <optional>
 
+#include "alarm_handling/AlarmHandling.h"
 #include "alarms/Sound.h"
+#include "alarms/ToneTable.h"
 #include "alarms/Watchdog.h"
 #include "gateway_view/ChannelActions.h"
 #include "platform/Clock.h"
@@ -14,6 +16,8 @@
 #include "relay/TypedText.h"
 #include "session/SessionAlarms.h"
 #include "session/SessionView.h"
+#include "summary/SummaryCollector.h"
+#include "tools/BroadcastLog.h"
 #include "tools/MessageLogRecorder.h"
 
 RelaySession::RelaySession(Settings settings, const SessionServices &services, QObject *parent)
@@ -43,6 +47,31 @@ RelaySession::RelaySession(Settings settings, const SessionServices &services, Q
   wirePrivileged();
   wireAlarms();
   wireMessageLog();
+
+  auto send = [this](const QByteArray &command) { link_->SendCommand(command); };
+  summaries_ = std::make_unique<SummaryCollector>(services_.clock, send, this);
+  broadcasts_ = std::make_unique<BroadcastLog>(
+      state_,
+      BroadcastLog::Link{send,
+                         [this](const QString &text) {
+                           return typed_text::problem(QStringLiteral("broadcast message"), text,
+                                                      !link_->udpMode());
+                         }},
+      this);
+}
+
+AlarmHandling &RelaySession::alarmHandling() {
+  if (!alarmHandling_) {
+    AlarmHandling::Hooks hooks;
+    hooks.playMelody = [this] { alarms_->sound().PlaySounds(tones::kAlarmMelody); };
+    hooks.siteTitle = [this] { return settings_.WindowTitle; };
+    hooks.windowActive = [this] { return windowActive && windowActive(); };
+    alarmHandling_ = std::make_unique<AlarmHandling>(
+        alarms_->intake(), services_.preferences, services_.clock, services_.computerName, hooks);
+    connect(this, &RelaySession::relayUpChanged, alarmHandling_.get(),
+            [this](bool up) { alarmHandling_->setRelayUp(up); });
+  }
+  return *alarmHandling_;
 }
 
 RelaySession::~RelaySession() = default;

@@ -26,7 +26,10 @@
 #include "summary/CallStats.h"
 #include "tools/PrivilegedCommands.h"
 
+class AlarmHandling;
+class BroadcastLog;
 class ChannelActions;
+class SummaryCollector;
 class Dispatcher;
 class MessageLogRecorder;
 class RelayLink;
@@ -65,6 +68,17 @@ class RelaySession final : public QObject {
   SessionSwitches &switches() { return switches_; }
   const SessionSwitches &switches() const { return switches_; }
   SessionAlarms &alarms() { return *alarms_; }
+  // Acknowledgements, repeats, notifications and collapsing beyond the
+  // classic console (all off until chosen in the preferences); made on the
+  // first call, so that a window's views of the alarm list follow the list
+  // before it does.
+  AlarmHandling &alarmHandling();
+  // Whether the operator looks at this relay's window; none: nobody does.
+  std::function<bool()> windowActive;
+  // The activity summaries' slots, the live request and the peers.
+  SummaryCollector &summaries() { return *summaries_; }
+  // Received broadcasts and the connected monitors.
+  BroadcastLog &broadcasts() { return *broadcasts_; }
   // Recording and playback of the message log.
   MessageLogRecorder &messageLog() { return *messageLog_; }
 
@@ -145,6 +159,9 @@ class RelaySession final : public QObject {
   SessionSwitches switches_;
   std::unique_ptr<SessionAlarms> alarms_;
   std::unique_ptr<MessageLogRecorder> messageLog_;
+  std::unique_ptr<AlarmHandling> alarmHandling_;
+  std::unique_ptr<SummaryCollector> summaries_;
+  std::unique_ptr<BroadcastLog> broadcasts_;
   int barWidth_ = 0;
   Colour barColour_ = colours::Grey;
 };
