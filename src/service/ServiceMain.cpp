@@ -95,7 +95,10 @@ LookoutService::LookoutService(const ServiceOptions &options, const Settings &se
   WatchdogHost &h = s.watchdog().host();
   h.appendAlarm = [&p, append = h.appendAlarm](const QString &text) {
     p.watchdogLine = true;
-    p.outage = text.contains(QLatin1String("not responding"));
+    // The watchdog's own texts, as the alarm handling and the Alertmanager
+    // pager tell an outage from its return.
+    p.outage =
+        text == Watchdog::notRespondingText(true) || text == Watchdog::notRespondingText(false);
     append(text);
     p.watchdogLine = false;
   };
