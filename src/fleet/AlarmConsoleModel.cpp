@@ -55,6 +55,7 @@ void AlarmConsoleModel::count(const Line &l, int sign) {
 }
 
 void AlarmConsoleModel::take(const GatewayAlarmLine &in) {
+  if (in.gateway < 0) return;  // from no gateway: a stray
   if (Line *held = find(in.gateway, in.lineId)) {
     // The line again: its gateway's acknowledgement (or its withdrawal).
     if (held->acknowledged == in.acknowledged) return;

@@ -63,7 +63,8 @@ class AlarmConsoleModel : public QAbstractListModel {
   QString titleOf(int gateway) const;
   QVector<int> gateways() const;  // those with a title, ascending
 
-  // A new line, or the mark of one already taken (same gateway and id).
+  // A new line, or the mark of one already taken (same gateway and id). A
+  // line of a negative gateway is dropped.
   void take(const GatewayAlarmLine &line);
   // Inserts the lines queued since the last flush; returns how many.
   int flush();

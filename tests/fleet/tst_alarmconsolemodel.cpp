@@ -66,7 +66,9 @@ void TestAlarmConsoleModel::arrivalOrderLedByTitles() {
                          QStringLiteral("[South] 02:00:03 Span 3 cleared"),
                          QStringLiteral("[North] 02:00:04 Power supply B"),
                      }));
-  // Same id at two gateways: two lines.
+  // Same id at two gateways: two lines; a line of no gateway is dropped.
+  QCOMPARE(m.total(), 5);
+  m.take(line(-1, 9, QStringLiteral("stray")));
   QCOMPARE(m.total(), 5);
   // A gateway without a title yet is named by its place in the file; text
   // that looks like a placeholder stays as it is.
