@@ -73,7 +73,14 @@ AlarmConsole::AlarmConsole(AlarmConsoleModel &model, Preferences &preferences, Q
   connect(lines_, &QListView::doubleClicked, this,
           [this](const QModelIndex &) { acknowledgeSelected(); });
   connect(&model_, &AlarmConsoleModel::acknowledgeWanted, this, &AlarmConsole::acknowledge);
-  connect(&model_, &AlarmConsoleModel::countsChanged, this, &AlarmConsole::showCounts);
+  // The counts change with every line; the label follows once a frame.
+  countsPace_ = new QTimer(this);
+  countsPace_->setSingleShot(true);
+  countsPace_->setInterval(AlarmConsoleModel::kFrameMs);
+  connect(countsPace_, &QTimer::timeout, this, &AlarmConsole::showCounts);
+  connect(&model_, &AlarmConsoleModel::countsChanged, this, [this] {
+    if (!countsPace_->isActive()) countsPace_->start();
+  });
   connect(&model_, &QAbstractItemModel::dataChanged, this, &AlarmConsole::refillGateways);
   // Follow the newest line while the list is at its end.
   connect(&model_, &QAbstractItemModel::rowsAboutToBeInserted, this, [this] {

@@ -42,6 +42,7 @@ class AlarmConsole : public QWidget {
   QListView &lines() const { return *lines_; }
   QPushButton &acknowledgeButton() const { return *acknowledge_; }
   QPushButton &markSeenButton() const { return *markSeen_; }
+  // The counts, shown at most a frame after they changed.
   const QLabel &countsLabel() const { return *counts_; }
 
   // Marks the lines shown now as seen when the console is the active window.
@@ -73,5 +74,6 @@ class AlarmConsole : public QWidget {
   QPushButton *markSeen_;
   QLabel *counts_;
   QTimer *seen_;
+  QTimer *countsPace_;
   bool following_ = true;
 };

@@ -63,7 +63,15 @@ FleetWall::FleetWall(FleetWallModel &model, QWidget *parent) : QMainWindow(paren
   connect(tiles_, &FleetTileGrid::currentMoved, this, [this](const QRect &r) {
     scroll_->ensureVisible(r.center().x(), r.center().y(), 0, r.height() / 2 + FleetTileGrid::kGap);
   });
-  connect(&model_, &FleetWallModel::totalsChanged, this, &FleetWall::showTotals);
+  // The totals are counted over every gateway: once a frame at most, not
+  // once a snapshot.
+  totalsPace_ = new QTimer(this);
+  totalsPace_->setSingleShot(true);
+  totalsPace_->setInterval(RepaintPacer::kFrameMs);
+  connect(totalsPace_, &QTimer::timeout, this, &FleetWall::showTotals);
+  connect(&model_, &FleetWallModel::totalsChanged, this, [this] {
+    if (!totalsPace_->isActive()) totalsPace_->start();
+  });
   connect(&model_, &QAbstractItemModel::modelReset, this, &FleetWall::retitle);
   connect(&model_, &QAbstractItemModel::rowsInserted, this, &FleetWall::retitle);
   connect(&model_, &QAbstractItemModel::rowsRemoved, this, &FleetWall::retitle);

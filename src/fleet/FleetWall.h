@@ -32,6 +32,7 @@ class FleetWall : public QMainWindow {
   QAction &fullScreenAction() const { return *fullScreen_; }
   QAction &sortAction() const { return *sort_; }
   QAction &consoleAction() const { return *console_; }
+  // The totals, shown at most a frame after they changed.
   const QLabel &totalsLabel() const { return *totals_; }
   const RepaintPacer &pacer() const { return *pacer_; }
 
@@ -57,5 +58,6 @@ class FleetWall : public QMainWindow {
   QAction *sort_;
   QAction *console_;
   QTimer *refresh_;
+  QTimer *totalsPace_;
   RepaintPacer *pacer_;
 };

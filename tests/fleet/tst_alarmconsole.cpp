@@ -105,7 +105,8 @@ void TestAlarmConsole::acknowledgeOnlyWhenTracked() {
 
   c.preferences.setValue(AlarmHandlingChoices::kAcknowledge, true);
   QVERIFY(c.console.acknowledgeButton().isVisible());
-  QCOMPARE(c.console.countsLabel().text(), QStringLiteral("4 lines · 4 unacknowledged · 4 new"));
+  QTRY_COMPARE(c.console.countsLabel().text(),
+               QStringLiteral("4 lines · 4 unacknowledged · 4 new"));
   // Filtered to South, two lines selected: their gateway and ids, in order.
   c.console.gatewayChoice().setCurrentIndex(2);
   v.selectAll();
@@ -116,7 +117,8 @@ void TestAlarmConsole::acknowledgeOnlyWhenTracked() {
   QCOMPARE(asked.at(1).at(1).toULongLong(), 2ull);
   // The gateway says one is done.
   c.model.take(line(1, 2, QString(), true));
-  QCOMPARE(c.console.countsLabel().text(), QStringLiteral("4 lines · 3 unacknowledged · 4 new"));
+  QTRY_COMPARE(c.console.countsLabel().text(),
+               QStringLiteral("4 lines · 3 unacknowledged · 4 new"));
   // Enter and a double click ask too; the done line is not asked again.
   v.selectAll();
   QTest::keyClick(&v, Qt::Key_Enter);
@@ -160,7 +162,7 @@ void TestAlarmConsole::seenWhenShownInTheActiveConsole() {
 
   QTest::mouseClick(&c.console.markSeenButton(), Qt::LeftButton);
   QCOMPARE(c.model.unseen(), 0);
-  QVERIFY(c.console.countsLabel().text().endsWith(QStringLiteral("0 new")));
+  QTRY_VERIFY(c.console.countsLabel().text().endsWith(QStringLiteral("0 new")));
 }
 
 void TestAlarmConsole::marks() {

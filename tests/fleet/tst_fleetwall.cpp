@@ -71,12 +71,15 @@ void TestFleetWall::title() {
   Wall w(gateways);
   QCOMPARE(w.wall.windowTitle(), title);
   if (gateways > 0) {
-    QVERIFY(w.wall.totalsLabel().text().startsWith(title.mid(10)));
+    QTRY_VERIFY(w.wall.totalsLabel().text().startsWith(title.mid(10)));
     return;
   }
   // A gateway reported later retitles the wall.
   w.model.take(fakefleet::gateway(0, gatewaystate::nowMs(w.clock)));
   QCOMPARE(w.wall.windowTitle(), QStringLiteral("Lookout \u2013 1 gateway"));
+  // The totals follow within a frame, not at once.
+  QVERIFY(w.wall.totalsLabel().text().startsWith(QStringLiteral("0 gateways")));
+  QTRY_VERIFY(w.wall.totalsLabel().text().startsWith(QStringLiteral("1 gateway · 1 ok")));
 }
 
 void TestFleetWall::tilesReflow_data() {
