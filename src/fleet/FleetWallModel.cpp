@@ -39,15 +39,9 @@ void FleetWallModel::take(const GatewaySnapshot &snapshot) {
   e.worst = gatewaystate::worstOf(snapshot, e.stale);
   beginResetModel();
   entries_.insert(pos, e);
-  rows_.clear();
-  for (int i = 0; i < entries_.size(); ++i) rows_.append(i);
-  rowOfEntry_ = rows_;
-  if (order_ == Order::WorstFirst) {
-    std::stable_sort(rows_.begin(), rows_.end(), [this](int a, int b) {
-      return gatewaystate::severity(entries_[a].worst) > gatewaystate::severity(entries_[b].worst);
-    });
-    for (int r = 0; r < rows_.size(); ++r) rowOfEntry_[rows_[r]] = r;
-  }
+  rows_ = orderedRows();
+  rowOfEntry_.resize(rows_.size());
+  for (int r = 0; r < rows_.size(); ++r) rowOfEntry_[rows_[r]] = r;
   endResetModel();
   emit totalsChanged();
 }
@@ -82,13 +76,18 @@ void FleetWallModel::refresh() {
   if (any) emit totalsChanged();
 }
 
-void FleetWallModel::reorder() {
+QVector<int> FleetWallModel::orderedRows() const {
   QVector<int> rows(entries_.size());
   for (int i = 0; i < rows.size(); ++i) rows[i] = i;
   if (order_ == Order::WorstFirst)
     std::stable_sort(rows.begin(), rows.end(), [this](int a, int b) {
       return gatewaystate::severity(entries_[a].worst) > gatewaystate::severity(entries_[b].worst);
     });
+  return rows;
+}
+
+void FleetWallModel::reorder() {
+  const QVector<int> rows = orderedRows();
   if (rows == rows_) return;
   emit layoutAboutToBeChanged();
   const QModelIndexList from = persistentIndexList();

@@ -77,6 +77,8 @@ class FleetWallModel : public QAbstractListModel {
   void totalsChanged();
 
  private:
+  // Entries in the order of the rows: the file's, or worst first (stable).
+  QVector<int> orderedRows() const;
   void reorder();
   void changed(int entry);
 
