@@ -237,6 +237,7 @@ class TestRelaySim : public QObject {
   void fleetGatewaysAreIndependent();
   void fleetFaults_data();
   void fleetFaults();
+  void fleetScripts();
   void consoleAddressesOneOrAll();
 
  private:
@@ -1151,6 +1152,43 @@ void TestRelaySim::fleetFaults() {
   QVERIFY(two->waitFor("+W"));
   QCOMPARE(two->messages.count("+W"), 1);  // a command while mute is not answered later
   QVERIFY(waitUntil([&] { return two->messages.count("W") >= 2; }));
+}
+
+void TestRelaySim::fleetScripts() {
+  QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  auto write = [&dir](const char *name, const QByteArray &text) {
+    QFile file(dir.filePath(QString::fromLatin1(name)));
+    if (!file.open(QIODevice::WriteOnly)) return QString();
+    file.write(text);
+    return file.fileName();
+  };
+  const QString shared = write("shared.script", "#wait-monitor\nIshared\n");
+  const QString own = write("own.script", "#wait-monitor\nIown\n");
+  QVERIFY(!shared.isEmpty() && !own.isEmpty());
+  Sim sim;
+  QVERIFY(
+      sim.start({QStringLiteral("--gateways"), QStringLiteral("3"), QStringLiteral("--heartbeat"),
+                 QStringLiteral("0"), QStringLiteral("--script"), shared,
+                 QStringLiteral("--gateway-option"), QStringLiteral("3:script=") + own}));
+  std::vector<std::unique_ptr<Monitor>> monitors;
+  for (int k = 0; k < 3; ++k) {
+    monitors.push_back(Monitor::tcp(sim.gateways[k].first));
+    QVERIFY(monitors.back());
+  }
+  // Each gateway runs its script when one of its own monitors registers.
+  monitors[1]->send("$b");
+  QVERIFY(monitors[1]->waitFor("Ishared"));
+  monitors[2]->send("$c");
+  QVERIFY(monitors[2]->waitFor("Iown"));
+  QVERIFY(monitors[0]->sync());
+  QVERIFY(!monitors[0]->messages.contains("Ishared"));
+  monitors[0]->send("$a");
+  QVERIFY(monitors[0]->waitFor("Ishared"));
+  for (const auto &m : monitors) {
+    QVERIFY(m->sync());
+    QCOMPARE(m->messages.count("Ishared") + m->messages.count("Iown"), 1);
+  }
 }
 
 void TestRelaySim::consoleAddressesOneOrAll() {
