@@ -74,7 +74,7 @@ void GatewayRelay::closeIfRefusing() {
   listening_ = false;
 }
 
-void GatewayRelay::begin(const QList<Action> *script) {
+void GatewayRelay::begin(const QList<Action> *script, double phase) {
   if (script) {
     script_ = std::make_unique<Script>(*script, [this] { return server_.anyRegistered(); });
     connect(script_.get(), &Script::actionRequested, this, &GatewayRelay::run);
@@ -82,13 +82,23 @@ void GatewayRelay::begin(const QList<Action> *script) {
             &Script::monitorRegistered);
   }
   if (options_.traffic) gateway_.startInitialTraffic();
-  if (options_.heartbeatMs > 0) heartbeat_.start(options_.heartbeatMs);
-  traffic_.start(options_.trafficIntervalMs);
-  if (options_.traffic && options_.loadIntervalMs > 0) load_.start(options_.loadIntervalMs);
-  if (options_.statusIntervalMs > 0) status_.start(options_.statusIntervalMs);
-  if (options_.alarmIntervalMs > 0) alarms_.start(options_.alarmIntervalMs);
-  if (options_.flapIntervalMs > 0) flap_.start(options_.flapIntervalMs);
+  if (options_.heartbeatMs > 0) startTimer(heartbeat_, options_.heartbeatMs, phase);
+  startTimer(traffic_, options_.trafficIntervalMs, phase);
+  if (options_.traffic && options_.loadIntervalMs > 0)
+    startTimer(load_, options_.loadIntervalMs, phase);
+  if (options_.statusIntervalMs > 0) startTimer(status_, options_.statusIntervalMs, phase);
+  if (options_.alarmIntervalMs > 0) startTimer(alarms_, options_.alarmIntervalMs, phase);
+  if (options_.flapIntervalMs > 0) startTimer(flap_, options_.flapIntervalMs, phase);
   if (script_) script_->start();
+}
+
+void GatewayRelay::startTimer(QTimer &timer, int intervalMs, double phase) {
+  const int delayMs = static_cast<int>(intervalMs * phase);
+  if (delayMs <= 0) {
+    timer.start(intervalMs);
+    return;
+  }
+  QTimer::singleShot(delayMs, this, [&timer, intervalMs] { timer.start(intervalMs); });
 }
 
 QByteArray GatewayRelay::describe() const {

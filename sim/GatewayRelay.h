@@ -38,8 +38,10 @@ class GatewayRelay : public QObject {
   bool listen(QString *error);
   void closeIfRefusing();
   // Brings the gateway to its time of day and starts the timers and
-  // `script` (may be null).
-  void begin(const QList<Action> *script);
+  // `script` (may be null). Each periodic timer first fires after `phase`
+  // (0..1) of its interval more, so that the gateways of a fleet do not all
+  // speak in the same millisecond, as real ones do not.
+  void begin(const QList<Action> *script, double phase = 0);
 
   void run(const Action &action);
 
@@ -62,6 +64,7 @@ class GatewayRelay : public QObject {
   void onHeartbeat();
   void onTrafficTick();
   void onLoadTick();
+  void startTimer(QTimer &timer, int intervalMs, double phase);
 
   Options options_;
   const QElapsedTimer &clock_;

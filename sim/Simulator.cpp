@@ -65,7 +65,9 @@ bool Simulator::start(QString *error) {
                      QByteArray::number(gateways_.front()->udpPort()));
   for (int i = 0; i < options_.gateways; ++i) {
     const QString path = optionsOfGateway(options_, i).script;
-    gateways_[static_cast<size_t>(i)]->begin(path.isEmpty() ? nullptr : &scripts[path]);
+    // Spread over the intervals: gateway K speaks (K - 1) / N of an interval later.
+    gateways_[static_cast<size_t>(i)]->begin(path.isEmpty() ? nullptr : &scripts[path],
+                                             double(i) / options_.gateways);
   }
   console_.startInput();
   return true;
