@@ -3,6 +3,7 @@
 // stdin and read back from stdout.
 
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <QDeadlineTimer>
 #include <QProcess>
@@ -41,10 +42,23 @@ class Sim {
   // Started once it prints its ready line; with several gateways, the
   // lines before it give every gateway's ports.
   bool start(const QStringList &args, const QProcessEnvironment &env = {}) {
+    return startProgram(QStringLiteral(RELAY_SIM_PATH), args, env);
+  }
+  // The simulator under a soft limit of `files` open descriptors.
+  bool startWithFileLimit(int files, const QStringList &args) {
+    return startProgram(
+        QStringLiteral("/bin/sh"),
+        QStringList{QStringLiteral("-c"),
+                    QStringLiteral("ulimit -S -n %1 && exec \"$0\" \"$@\"").arg(files),
+                    QStringLiteral(RELAY_SIM_PATH)} +
+            args);
+  }
+  bool startProgram(const QString &program, const QStringList &args,
+                    const QProcessEnvironment &env = {}) {
     if (!env.isEmpty()) proc_.setProcessEnvironment(env);
     QObject::connect(&proc_, &QProcess::readyReadStandardOutput, [this] { takeOutput(); });
     proc_.setProcessChannelMode(QProcess::SeparateChannels);
-    proc_.start(QStringLiteral(RELAY_SIM_PATH), args);
+    proc_.start(program, args);
     if (!proc_.waitForStarted(kWaitMs)) return false;
     static const QRegularExpression listening(QStringLiteral("^listening tcp (\\d+) udp (\\d+)$"));
     static const QRegularExpression gateway(
@@ -238,6 +252,7 @@ class TestRelaySim : public QObject {
   void fleetFaults_data();
   void fleetFaults();
   void fleetScripts();
+  void fleetBeyondTheSoftFileLimit();
   void consoleAddressesOneOrAll();
 
  private:
@@ -1189,6 +1204,26 @@ void TestRelaySim::fleetScripts() {
     QVERIFY(m->sync());
     QCOMPARE(m->messages.count("Ishared") + m->messages.count("Iown"), 1);
   }
+}
+
+void TestRelaySim::fleetBeyondTheSoftFileLimit() {
+  // 20 gateways hold 40 sockets; 40 monitors more go past a soft limit of
+  // 64 descriptors, which a fleet raises to its hard limit.
+  rlimit files{};
+  QVERIFY(::getrlimit(RLIMIT_NOFILE, &files) == 0);
+  if (files.rlim_max != RLIM_INFINITY && files.rlim_max < 256) QSKIP("hard limit too low");
+  Sim sim;
+  QVERIFY(sim.startWithFileLimit(64, args({"--gateways", "20", "--heartbeat", "0"})));
+  QCOMPARE(sim.gateways.size(), 20);
+  std::vector<std::unique_ptr<Monitor>> monitors;
+  for (const auto &[tcp, udp] : sim.gateways) {
+    for (int i = 0; i < 2; ++i) {
+      monitors.push_back(Monitor::tcp(tcp));
+      QVERIFY(monitors.back());
+      monitors.back()->send("W");
+    }
+  }
+  for (const auto &m : monitors) QVERIFY(m->waitFor("+W"));
 }
 
 void TestRelaySim::consoleAddressesOneOrAll() {
