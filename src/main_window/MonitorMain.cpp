@@ -315,6 +315,13 @@ void MonitorMain::BuildTimers() {
 
 // --- Load ------------------------------------------------------------------
 
+void MonitorMain::ShowRunningSession() {
+  closeEndsRun_ = false;
+  ::ShowRunningSession(*this);
+  session_->ShowRunningState();
+  show();
+}
+
 void MonitorMain::Load(const std::function<void()> &unloadSplash) {
   LoadMonitor(*this, unloadSplash);
 }
@@ -382,6 +389,11 @@ void MonitorMain::closeEvent(QCloseEvent *event) {
     return;
   }
   event->accept();
+  if (!closeEndsRun_) {
+    // The session's timers and link are not the window's to stop.
+    for (QTimer *t : {&StatsTimer, &BlinkTimer}) t->stop();
+    return;
+  }
   for (QTimer *t : {&Timer2, &Timer3, &StatsTimer, &BlinkTimer}) t->stop();
   emit Unloading();
   if (EndProgram) EndProgram(0);

@@ -73,6 +73,14 @@ class MonitorMain : public QMainWindow {
   // and Timer3 tick from its start.
   // unloadSplash closes the splash window; it may be empty.
   void Load(const std::function<void()> &unloadSplash);
+  // Instead of Load, for a window over a session that is already past its
+  // load (connected or playing back, cells in its table, lines in its alarm
+  // log, switches set): shows the session's state as it stands, at once,
+  // without loading the session again. Closing such a window closes the
+  // window only: the session runs on and the program goes on; the window's
+  // owner deletes it, and the session is as the window found it, less what
+  // the operator did through it.
+  void ShowRunningSession();
 
   // Puts the channel panel (or the legend) in the place of its placeholder;
   // the window owns it from then on and keeps laying it out. The session
@@ -212,6 +220,9 @@ class MonitorMain : public QMainWindow {
   void BuildTimers();
   void Relayout();
 
+  // Closing the window ends the run (Load) or only the window
+  // (ShowRunningSession).
+  bool closeEndsRun_ = true;
   MainClient *client_ = nullptr;
   MainLayoutItems layout_;
   std::unique_ptr<MonitorSession> session_;
