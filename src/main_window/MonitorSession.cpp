@@ -115,6 +115,7 @@ void MonitorSession::ShowRunningState() {
   SetBackColour(w_.AckLbl, ack().background());
   w_.WD_Progress->setWidthTwips(relay_.watchdogBarWidth());
   w_.WD_Progress->setColour(relay_.watchdogBarColour());
+  if (runningWidth_ > w_.WidthTwips()) w_.SetWidthTwips(runningWidth_);
 }
 
 MetricsWiring &MonitorSession::enableMetrics(const Clock *clock) {
@@ -172,6 +173,8 @@ void MonitorSession::wireSessionSignals() {
 }
 
 void MonitorSession::wireChannelTable() {
+  // A session that ran without this window may have asked for more width.
+  runningWidth_ = table().windowWidth();
   table().setWindowWidthQuery([this] { return w_.WidthTwips(); });
   giveBack_.push_back([this] { table().setWindowWidthQuery({}); });
   connect(&table(), &ChannelTable::widenWindow, this,

@@ -187,6 +187,7 @@ class MonitorSession final : public QObject {
   std::unique_ptr<MainWindowView> view_;
 
   int noRouteAtPress_ = 0;  // NoRoute's value when the button went down
+  int runningWidth_ = 0;    // the table's window width before this window
   QPointer<frmLogin> login_;
   CallDetailWindows *callDetails_ = nullptr;
   std::unique_ptr<MessageLogControl> messageLogControl_;

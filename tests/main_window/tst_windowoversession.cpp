@@ -83,6 +83,9 @@ void TestWindowOverSession::checkShowsSession(MonitorMain &w, RelaySession &sess
   QCOMPARE(w.WD_Progress->widthTwips(), session.watchdogBarWidth());
   QCOMPARE(w.WD_Progress->colour(), session.watchdogBarColour());
   QCOMPARE(w.AckLbl->text(), session.ack().caption());
+  // DS0 31 of the relay's spans lies beyond the designed width: the window
+  // is as wide as the one that saw the cells come.
+  QCOMPARE(w.WidthTwips(), MonitorMain::kDesignWidth + ChannelTable::kWidenStep);
 }
 
 void TestWindowOverSession::windowsComeAndGoOverARunningSession() {
