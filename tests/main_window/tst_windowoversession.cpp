@@ -78,6 +78,8 @@ void TestWindowOverSession::checkShowsSession(MonitorMain &w, RelaySession &sess
   QCOMPARE(listTexts(w.AlarmsList), logTexts(log));
   QCOMPARE(w.LastAlarm->text(), log.banner());
   QCOMPARE(w.MaxListCount->text(), QString::number(log.maximum()));
+  QCOMPARE(w.Ds0Groups->isChecked(), session.table().Ds0Groups());
+  QCOMPARE(w.PeerID->isChecked(), !session.table().Ds0Groups());
   QCOMPARE(w.AllowSounds->isChecked(), session.switches().soundsAllowed());
   QCOMPARE(w.EnablePager->isChecked(), session.switches().pagerOn());
   QCOMPARE(w.WD_Progress->widthTwips(), session.watchdogBarWidth());
@@ -121,6 +123,7 @@ void TestWindowOverSession::windowsComeAndGoOverARunningSession() {
   session.switches().setSoundsAllowed(true);
   session.alarms().log().setMaximum(50);
   session.table().toggleMark(105);
+  session.table().setDs0Groups(true);  // the operator chose the DS0 groups
   const int conversation = static_cast<int>(sim.received().size());
   const int barWidth = session.watchdogBarWidth();
   QVERIFY(!session.view().spanCaptions().empty());
@@ -138,6 +141,7 @@ void TestWindowOverSession::windowsComeAndGoOverARunningSession() {
   QCOMPARE(w->RelayV->text(), QStringLiteral("2.5"));
   QCOMPARE(session.alarms().log().count(), 2);
   QVERIFY(session.switches().soundsAllowed());
+  QVERIFY(session.table().Ds0Groups());
   QCOMPARE(session.alarms().log().maximum(), 50.0);
   QCOMPARE(session.watchdogBarWidth(), barWidth);
   QCOMPARE(session.table().cell(105)->Sh_State.caption, QStringLiteral("X"));
