@@ -51,6 +51,9 @@ int main(int argc, char *argv[]) {
                      &launcher,
                      Preferences::defaultPath(),
                      {},
+                     {},
+                     {},
+                     {},
                      {}};
   if (const auto status = StartUp(QApplication::arguments(), ctx)) return *status;
   return QApplication::exec();
