@@ -17,6 +17,7 @@
 #include "main_window/MonitorMenus.h"
 #include "main_window/MonitorSession.h"
 #include "main_window/MonitorWidgets.h"
+#include "main_window/UnseenWindowStores.h"
 #include "platform/Twips.h"
 #include "preferences/Preferences.h"
 #include "session/RelaySession.h"
@@ -84,6 +85,7 @@ MonitorMain::MonitorMain(Settings &settings, Dialogs &dialogs, QWidget *parent)
       Timer3(relay_->Timer3),
       layout_(DesignedMainLayout()) {
   services_->setMailSettings(&relay_->settings());
+  UnseenWindowStores::install();
   setObjectName(QStringLiteral("MonitorMain"));
   setWindowTitle(QStringLiteral("Monitor "));
   client_ = new MainClient(this);
