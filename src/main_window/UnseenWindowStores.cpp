@@ -98,7 +98,8 @@ bool UnseenWindowStores::nativeEventFilter(const QByteArray &eventType, void *me
 
 void UnseenWindowStores::release(QWidget *w) {
   QBackingStore *store = w->backingStore();
-  if (!store || released(w)) return;
+  // A window whose owner holds its updates is left to its owner.
+  if (!store || released(w) || !w->updatesEnabled()) return;
   w->setProperty(kReleased, true);
   // Held updates keep Qt from painting (and so growing the store again)
   // while nobody can see the window.

@@ -65,6 +65,7 @@ class TestUnseenWindowStores : public QObject {
  private slots:
   void initTestCase();
   void hiddenWindowShownAgain();
+  void heldUpdatesStayHeld();
   void covered_data();
   void covered();
 };
@@ -81,10 +82,13 @@ void TestUnseenWindowStores::hiddenWindowShownAgain() {
   showAt(w, QRect(50, 60, 300, 200));
   QTRY_COMPARE(storeSize(w), w.size());
   const QImage before = onScreen(w);
+  const QImage grabbed = w.grab().toImage();
 
   w.hide();
   QCOMPARE(storeSize(w), QSize(1, 1));
   QVERIFY(UnseenWindowStores::released(&w));
+  // A grab paints the window itself, store or not.
+  QCOMPARE(w.grab().toImage(), grabbed);
 
   const int paints = w.paints;
   w.show();
@@ -93,6 +97,19 @@ void TestUnseenWindowStores::hiddenWindowShownAgain() {
   QVERIFY(!UnseenWindowStores::released(&w));
   QCOMPARE(storeSize(w), w.size());
   QTRY_COMPARE(onScreen(w), before);
+}
+
+// Updates that the window's owner held stay held.
+void TestUnseenWindowStores::heldUpdatesStayHeld() {
+  Pattern w(QColor(120, 40, 160));
+  showAt(w, QRect(500, 60, 200, 150));
+  QTRY_COMPARE(storeSize(w), w.size());
+  w.setUpdatesEnabled(false);
+  w.hide();
+  QVERIFY(!UnseenWindowStores::released(&w));
+  w.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w));
+  QVERIFY(!w.updatesEnabled());
 }
 
 void TestUnseenWindowStores::covered_data() {
