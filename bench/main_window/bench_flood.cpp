@@ -757,6 +757,13 @@ Run runWindow(int messages, Dispatcher::Pacing pacing, int refreshes, bool whole
     }
   }
   run.peakRssKb = peakRssKb();
+  // BENCH_SMAPS=FILE keeps /proc/self/smaps as it stands at the end of the
+  // run, every window still open, for bench/smaps-summary.
+  if (const QString path = qEnvironmentVariable("BENCH_SMAPS"); !path.isEmpty()) {
+    QFile in(QStringLiteral("/proc/self/smaps"));
+    QFile out(path);
+    if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly)) out.write(in.readAll());
+  }
   w.close();
   return run;
 }

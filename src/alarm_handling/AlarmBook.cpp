@@ -21,7 +21,7 @@ std::optional<int> AlarmBook::indexOf(AlarmLog::Id id) const {
 
 void AlarmBook::insert(int row, const AlarmEntry &entry) {
   if (row < 0 || row > size()) return;
-  entries_.insert(row, entry);
+  entries_.insert(entries_.begin() + row, entry);
   if (entry.waiting()) ++unacknowledged_;
 }
 
@@ -30,7 +30,7 @@ void AlarmBook::remove(int first, int count) {
   count = std::min(count, size() - first);
   for (int row = first; row < first + count; ++row)
     if (entries_.at(row).waiting()) --unacknowledged_;
-  entries_.remove(first, count);
+  entries_.erase(entries_.begin() + first, entries_.begin() + first + count);
 }
 
 void AlarmBook::clear() {

@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <deque>
 #include <functional>
 #include <optional>
 
@@ -93,7 +94,10 @@ class AlarmBook {
   int takeHeldBack(const QString &text) { return heldBack_.take(text); }
 
  private:
-  QList<AlarmEntry> entries_;
+  // A deque, not a list: lines come at the end and go from the front, and a
+  // list at its maximum (10,000 lines) keeps room for half as many again,
+  // moved about as the front empties.
+  std::deque<AlarmEntry> entries_;
   QHash<QString, int> heldBack_;
   int unacknowledged_ = 0;
 };

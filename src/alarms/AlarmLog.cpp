@@ -16,7 +16,7 @@ std::optional<int> AlarmLog::rowOf(Id id) const {
 
 AlarmLog::Id AlarmLog::append(const QString &line) {
   const Id id = nextId_++;
-  lines_.append(Line{id, line, line});
+  lines_.push_back(Line{id, line, line});
   ++added_;
   const int row = count() - 1;
   emit linesAdded(row, row);
@@ -34,7 +34,7 @@ void AlarmLog::trimToMaximum() {
 }
 
 void AlarmLog::removeRun(int first, int last) {
-  lines_.remove(first, last - first + 1);
+  lines_.erase(lines_.begin() + first, lines_.begin() + last + 1);
   emit linesRemoved(first, last);
 }
 

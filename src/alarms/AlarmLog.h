@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <deque>
 #include <functional>
 #include <optional>
 
@@ -78,7 +79,9 @@ class AlarmLog final : public QObject {
  private:
   void removeRun(int first, int last);
 
-  QList<Line> lines_;
+  // Lines come at the end and go from the front: a deque holds them without
+  // the spare room a list keeps for that.
+  std::deque<Line> lines_;
   Id nextId_ = 1;
   qint64 added_ = 0;
   double maximum_ = 200;

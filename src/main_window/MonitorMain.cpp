@@ -17,6 +17,7 @@
 #include "main_window/MonitorMenus.h"
 #include "main_window/MonitorSession.h"
 #include "main_window/MonitorWidgets.h"
+#include "main_window/UnseenWindowStores.h"
 #include "platform/Twips.h"
 #include "preferences/Preferences.h"
 #include "session/RelaySession.h"
@@ -83,6 +84,7 @@ MonitorMain::MonitorMain(RelaySession &relay, DesktopServices &services, Dialogs
       Timer2(relay.Timer2),
       Timer3(relay.Timer3),
       layout_(DesignedMainLayout()) {
+  UnseenWindowStores::install();
   setObjectName(QStringLiteral("MonitorMain"));
   setWindowTitle(QStringLiteral("Monitor "));
   client_ = new MainClient(this);

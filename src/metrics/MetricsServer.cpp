@@ -1,7 +1,6 @@
 #include "metrics/MetricsServer.h"
 
 #include <fcntl.h>
-#include <microhttpd.h>
 #include <unistd.h>
 
 #include <QTcpServer>
@@ -11,7 +10,12 @@
 #include <mutex>
 #include <vector>
 
+#include "metrics/HttpLibrary.h"
+
 namespace {
+
+// Loaded by the first listen(), before any of these are called.
+const HttpLibrary &http() { return *HttpLibrary::get(nullptr); }
 
 // One request for the page, from its headers to its answer.
 struct Scrape {
@@ -22,10 +26,10 @@ struct Scrape {
 };
 
 MHD_Result answerEmpty(MHD_Connection *connection, unsigned status) {
-  MHD_Response *response = MHD_create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT);
+  MHD_Response *response = http().responseFromBuffer(0, nullptr, MHD_RESPMEM_PERSISTENT);
   if (!response) return MHD_NO;
-  const MHD_Result queued = MHD_queue_response(connection, status, response);
-  MHD_destroy_response(response);
+  const MHD_Result queued = http().queueResponse(connection, status, response);
+  http().destroyResponse(response);
   return queued;
 }
 
@@ -34,16 +38,16 @@ void letGoOfPage(void *bytes) { delete static_cast<QByteArray *>(bytes); }
 MHD_Result answerPage(MHD_Connection *connection, const QByteArray &page) {
   // The response keeps a reference to the page's bytes, no copy.
   auto *bytes = new QByteArray(page);
-  MHD_Response *response = MHD_create_response_from_buffer_with_free_callback_cls(
-      static_cast<std::size_t>(bytes->size()), const_cast<char *>(bytes->constData()), &letGoOfPage,
-      bytes);
+  MHD_Response *response =
+      http().responseWithFree(static_cast<std::size_t>(bytes->size()),
+                              const_cast<char *>(bytes->constData()), &letGoOfPage, bytes);
   if (!response) {
     delete bytes;
     return MHD_NO;
   }
-  MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, MetricsServer::kContentType);
-  const MHD_Result queued = MHD_queue_response(connection, MHD_HTTP_OK, response);
-  MHD_destroy_response(response);
+  http().addHeader(response, MHD_HTTP_HEADER_CONTENT_TYPE, MetricsServer::kContentType);
+  const MHD_Result queued = http().queueResponse(connection, MHD_HTTP_OK, response);
+  http().destroyResponse(response);
   return queued;
 }
 
@@ -58,7 +62,7 @@ struct MetricsServer::Shared {
     const std::lock_guard lock(mutex);
     if (stopping) return false;
     waiting.push_back(scrape);
-    MHD_suspend_connection(scrape->connection);
+    http().suspend(scrape->connection);
     if (!pageAsked) {
       pageAsked = true;
       MetricsServer *s = server;
@@ -84,7 +88,7 @@ struct MetricsServer::Shared {
     const std::lock_guard lock(mutex);
     for (Scrape *scrape : building) {
       scrape->page = page;
-      MHD_resume_connection(scrape->connection);
+      http().resume(scrape->connection);
     }
     building.clear();
   }
@@ -93,8 +97,8 @@ struct MetricsServer::Shared {
   void stop() {
     const std::lock_guard lock(mutex);
     stopping = true;
-    for (Scrape *scrape : waiting) MHD_resume_connection(scrape->connection);
-    for (Scrape *scrape : building) MHD_resume_connection(scrape->connection);
+    for (Scrape *scrape : waiting) http().resume(scrape->connection);
+    for (Scrape *scrape : building) http().resume(scrape->connection);
     waiting.clear();
     building.clear();
   }
@@ -179,10 +183,14 @@ bool MetricsServer::listen(const QHostAddress &address, quint16 port, QString *e
   const quint16 boundPort = bound.serverPort();
   bound.close();
 
+  if (!HttpLibrary::get(error)) {
+    ::close(fd);
+    return false;
+  }
   shared_ = std::make_unique<Shared>(this);
   unsigned flags = MHD_USE_AUTO_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME;
   if (address.protocol() == QAbstractSocket::IPv6Protocol) flags |= MHD_USE_IPv6;
-  daemon_ = MHD_start_daemon(
+  daemon_ = http().startDaemon(
       flags, 0, nullptr, nullptr, &Shared::onRequest, shared_.get(), MHD_OPTION_LISTEN_SOCKET,
       static_cast<MHD_socket>(fd), MHD_OPTION_CONNECTION_LIMIT, limits_.connections,
       MHD_OPTION_CONNECTION_TIMEOUT, limits_.idleTimeoutSeconds, MHD_OPTION_CONNECTION_MEMORY_LIMIT,
@@ -202,7 +210,7 @@ void MetricsServer::close() {
   pageLater_->stop();
   if (!daemon_) return;
   shared_->stop();
-  MHD_stop_daemon(daemon_);  // joins the server's thread and closes the socket
+  http().stopDaemon(daemon_);  // joins the server's thread and closes the socket
   daemon_ = nullptr;
   shared_.reset();
   port_ = 0;

@@ -160,6 +160,16 @@ void SummaryGraph::ensurePicture() {
 }
 
 void SummaryGraph::Cls() {
+  if (!isVisible()) {
+    // A white picture nobody sees is not kept (a closed summary window's
+    // five are 1.3 MB): the next drawing makes it again, and a paint
+    // before that paints white.
+    picture_ = QImage();
+    kept_.clear();
+    kept_.shrink_to_fit();
+    update();
+    return;
+  }
   ensurePicture();
   picture_.fill(Qt::white);
   update();

@@ -309,12 +309,15 @@ bool Reader::fill() {
     data_.remove(0, pos_);
     pos_ = 0;
   }
-  const QByteArray more = file_.read(kReadChunk);
-  if (more.isEmpty()) {
+  // Read straight behind what is held: no chunk of its own to copy from.
+  const qsizetype held = data_.size();
+  data_.resize(held + kReadChunk);
+  const qint64 got = file_.read(data_.data() + held, kReadChunk);
+  data_.resize(held + qMax<qint64>(got, 0));
+  if (got <= 0) {
     eof_ = true;
     return false;
   }
-  data_ += more;
   return true;
 }
 

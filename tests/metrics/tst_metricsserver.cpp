@@ -70,6 +70,8 @@ class TestMetricsServer : public QObject {
   Q_OBJECT
 
  private slots:
+  // First: nothing before it may have started a server.
+  void libraryLoadsWithTheFirstServer();
   void init();
   void cleanup();
   void answers_data();
@@ -95,6 +97,30 @@ class TestMetricsServer : public QObject {
   QByteArray lastPage_;
   bool builtElsewhere_ = false;  // a page built off the server's own thread
 };
+
+// Whether this process has libmicrohttpd mapped.
+bool httpLibraryMapped() {
+  QFile maps(QStringLiteral("/proc/self/maps"));
+  return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/libmicrohttpd.so");
+}
+
+// A monitor without --metrics never loads the HTTP library and what it
+// pulls in; the first server to listen loads it.
+void TestMetricsServer::libraryLoadsWithTheFirstServer() {
+  QVERIFY(!httpLibraryMapped());
+  MetricsServer server([] { return QByteArray("# page\n"); });
+  QVERIFY(!httpLibraryMapped());
+  QString error;
+  QVERIFY2(server.listen(QHostAddress::LocalHost, 0, &error), qPrintable(error));
+  QVERIFY(httpLibraryMapped());
+  RawHttpClient client(server.port());
+  const QByteArray request = "GET /metrics HTTP/1.1\r\nHost: x\r\n\r\n";
+  QCOMPARE(client.send(request), request.size());
+  const std::optional<HttpResponse> r = client.response();
+  QVERIFY(r.has_value());
+  QCOMPARE(r->status, 200);
+  QCOMPARE(r->body, QByteArray("# page\n"));
+}
 
 void TestMetricsServer::init() {
   pageBytes_ = 200;

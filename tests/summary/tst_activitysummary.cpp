@@ -58,6 +58,7 @@ class TestActivitySummary : public QObject {
   void initTestCase() { Twips::setDpi(96); }
   void drawnGraphs();
   void valuesBeyond32Bits();
+  void closedWindowKeepsNoPictures();
   void resizeRule();
   void saveAndOpen();
   void refusedAndFailing();
@@ -99,6 +100,29 @@ void TestActivitySummary::drawnGraphs() {
   const QImage shown = w.Graph[4]->grab().toImage();
   const QPoint p = g->toPixel(4 + 10.5, B - 10).toPoint();
   QCOMPARE(shown.pixel(p) & 0xFFFFFF, QRgb(0x00CC00));
+}
+
+// A closed window's graphs are white and nobody sees them: no picture is
+// kept for them, and drawn again they hold what they held before.
+void TestActivitySummary::closedWindowKeepsNoPictures() {
+  ScriptedDialogs dialogs;
+  ActivitySummary w(nullptr, dialogs);
+  for (size_t s = 0; s < 5; ++s) w.data.values[s].fill(float(10 * (s + 1)));
+  w.data.NowRow = 20;
+  w.show();
+  w.ResizeRule(kOuter);
+  std::array<QImage, 5> drawn;
+  for (size_t k = 0; k < 5; ++k) {
+    drawn[k] = w.Graph[k]->picture();
+    QVERIFY(!drawn[k].isNull());
+  }
+
+  w.close();
+  for (const SummaryGraph *g : w.Graph) QVERIFY(g->picture().isNull());
+
+  w.show();  // laid out and drawn again, as a new window is
+  w.ResizeRule(kOuter);
+  for (size_t k = 0; k < 5; ++k) QCOMPARE(w.Graph[k]->picture(), drawn[k]);
 }
 
 void TestActivitySummary::valuesBeyond32Bits() {
