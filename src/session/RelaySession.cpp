@@ -76,7 +76,10 @@ AlarmHandling &RelaySession::alarmHandling() {
 
 RelaySession::~RelaySession() = default;
 
-void RelaySession::debugPrint(const QString &text) { emit debugText(text); }
+void RelaySession::debugPrint(const QString &text) {
+  debugTexts_.print(text);
+  emit debugText(text);
+}
 
 // --- Load and close ---------------------------------------------------------------
 
