@@ -14,7 +14,9 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "alarms/WatchdogReport.h"
 #include "app/RunState.h"
 #include "app/SessionSwitches.h"
 #include "app/Settings.h"
@@ -142,6 +144,9 @@ class RelaySession final : public QObject {
   void watchdogBarColourChanged(Colour colour);
   // The relay began or stopped answering the keep-alive.
   void relayUpChanged(bool up);
+  // The watchdog lists (or, with paged set, pages) one of its reports: just
+  // before its line reaches the alarm log (or its page the pager).
+  void watchdogReported(const WatchdogReport &report);
 
  private:
   void wireChannelActions();
@@ -169,6 +174,8 @@ class RelaySession final : public QObject {
   std::unique_ptr<AlarmHandling> alarmHandling_;
   std::unique_ptr<SummaryCollector> summaries_;
   std::unique_ptr<BroadcastLog> broadcasts_;
+  std::optional<WatchdogReport> nextLine_;
+  std::optional<WatchdogReport> nextPage_;
   int barWidth_ = 0;
   Colour barColour_ = colours::Grey;
 };
