@@ -101,6 +101,7 @@
 #include "summary/ActivitySummary.h"
 #include "summary/SummaryGraph.h"
 #include "summary/SummaryWindows.h"
+#include "tools/DebugInfo.h"
 #include "tools/MessageLog.h"
 #include "tools/MessageLogControl.h"
 #include "tools/MessageLogRecorder.h"
@@ -498,6 +499,7 @@ struct FloodResult {
   qint64 panelPaints = 0;
   qint64 detailLinePaints = 0;  // the whole monitor: all call detail lines
   qint64 summaryPaints = 0;     // the whole monitor: all summary graphs
+  qint64 debugUpdates = 0;      // the whole monitor: the debug window's text box
   bool complete() const { return statuses == 0 && callTexts == 0 && clockShown; }
 };
 
@@ -669,6 +671,11 @@ Run runWindow(int messages, Dispatcher::Pacing pacing, int refreshes, bool whole
     return sum;
   };
   const qint64 detailLinePaints0 = detailLinesPainted();
+  const auto debugUpdates = [&s] {
+    const DebugInfo *debug = s.view().debugWindow();
+    return debug ? debug->refreshes() : qint64(0);
+  };
+  const qint64 debugUpdates0 = debugUpdates();
   PaintCounter summaryPaints(graphs);
   const qint64 repaints0 = s.pacer().repaints();
   StallProbe probe;
@@ -700,6 +707,7 @@ Run runWindow(int messages, Dispatcher::Pacing pacing, int refreshes, bool whole
   r.panelPaints = panelPaints.paints;
   r.detailLinePaints = detailLinesPainted() - detailLinePaints0;
   r.summaryPaints = summaryPaints.paints;
+  r.debugUpdates = debugUpdates() - debugUpdates0;
   r.clockShown = w.BoxClock->text() == QString::fromLatin1(burst.lastClock);
   s.dispatcher().setTap(nullptr);
   r.statuses -= counts.t;
@@ -1149,6 +1157,8 @@ int main(int argc, char *argv[]) {
                 static_cast<double>(f.detailLinePaints) / f.seconds);
     std::printf("%-44s %14.1f\n", "summary graph paints/s (25 graphs)",
                 static_cast<double>(f.summaryPaints) / f.seconds);
+    std::printf("%-44s %14.1f\n", "debug window text updates/s",
+                static_cast<double>(f.debugUpdates) / f.seconds);
   }
   // Before the raw reader and the paced run: their bursts and buffers are
   // not the window's.

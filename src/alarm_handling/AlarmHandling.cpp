@@ -112,7 +112,7 @@ void AlarmHandling::addRows(int first, int last, bool live) {
     e.tracked = choices_.acknowledge;
     e.windowStartTick = clock_.tickMs();
     e.last = clock_.now();
-    bool fromWatchdog = false;
+    const WatchdogReport *report = nullptr;
     if (pending_ && pending_->line == line) {
       e.text = pending_->text;
       e.masked = pending_->masked;
@@ -124,13 +124,13 @@ void AlarmHandling::addRows(int first, int last, bool live) {
     } else {
       // A watchdog line: its text after the time stamp.
       e.text = line.mid(line.indexOf(QLatin1String("---")) + 3);
-      fromWatchdog = true;
+      if (hooks_.watchdogLine) report = hooks_.watchdogLine();
     }
     // Every line that waits for acknowledgement tells the desktop, the
     // watchdog's as well as the relay's; a replayed one was news when it
     // was recorded.
     if (live && e.alarm && !e.masked && !e.maintenance && !e.replayed)
-      e.notice = notify(line, alarm_handling::noticeFor(e.text, fromWatchdog));
+      e.notice = notify(line, alarm_handling::noticeFor(report));
     // Lines only ever come at the end of the log, in the order of their ids.
     book_.insert(book_.size(), e);
     mark(book_.size() - 1);

@@ -33,6 +33,7 @@
 #include "alarm_handling/RepeatReminder.h"
 #include "alarms/AlarmIntake.h"
 #include "alarms/AlarmLog.h"
+#include "alarms/WatchdogReport.h"
 
 class Clock;
 class Preferences;
@@ -45,6 +46,9 @@ class AlarmHandling final : public QObject {
     std::function<void()> playMelody;  // through PlaySound: silent unless sounds are allowed
     std::function<QString()> siteTitle;
     std::function<bool()> windowActive;  // the operator looks at the window
+    // The watchdog's report of the line the log is adding; none for any
+    // other line (or when unset).
+    std::function<const WatchdogReport *()> watchdogLine;
   };
   // Where the desktop's notifications go: shown (or replaced) under a key,
   // and withdrawn.

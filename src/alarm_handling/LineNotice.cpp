@@ -1,17 +1,12 @@
 #include "alarm_handling/LineNotice.h"
 
-#include "alarms/Watchdog.h"
+#include "alarms/WatchdogReport.h"
 
 namespace alarm_handling {
 
-LineNotice noticeFor(const QString &text, bool fromWatchdog) {
-  if (fromWatchdog) {
-    for (const bool relay : {false, true}) {
-      const QString out = Watchdog::notRespondingText(relay);
-      if (text == out) return {Notice::Outage, Urgency::Critical};
-      if (text == Watchdog::backText(out)) return {Notice::Outage, Urgency::Normal};
-    }
-  }
+LineNotice noticeFor(const WatchdogReport *watchdog) {
+  if (watchdog && watchdog->outage()) return {Notice::Outage, Urgency::Critical};
+  if (watchdog && watchdog->back()) return {Notice::Outage, Urgency::Normal};
   return {Notice::Alarms, Urgency::Normal};
 }
 

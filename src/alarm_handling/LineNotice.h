@@ -9,6 +9,8 @@
 
 #include <QString>
 
+struct WatchdogReport;
+
 namespace alarm_handling {
 
 // The urgency levels of the notification service.
@@ -21,9 +23,9 @@ struct LineNotice {
   Urgency urgency = Urgency::Normal;
 };
 
-// text: the line's text after its time stamp; fromWatchdog: the monitor
-// listed it itself rather than the relay.
-LineNotice noticeFor(const QString &text, bool fromWatchdog);
+// watchdog: the watchdog's report when the watchdog listed the line; none
+// for a line of the relay's.
+LineNotice noticeFor(const WatchdogReport *watchdog);
 
 // The notifier's key of a notice ("alarms", "outage"; empty for none).
 QString noticeKey(Notice notice);

@@ -34,9 +34,19 @@ QString Watchdog::notRespondingText(bool relayDown) {
   return relayDown ? kRelayDown : kGatewayDown;
 }
 
+WatchdogReport::Kind Watchdog::backKind(const QString &lastWatchdogMsg) {
+  return lastWatchdogMsg.contains(QLatin1String("relay"), Qt::CaseInsensitive)
+             ? WatchdogReport::Kind::RelayBack
+             : WatchdogReport::Kind::GatewayBack;
+}
+
 QString Watchdog::backText(const QString &lastWatchdogMsg) {
-  return lastWatchdogMsg.contains(QLatin1String("relay"), Qt::CaseInsensitive) ? kRelayBack
-                                                                               : kGatewayBack;
+  return backKind(lastWatchdogMsg) == WatchdogReport::Kind::RelayBack ? kRelayBack : kGatewayBack;
+}
+
+void Watchdog::list(WatchdogReport::Kind kind, const QString &text) {
+  if (host_.reported) host_.reported(WatchdogReport{kind, text, false});
+  if (host_.appendAlarm) host_.appendAlarm(text);
 }
 
 void Watchdog::send(const QByteArray &command) {
@@ -119,12 +129,15 @@ void Watchdog::terminateRelayUdpProcess() {
                                             ? host_.terminateByTitle(settings_.ChkUdpTitle)
                                             : ProcessControl::Result::NoWindow;
   QString text;
+  auto kind = WatchdogReport::Kind::RelayNotFound;
   switch (result) {
     case ProcessControl::Result::Terminated:
       text = kTerminated;
+      kind = WatchdogReport::Kind::RelayTerminated;
       break;
     case ProcessControl::Result::Failed:
       text = kNotTerminated;
+      kind = WatchdogReport::Kind::RelayNotTerminated;
       break;
     case ProcessControl::Result::NoWindow:
       text = kNotFound;
@@ -132,14 +145,15 @@ void Watchdog::terminateRelayUdpProcess() {
   }
   if (result != ProcessControl::Result::NoWindow && host_.beep)
     host_.beep(kTerminationBeepHz, kTerminationBeepMs);
-  if (host_.appendAlarm) host_.appendAlarm(text);
+  list(kind, text);
   if (host_.wait) host_.wait(kAfterTerminationWaitMs);
   refreshInfo();
 }
 
 // --- Timer3 ------------------------------------------------------------------
 
-void Watchdog::page(const QString &text, bool outage) {
+void Watchdog::page(const WatchdogReport &report) {
+  const bool outage = report.outage();
   if (!host_.pagerEnabled || !host_.pagerEnabled()) return;
   // A page waits while events run. Ticks that come meanwhile leave their
   // page for a tick after this one, so pages go out one at a time and in
@@ -151,7 +165,8 @@ void Watchdog::page(const QString &text, bool outage) {
   if (!host_.sendPage) return;
   paging_ = true;
   const auto done = qScopeGuard([this] { paging_ = false; });
-  host_.sendPage(text);
+  if (host_.reported) host_.reported(report);
+  host_.sendPage(report.text);
 }
 
 void Watchdog::onTimer3() {
@@ -166,14 +181,15 @@ void Watchdog::onTimer3() {
 
   // 3. Counting: report the return once, grow the bar, page the return.
   if (n <= kTimeoutTicks) {
+    const WatchdogReport::Kind backKind = Watchdog::backKind(LastWatchdogMsg_);
     const QString back = backText(LastWatchdogMsg_);
     if (!LastWatchdogMsg_.isEmpty() && LastWatchdogMsg_ != back) {
       LastWatchdogMsg_ = back;
-      if (host_.appendAlarm) host_.appendAlarm(back);
+      list(backKind, back);
     }
     if (host_.setBarWidth)
       host_.setBarWidth(static_cast<int>(std::nearbyint(kBarFullScale / 100.0 * n)));
-    page(back, false);
+    page(WatchdogReport{backKind, back, true});
     return;
   }
 
@@ -183,13 +199,15 @@ void Watchdog::onTimer3() {
   if (n % 2 != 0) {
     if (host_.setBarColour) host_.setBarColour(colours::Red);
     const QString text = notRespondingText(state_.RelayDown);
+    const auto kind =
+        state_.RelayDown ? WatchdogReport::Kind::RelaySilent : WatchdogReport::Kind::GatewaySilent;
     if (text != LastWatchdogMsg_) {
       LastWatchdogMsg_ = text;
-      if (host_.appendAlarm) host_.appendAlarm(text);
+      list(kind, text);
     } else if (host_.setLastAlarm) {
       host_.setLastAlarm(LastWatchdogMsg_);
     }
-    page(text, true);
+    page(WatchdogReport{kind, text, true});
     toneMs = kOddToneMs;
   } else if (host_.setBarColour) {
     host_.setBarColour(colours::Grey);

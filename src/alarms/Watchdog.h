@@ -78,6 +78,7 @@ class Watchdog {
   // Texts of the alarm list.
   static QString notRespondingText(bool relayDown);
   static QString backText(const QString &lastWatchdogMsg);
+  static WatchdogReport::Kind backKind(const QString &lastWatchdogMsg);
 
   // What the watchdog acts on; an operation may be replaced at any time.
   WatchdogHost &host() { return host_; }
@@ -92,7 +93,8 @@ class Watchdog {
   void startupTick();
   void keepAliveTick();
   void terminateRelayUdpProcess();
-  void page(const QString &text, bool outage);
+  void page(const WatchdogReport &report);
+  void list(WatchdogReport::Kind kind, const QString &text);
   void send(const QByteArray &command);
   void refreshInfo();
 

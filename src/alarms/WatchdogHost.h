@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "alarms/WatchdogReport.h"
 #include "platform/Colour.h"
 #include "platform/ProcessControl.h"
 
@@ -18,6 +19,9 @@ struct WatchdogHost {
   std::function<void(const QString &text)> appendAlarm;
   // Puts the alarm line of text, with the current time, in LastAlarm only.
   std::function<void(const QString &text)> setLastAlarm;
+  // The report of each line just before appendAlarm lists it, and of each
+  // page just before sendPage sends it (paged set).
+  std::function<void(const WatchdogReport &report)> reported;
 
   // --- Pager and tones ---
   // Whether the "Enable &Pager" item is checked.

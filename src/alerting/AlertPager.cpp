@@ -2,7 +2,7 @@
 
 #include "alarms/AlarmLine.h"
 #include "alarms/PageFilter.h"
-#include "alarms/Watchdog.h"
+#include "alarms/WatchdogReport.h"
 #include "platform/Clock.h"
 
 AlertPager::AlertPager(const Clock &clock, AlertIdentity identity, AlertTiming timing,
@@ -23,17 +23,17 @@ void AlertPager::send(const QList<Alert> &alerts) {
   for (const auto &client : clients_) client->post(alerts);
 }
 
-void AlertPager::pageAsked(const QString &text, const PageMasks &masks) {
-  if (text == Watchdog::backText(QStringLiteral("relay")) || text == Watchdog::backText({})) {
+void AlertPager::pageAsked(const QString &text, const PageMasks &masks,
+                           const WatchdogReport *watchdog) {
+  if (watchdog && watchdog->back()) {
     back();
     return;
   }
   if (AlarmMasked(text, masks).value_or(true)) return;
-  for (const bool relayDown : {true, false}) {
-    if (text == Watchdog::notRespondingText(relayDown)) {
-      outage(relayDown ? Outage::Relay : Outage::Gateway, alarmline::AlarmLine(clock_.now(), text));
-      return;
-    }
+  if (watchdog && watchdog->outage()) {
+    const bool relay = watchdog->kind == WatchdogReport::Kind::RelaySilent;
+    outage(relay ? Outage::Relay : Outage::Gateway, alarmline::AlarmLine(clock_.now(), text));
+    return;
   }
   alarm(text);
 }

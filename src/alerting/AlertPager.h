@@ -19,6 +19,7 @@
 
 class Clock;
 struct PageMasks;
+struct WatchdogReport;
 
 class AlertPager final : public QObject {
   Q_OBJECT
@@ -32,12 +33,14 @@ class AlertPager final : public QObject {
   ~AlertPager() override;
 
   // A text the pager was asked to send, as the alarm list and the watchdog
-  // hand it over: a watchdog outage fires LookoutRelayDown or
-  // LookoutGatewayDown, its return resolves them, anything else is a relay
-  // alarm line. What the page filter masks (or cannot judge) is not sent,
-  // as it is not mailed; a return always resolves, so that an outage never
-  // stays firing because its return text happens to be masked.
-  void pageAsked(const QString &text, const PageMasks &masks);
+  // hand it over, with the watchdog's report when it is a page of the
+  // watchdog's: its outage fires LookoutRelayDown or LookoutGatewayDown, its
+  // return resolves them; a text without a report is a relay alarm line.
+  // What the page filter masks (or cannot judge) is not sent, as it is not
+  // mailed; a return always resolves, so that an outage never stays firing
+  // because its return text happens to be masked.
+  void pageAsked(const QString &text, const PageMasks &masks,
+                 const WatchdogReport *watchdog = nullptr);
 
   void alarm(const QString &line);
   void outage(Outage kind, const QString &line);

@@ -58,22 +58,27 @@ MainWindowView::MainWindowView(MonitorMain &window, RelaySession &session, Chann
   followSpans();
   followControls();
   followLinkLoad();
-  connect(&session_, &RelaySession::debugText, this, &MainWindowView::DebugPrint);
+  // The window comes with the first text, hidden.
+  connect(&session_.debugTexts(), &DebugTexts::waiting, this, [this] { debugInfo(); });
 }
 
-MainWindowView::~MainWindowView() = default;
+// The session runs on without the window: its debug window goes with it,
+// and the stamp the window chose is given back.
+MainWindowView::~MainWindowView() {
+  delete debug_;
+  if (stampBefore_) session_.debugTexts().stamp = std::move(*stampBefore_);
+}
 
 // --- Debug window ------------------------------------------------------------
 
 void MainWindowView::setDebugStamp(std::function<QString()> stamp) {
-  debugStamp_ = std::move(stamp);
-  if (debug_) debug_->Stamp = debugStamp_;
+  if (!stampBefore_) stampBefore_ = session_.debugTexts().stamp;
+  session_.debugTexts().stamp = std::move(stamp);
 }
 
 DebugInfo &MainWindowView::debugInfo() {
   if (!debug_) {
-    debug_ = new DebugInfo(&w_, settings_.WindowTitle, dialogs_);
-    debug_->Stamp = debugStamp_;
+    debug_ = new DebugInfo(&w_, settings_.WindowTitle, dialogs_, session_.debugTexts());
     QObject::connect(debug_, &DebugInfo::hiddenByOperator, &w_,
                      [w = &w_] { w->ShowDebug->setChecked(false); });
   }
@@ -82,7 +87,7 @@ DebugInfo &MainWindowView::debugInfo() {
 
 DebugInfo *MainWindowView::debugWindow() const { return debug_; }
 
-void MainWindowView::DebugPrint(const QString &Msg) { debugInfo().DebugPrint(Msg); }
+void MainWindowView::DebugPrint(const QString &Msg) { session_.debugPrint(Msg); }
 
 void MainWindowView::ShowDebugClicked() {
   if (w_.ShowDebug->isChecked()) {
@@ -228,6 +233,9 @@ void MainWindowView::showLinkLoad(bool hasUpTime, const QString &upTime) {
 // --- A session that already ran -------------------------------------------------------
 
 void MainWindowView::showSessionState() {
+  // The debug window, hidden, as the session's first text would have made
+  // it.
+  if (session_.debugTexts().log().added() > 0) debugInfo();
   // What the relay has not sent yet keeps the window's designed text.
   showPendingCount(view_.pendingCount());
   if (!view_.mainCaption().isEmpty())

@@ -1,8 +1,8 @@
 #pragma once
 // The main window following its relay session: the captions and indicators
 // the session's view announces go into MonitorMain's controls and the
-// panel's span check boxes; the session's debug texts go into the debug
-// information window.
+// panel's span check boxes; the debug information window shows the
+// session's debug texts.
 //
 // Everything that comes from the relay is shown as plain text: check box
 // captions keep a "&" literal instead of taking it as an access key, and a
@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <optional>
 
 #include "gateway_view/LinkLoad.h"
 #include "relay/MonitorView.h"
@@ -35,8 +36,9 @@ class MainWindowView final : public QObject {
   MainWindowView(const MainWindowView &) = delete;
   MainWindowView &operator=(const MainWindowView &) = delete;
 
-  // The only way text enters the debug window. Creates the window, hidden,
-  // on first use; never shows it.
+  // Puts a text into the session's debug texts. The window's texts enter
+  // the debug window only this way or the session's; the first creates the
+  // window, hidden; none shows it.
   void DebugPrint(const QString &Msg);
   // The debug window; nullptr until its first use.
   DebugInfo *debugWindow() const;
@@ -67,8 +69,8 @@ class MainWindowView final : public QObject {
   // Shows what the session's view holds now, as its signals would have
   // shown it: for a window opened over a session that already ran.
   void showSessionState();
-  // What the debug window puts before each text (see DebugInfo::Stamp);
-  // nothing by default.
+  // What the session's debug texts put before each text (see
+  // DebugTexts::stamp); nothing by default.
   void setDebugStamp(std::function<QString()> stamp);
 
  private:
@@ -90,7 +92,6 @@ class MainWindowView final : public QObject {
   QCheckBox *trace(int span) const;
   DebugInfo &debugInfo();
 
-  std::function<QString()> debugStamp_;
   MonitorMain &w_;
   RelaySession &session_;
   SessionView &view_;
@@ -98,6 +99,8 @@ class MainWindowView final : public QObject {
   const Settings &settings_;
   Dialogs &dialogs_;
   QPointer<DebugInfo> debug_;
+  // The session's debug stamp before this window set one.
+  std::optional<std::function<QString()>> stampBefore_;
   AlarmList *alarmList_ = nullptr;
   std::function<void(const QString &)> mainCaptionSink_;
 };

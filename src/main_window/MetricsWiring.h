@@ -1,11 +1,10 @@
 #pragma once
-// Wires the metrics page to the running monitor (--metrics): the registry
-// sees every message the dispatcher takes from the relay (a log replayed
-// under the replay controls is no relay traffic) and every page the pager
-// sends,
-// and a scrape reads the link, the ring, the channel cells and the alarm
-// book as they are at that moment. Made only when the option is given;
-// without it nothing of this runs.
+// Serves the metrics page of the window's relay session (--metrics): the
+// session's tap (SessionMetrics) counts every message the dispatcher takes
+// from the relay (a log replayed under the replay controls is no relay
+// traffic) and every page the pager sends, and a scrape reads the link, the
+// ring, the channel cells and the alarm book as they are at that moment.
+// Made only when the option is given; without it nothing of this runs.
 
 #include <QObject>
 #include <QString>
@@ -15,11 +14,10 @@
 #include "metrics/MetricsOption.h"
 
 class Clock;
-class CountingMailer;
-class DispatchTap;
 class MetricsRegistry;
 class MetricsServer;
 class MonitorSession;
+class SessionMetrics;
 
 class MetricsWiring final : public QObject {
   Q_OBJECT
@@ -33,16 +31,14 @@ class MetricsWiring final : public QObject {
   // said once (SayMetricsProblem) and the monitor runs on without metrics.
   bool listen(const MetricsAddress &address);
 
-  MetricsRegistry &registry() { return *registry_; }
+  MetricsRegistry &registry();
   MetricsServer &server() { return *server_; }
   // The page as a scrape would get it now.
   QByteArray page() const;
 
  private:
   MonitorSession &session_;
-  std::unique_ptr<MetricsRegistry> registry_;
-  std::unique_ptr<DispatchTap> tap_;
-  std::unique_ptr<CountingMailer> mailer_;
+  std::unique_ptr<SessionMetrics> tap_;
   std::unique_ptr<MetricsServer> server_;
 };
 

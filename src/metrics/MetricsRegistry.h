@@ -46,7 +46,8 @@ class MetricsRegistry final : public DispatchTap {
   // Seconds since the last "W"; nothing before the first.
   std::optional<double> heartbeatAgeSeconds() const;
 
-  // The metrics page in the text exposition format.
+  // The metrics page of this one gateway in the text exposition format
+  // (MetricsPage with no gateway label).
   QByteArray page(const Snapshot &now) const;
 
   // Label value of a type letter: the letter itself when it is a printable

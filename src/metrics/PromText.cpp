@@ -56,6 +56,10 @@ void TextWriter::family(const char *name, const char *help, Type type) {
 void TextWriter::sample(double value) { text_ += name_ + ' ' + formatValue(value) + '\n'; }
 
 void TextWriter::sample(std::initializer_list<Label> labels, double value) {
+  sample(std::span<const Label>(labels.begin(), labels.size()), value);
+}
+
+void TextWriter::sample(std::span<const Label> labels, double value) {
   text_ += name_;
   char open = '{';
   for (const Label &l : labels) {

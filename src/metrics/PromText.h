@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <initializer_list>
+#include <span>
 
 namespace prom {
 
@@ -33,6 +34,7 @@ class TextWriter {
   // A sample of the family begun last.
   void sample(double value);
   void sample(std::initializer_list<Label> labels, double value);
+  void sample(std::span<const Label> labels, double value);
 
   const QByteArray &text() const { return text_; }
 

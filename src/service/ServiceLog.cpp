@@ -7,12 +7,18 @@
 #include <QRegularExpression>
 #include <cerrno>
 
+#include "alarms/WatchdogReport.h"
+
 namespace servicelog {
 
 LogEvent alarmLine(const QString &line) { return {LogPriority::Warning, line}; }
 
 LogEvent watchdogReport(const QString &report, bool outage) {
   return {outage ? LogPriority::Error : LogPriority::Info, report};
+}
+
+LogEvent alarmLogLine(const QString &line, const WatchdogReport *watchdog) {
+  return watchdog ? watchdogReport(line, watchdog->outage()) : alarmLine(line);
 }
 
 LogEvent pageSent(const QString &recipient, const QString &subject) {

@@ -25,6 +25,8 @@ struct LogEvent {
   bool operator==(const LogEvent &) const = default;
 };
 
+struct WatchdogReport;
+
 // The kinds of lines the service writes.
 namespace servicelog {
 // An alarm line as the alarm list shows it.
@@ -32,6 +34,10 @@ LogEvent alarmLine(const QString &line);
 // A watchdog report: an outage ("#14 Gateway relay not responding") or a
 // return ("#14 Gateway Relay is Back").
 LogEvent watchdogReport(const QString &report, bool outage);
+// A line of the alarm log: with the watchdog's report when the watchdog
+// listed it (an outage an error, its other reports information), any other
+// line as alarmLine.
+LogEvent alarmLogLine(const QString &line, const WatchdogReport *watchdog);
 LogEvent pageSent(const QString &recipient, const QString &subject);
 // The mailer's failure: its number and description.
 LogEvent pageFailed(const QString &recipient, int number, const QString &description);

@@ -7,7 +7,6 @@
 #include <optional>
 
 #include "alarms/AlarmListRules.h"
-#include "alarms/Watchdog.h"
 #include "app/Settings.h"
 #include "app/StartUp.h"
 #include "platform/Clock.h"
@@ -72,8 +71,6 @@ struct LookoutService::Parts {
   std::unique_ptr<AlertingWiring> alerting;
   SystemdNotifier notifier;
   SignalWatcher watcher;
-  bool watchdogLine = false;  // the next alarm line is a watchdog report
-  bool outage = false;
   bool ready = false;
   bool stopped = false;
 };
@@ -92,22 +89,12 @@ LookoutService::LookoutService(const ServiceOptions &options, const Settings &se
 
   // Every line of the alarm log, the watchdog's reports with their own
   // priorities.
-  WatchdogHost &h = s.watchdog().host();
-  h.appendAlarm = [&p, append = h.appendAlarm](const QString &text) {
-    p.watchdogLine = true;
-    // The watchdog's own texts, as the alarm handling and the Alertmanager
-    // pager tell an outage from its return.
-    p.outage =
-        text == Watchdog::notRespondingText(true) || text == Watchdog::notRespondingText(false);
-    append(text);
-    p.watchdogLine = false;
-  };
   AlarmLog &alarmLog = s.alarms().log();
-  connect(&alarmLog, &AlarmLog::linesAdded, this, [&p, &alarmLog](int first, int last) {
+  connect(&alarmLog, &AlarmLog::linesAdded, this, [&p, &alarmLog, &s](int first, int last) {
+    const WatchdogReport *report = s.alarms().watchdogLine();
     for (int row = first; row <= last; ++row) {
       const QString &line = alarmLog.at(row).line;
-      p.log.write(p.watchdogLine ? servicelog::watchdogReport(line, p.outage)
-                                 : servicelog::alarmLine(line));
+      p.log.write(servicelog::alarmLogLine(line, report));
     }
   });
   connect(&s, &RelaySession::notice, this,

@@ -1,8 +1,8 @@
 #pragma once
-// The metrics page of a relay session with no window (--metrics): every
-// message the session's dispatcher takes and every page its pager sends is
-// counted, and a scrape reads the link, the ring and the channel cells as
-// they are at that moment.
+// Serves the metrics page of a relay session with no window (--metrics):
+// the session's tap (SessionMetrics) counts every message its dispatcher
+// takes and every page its pager sends, and a scrape reads the link, the
+// ring and the channel cells as they are at that moment.
 
 #include <QByteArray>
 #include <memory>
@@ -10,11 +10,9 @@
 #include "metrics/MetricsOption.h"
 
 class Clock;
-class CountingMailer;
-class DispatchTap;
-class MetricsRegistry;
 class MetricsServer;
 class RelaySession;
+class SessionMetrics;
 
 class ServiceMetrics {
  public:
@@ -30,9 +28,6 @@ class ServiceMetrics {
   QByteArray page() const;
 
  private:
-  RelaySession &session_;
-  std::unique_ptr<MetricsRegistry> registry_;
-  std::unique_ptr<DispatchTap> tap_;
-  std::unique_ptr<CountingMailer> mailer_;
+  std::unique_ptr<SessionMetrics> tap_;
   std::unique_ptr<MetricsServer> server_;
 };

@@ -28,9 +28,10 @@ AlertingWiring::AlertingWiring(SessionAlarms &alarms, const Settings &settings,
     : QObject(parent),
       pager_(std::make_unique<AlertPager>(clock, identityOf(settings), timingOf(preferences),
                                           alertmanagers, std::move(notice))) {
-  connect(&alarms, &SessionAlarms::pageAsked, this, [this, &settings](const QString &text) {
-    pager_->pageAsked(text, PageMasks::of(settings));
-  });
+  connect(&alarms, &SessionAlarms::pageAsked, this,
+          [this, &settings, &alarms](const QString &text) {
+            pager_->pageAsked(text, PageMasks::of(settings), alarms.watchdogPage());
+          });
 }
 
 AlertingWiring::~AlertingWiring() = default;

@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <optional>
+#include <utility>
 
 #include "alarm_handling/AlarmHandling.h"
 #include "alarms/Sound.h"
@@ -66,6 +67,7 @@ AlarmHandling &RelaySession::alarmHandling() {
     hooks.playMelody = [this] { alarms_->sound().PlaySounds(tones::kAlarmMelody); };
     hooks.siteTitle = [this] { return settings_.WindowTitle; };
     hooks.windowActive = [this] { return windowActive && windowActive(); };
+    hooks.watchdogLine = [this] { return alarms_->watchdogLine(); };
     alarmHandling_ = std::make_unique<AlarmHandling>(
         alarms_->intake(), services_.preferences, services_.clock, services_.computerName, hooks);
     connect(this, &RelaySession::relayUpChanged, alarmHandling_.get(),
@@ -76,7 +78,10 @@ AlarmHandling &RelaySession::alarmHandling() {
 
 RelaySession::~RelaySession() = default;
 
-void RelaySession::debugPrint(const QString &text) { emit debugText(text); }
+void RelaySession::debugPrint(const QString &text) {
+  debugTexts_.print(text);
+  emit debugText(text);
+}
 
 // --- Load and close ---------------------------------------------------------------
 
@@ -206,9 +211,20 @@ void RelaySession::wireAlarms() {
 
   // The watchdog's lines, pages and tones.
   WatchdogHost &h = watchdog_->host();
-  h.appendAlarm = [this](const QString &text) { alarms_->appendStamped(text); };
+  // Each line and page comes right after its report.
+  h.reported = [this](const WatchdogReport &report) {
+    (report.paged ? nextPage_ : nextLine_) = report;
+    emit watchdogReported(report);
+  };
+  h.appendAlarm = [this](const QString &text) {
+    const std::optional<WatchdogReport> report = std::exchange(nextLine_, std::nullopt);
+    alarms_->appendStamped(text, report ? &*report : nullptr);
+  };
   h.setLastAlarm = [this](const QString &text) { alarms_->bannerStamped(text); };
-  h.sendPage = [this](const QString &text) { alarms_->SendPage(text); };
+  h.sendPage = [this](const QString &text) {
+    const std::optional<WatchdogReport> report = std::exchange(nextPage_, std::nullopt);
+    alarms_->SendPage(text, report ? &*report : nullptr);
+  };
   h.playSound = [this](int hz, int ms) { alarms_->sound().PlaySound(hz, ms); };
   h.beep = [this](int hz, int ms) { alarms_->sound().PlayAlways({hz, ms}); };
   h.pagerEnabled = [this] { return switches_.pagerOn(); };

@@ -4,7 +4,7 @@
 // table with its actions and the privileged commands, the link load, and the
 // watchdog with its timers Timer2 and Timer3, the switches, the alarms (log,
 // intake, sounds, page filter, pager) and the message log's recording and
-// playback with LogPlayTimer. It touches no widget and nothing of another
+// playback with LogPlayTimer, and the debug texts. It touches no widget and nothing of another
 // session; windows follow its signals and its view's.
 //
 // The parts the session does not hold yet (summaries and broadcasts) reach
@@ -14,7 +14,9 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "alarms/WatchdogReport.h"
 #include "app/RunState.h"
 #include "app/SessionSwitches.h"
 #include "app/Settings.h"
@@ -24,6 +26,7 @@
 #include "relay/MessageRing.h"
 #include "session/SessionServices.h"
 #include "summary/CallStats.h"
+#include "tools/DebugTexts.h"
 #include "tools/PrivilegedCommands.h"
 
 class AlarmHandling;
@@ -105,8 +108,13 @@ class RelaySession final : public QObject {
   // The call statistics of the channel cells as they are now.
   CallStatsTable liveCallStats() const;
 
-  // A text for the debug information (the session's own, and "I").
+  // A text for the debug information (the session's own, "I", and the
+  // host's): into debugTexts(), then out as debugText.
   void debugPrint(const QString &text);
+  // The debug information, with its limit, separator, stamp and file; a
+  // debug window is a view over it.
+  DebugTexts &debugTexts() { return debugTexts_; }
+  const DebugTexts &debugTexts() const { return debugTexts_; }
 
   // Called after each command of the channel actions went to the relay.
   std::function<void(const QByteArray &command)> commandSent;
@@ -136,6 +144,9 @@ class RelaySession final : public QObject {
   void watchdogBarColourChanged(Colour colour);
   // The relay began or stopped answering the keep-alive.
   void relayUpChanged(bool up);
+  // The watchdog lists (or, with paged set, pages) one of its reports: just
+  // before its line reaches the alarm log (or its page the pager).
+  void watchdogReported(const WatchdogReport &report);
 
  private:
   void wireChannelActions();
@@ -157,11 +168,14 @@ class RelaySession final : public QObject {
   std::unique_ptr<ChannelActions> actions_;
   PrivilegedCommands privileged_;
   SessionSwitches switches_;
+  DebugTexts debugTexts_;
   std::unique_ptr<SessionAlarms> alarms_;
   std::unique_ptr<MessageLogRecorder> messageLog_;
   std::unique_ptr<AlarmHandling> alarmHandling_;
   std::unique_ptr<SummaryCollector> summaries_;
   std::unique_ptr<BroadcastLog> broadcasts_;
+  std::optional<WatchdogReport> nextLine_;
+  std::optional<WatchdogReport> nextPage_;
   int barWidth_ = 0;
   Colour barColour_ = colours::Grey;
 };

@@ -1,5 +1,7 @@
 #include "session/SessionAlarms.h"
 
+#include <QScopeGuard>
+
 #include "alarms/PageFilter.h"
 #include "alarms/Pager.h"
 #include "alarms/Sound.h"
@@ -66,11 +68,19 @@ std::optional<bool> SessionAlarms::AlarmMasked(const QString &Text) const {
   return ::AlarmMasked(Text, PageMasks::of(settings_));
 }
 
-void SessionAlarms::SendPage(const QString &Text) {
+void SessionAlarms::SendPage(const QString &Text, const WatchdogReport *watchdog) {
+  // Only for the announcement: the pager may wait, and an alarm paged
+  // meanwhile is the relay's.
+  watchdogPage_ = watchdog;
   emit pageAsked(Text);
+  watchdogPage_ = nullptr;
   pager_->SendPage(Text);
 }
 
-void SessionAlarms::appendStamped(const QString &text) { intake_->AddLine(intake_->stamped(text)); }
+void SessionAlarms::appendStamped(const QString &text, const WatchdogReport *report) {
+  watchdogLine_ = report;
+  const auto done = qScopeGuard([this] { watchdogLine_ = nullptr; });
+  intake_->AddLine(intake_->stamped(text));
+}
 
 void SessionAlarms::bannerStamped(const QString &text) { log_.setBanner(intake_->stamped(text)); }

@@ -13,6 +13,7 @@
 
 #include "alarms/AlarmIntake.h"
 #include "alarms/AlarmLog.h"
+#include "alarms/WatchdogReport.h"
 #include "platform/Notice.h"
 
 class Clock;
@@ -41,11 +42,20 @@ class SessionAlarms final : public QObject {
   // The page filter with the masks as they are now; nothing when the text
   // cannot be judged.
   std::optional<bool> AlarmMasked(const QString &Text) const;
-  // Announces the page, then the pager judges and mails it.
-  void SendPage(const QString &Text);
-  // A line of the watchdog's: into the log, or into the banner only.
-  void appendStamped(const QString &text);
+  // Announces the page, then the pager judges and mails it. `watchdog`:
+  // the watchdog's report the page is of; none for a relay alarm.
+  void SendPage(const QString &Text, const WatchdogReport *watchdog = nullptr);
+  // A line of the watchdog's, with its report: into the log, or into the
+  // banner only.
+  void appendStamped(const QString &text, const WatchdogReport *report = nullptr);
   void bannerStamped(const QString &text);
+
+  // While the log adds a line of the watchdog's (its linesAdded), that
+  // line's report; otherwise none.
+  const WatchdogReport *watchdogLine() const { return watchdogLine_; }
+  // While pageAsked is emitted for a page of the watchdog's, its report;
+  // otherwise none.
+  const WatchdogReport *watchdogPage() const { return watchdogPage_; }
 
  signals:
   // SendPage was asked to send Text (before the pager judges and mails it).
@@ -63,4 +73,6 @@ class SessionAlarms final : public QObject {
   std::unique_ptr<Pager> pager_;
   AlarmLog log_;
   std::unique_ptr<AlarmIntake> intake_;
+  const WatchdogReport *watchdogLine_ = nullptr;
+  const WatchdogReport *watchdogPage_ = nullptr;
 };

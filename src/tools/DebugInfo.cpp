@@ -13,7 +13,9 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QWindow>
 
 #include "platform/Dialogs.h"
@@ -35,15 +37,32 @@ constexpr int kRightOfMain = 500;
 // What the window's outer size keeps beside DebugText.
 constexpr int kBelowText = 900;
 constexpr int kRightOfText = 200;
-// While visible, DebugText is redrawn at most this often.
-constexpr int kRefreshMs = 100;
-
 QRect px(const QRect &twips) { return Twips::toPx(twips); }
+
+// Characters the text box holds for text.mid(from): it takes CR LF as one
+// line break, and a LF whose CR stays before `from` as part of that break.
+int boxLength(QStringView text, qsizetype from) {
+  qsizetype n = 0;
+  qsizetype i = from;
+  if (i > 0 && i < text.size() && text[i - 1] == u'\r' && text[i] == u'\n') ++i;
+  for (; i < text.size(); ++i, ++n)
+    if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+  return static_cast<int>(n);
+}
 
 }  // namespace
 
 DebugInfo::DebugInfo(QWidget *mainWindow, const QString &windowTitle, Dialogs &dialogs)
+    : DebugInfo(mainWindow, windowTitle, dialogs, *new DebugTexts) {
+  ownTexts_.reset(&texts_);
+}
+
+DebugInfo::~DebugInfo() = default;
+
+DebugInfo::DebugInfo(QWidget *mainWindow, const QString &windowTitle, Dialogs &dialogs,
+                     DebugTexts &texts)
     : QMainWindow(mainWindow, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      texts_(texts),
       mainWindow_(mainWindow),
       dialogs_(dialogs),
       dialogFileName_(QStringLiteral("*.dbg")) {
@@ -63,7 +82,7 @@ DebugInfo::DebugInfo(QWidget *mainWindow, const QString &windowTitle, Dialogs &d
   Label1->setTextFormat(Qt::PlainText);
   Label1->setGeometry(px(kLabel1Box));
 
-  Size = new QLineEdit(QStringLiteral("5000"), area);
+  Size = new QLineEdit(texts_.sizeText(), area);
   Size->setObjectName(QStringLiteral("Size"));
   Size->setAlignment(Qt::AlignCenter);
   Size->setGeometry(px(kSizeBox));
@@ -71,6 +90,7 @@ DebugInfo::DebugInfo(QWidget *mainWindow, const QString &windowTitle, Dialogs &d
   ToFile = new QCheckBox(QStringLiteral("To File"), area);
   ToFile->setObjectName(QStringLiteral("ToFile"));
   ToFile->setGeometry(px(kToFileBox));
+  ToFile->setChecked(texts_.log().isFileOpen());
 
   Hide = new QPushButton(QStringLiteral("Hide"), area);
   Hide->setObjectName(QStringLiteral("Hide"));
@@ -83,6 +103,8 @@ DebugInfo::DebugInfo(QWidget *mainWindow, const QString &windowTitle, Dialogs &d
   DebugText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   DebugText->setToolTip(QStringLiteral("Debug information received"));
   DebugText->setGeometry(px(kDebugTextBox));
+  // Nobody can undo in a read-only box; kept, every update would stay.
+  DebugText->setUndoRedoEnabled(false);
   // The selection stays as visible without focus as with it.
   QPalette palette = DebugText->palette();
   palette.setColor(QPalette::Inactive, QPalette::Highlight,
@@ -103,19 +125,25 @@ DebugInfo::DebugInfo(QWidget *mainWindow, const QString &windowTitle, Dialogs &d
   NewLine = View->addAction(QStringLiteral("&New Line"));
   NewLine->setObjectName(QStringLiteral("NewLine"));
   NewLine->setCheckable(true);
-  NewLine->setChecked(true);
   separators->addAction(NewLine);
+  (texts_.separator() == DebugSeparator::Tab ? Tabs : NewLine)->setChecked(true);
 
   resize(Twips::toPx(kWindowSize) + QSize(0, menuBar()->sizeHint().height()));
 
-  refreshTimer_.setSingleShot(true);
-  refreshTimer_.setInterval(kRefreshMs);
-  connect(&refreshTimer_, &QTimer::timeout, this, [this] {
-    if (textStale_ && isVisible()) {
-      refreshNow();
-      refreshTimer_.start();
-    }
+  frame_.setSingleShot(true);
+  frame_.setTimerType(Qt::PreciseTimer);
+  connect(&frame_, &QTimer::timeout, this, [this] {
+    if (isVisible()) refreshNow();
   });
+  connect(&texts_, &DebugTexts::waiting, this, &DebugInfo::scheduleRefresh);
+  connect(&texts_, &DebugTexts::cleared, this, &DebugInfo::onCleared);
+  connect(&texts_, &DebugTexts::fileWriteFailed, this, &DebugInfo::onFileWriteFailed);
+  connect(Size, &QLineEdit::textChanged, this,
+          [this](const QString &text) { texts_.setSizeText(text); });
+  connect(Tabs, &QAction::toggled, this, [this](bool on) {
+    texts_.setSeparator(on ? DebugSeparator::Tab : DebugSeparator::NewLine);
+  });
+  shownAdded_ = texts_.log().added() - texts_.log().length();
 
   connect(Clear, &QPushButton::clicked, this, &DebugInfo::onClear);
   connect(Hide, &QPushButton::clicked, this, &DebugInfo::onHide);
@@ -124,25 +152,21 @@ DebugInfo::DebugInfo(QWidget *mainWindow, const QString &windowTitle, Dialogs &d
     connect(gui, &QGuiApplication::focusWindowChanged, this, &DebugInfo::onFocusWindowChanged);
 }
 
-void DebugInfo::DebugPrint(const QString &msg) {
-  const DebugSeparator separator =
-      Tabs->isChecked() ? DebugSeparator::Tab : DebugSeparator::NewLine;
-  const QString path = log_.fileName();
-  const QString text = Stamp ? Stamp() + msg : msg;
-  if (!log_.DebugPrint(text, separator, Size->text())) {
-    // The file is already closed; the operator learns of it once this
-    // caller has returned.
-    ToFile->setChecked(false);
-    const QString error = log_.fileError();
-    QTimer::singleShot(0, this, [this, path, error] { reportWriteFailure(path, error); });
-  }
-  scheduleRefresh();
+void DebugInfo::DebugPrint(const QString &msg) { texts_.print(msg); }
+
+void DebugInfo::onFileWriteFailed(const QString &path, const QString &error) {
+  // The file is already closed; the operator learns of it once the caller
+  // of the text has returned.
+  ToFile->setChecked(false);
+  QTimer::singleShot(0, this, [this, path, error] { reportWriteFailure(path, error); });
 }
 
-void DebugInfo::onClear() {
-  log_.clear();
+void DebugInfo::onClear() { texts_.clear(); }
+
+void DebugInfo::onCleared() {
   DebugText->clear();
-  textStale_ = false;
+  shown_.clear();
+  shownAdded_ = texts_.log().added();
 }
 
 void DebugInfo::onHide() {
@@ -152,7 +176,7 @@ void DebugInfo::onHide() {
 
 void DebugInfo::onToFileClicked(bool checked) {
   if (!checked) {
-    log_.closeFile();
+    texts_.log().closeFile();
     return;
   }
   const std::optional<QString> chosen =
@@ -168,16 +192,16 @@ void DebugInfo::onToFileClicked(bool checked) {
     stopFile();
     return;
   }
-  if (!log_.openFile(*chosen)) {
+  if (!texts_.log().openFile(*chosen)) {
     stopFile();
     dialogs_.message(QStringLiteral("The debug file could not be created, so To File is off.\n") +
-                         *chosen + QLatin1Char('\n') + log_.fileError(),
+                         *chosen + QLatin1Char('\n') + texts_.log().fileError(),
                      QStringLiteral("Debug Information"));
   }
 }
 
 void DebugInfo::stopFile() {
-  log_.closeFile();
+  texts_.log().closeFile();
   ToFile->setChecked(false);
 }
 
@@ -211,7 +235,7 @@ void DebugInfo::showEvent(QShowEvent *event) {
   QMainWindow::showEvent(event);
   if (!event->spontaneous()) placeAtMainWindow();
   applyResizeRule();
-  if (textStale_) refreshNow();
+  refreshNow();
 }
 
 // The window is placed against the main window whenever it is activated from
@@ -259,14 +283,55 @@ void DebugInfo::applyResizeRule() {
   DebugText->setGeometry(box);
 }
 
+// Like the repaints of the main window: through at once when a frame has
+// passed since the last update, otherwise at the end of this frame.
 void DebugInfo::scheduleRefresh() {
-  textStale_ = true;
-  if (!isVisible() || refreshTimer_.isActive()) return;
-  refreshNow();
-  refreshTimer_.start();
+  if (!isVisible() || frame_.isActive()) return;
+  if (!sinceRefresh_.isValid() || sinceRefresh_.elapsed() >= kFrameMs) {
+    refreshNow();
+    return;
+  }
+  frame_.start(static_cast<int>(kFrameMs - sinceRefresh_.elapsed()));
 }
 
 void DebugInfo::refreshNow() {
-  DebugText->setPlainText(log_.text());
-  textStale_ = false;
+  frame_.stop();
+  texts_.shown();
+  const DebugLog &log = texts_.log();
+  if (log.added() == shownAdded_ && log.length() == shown_.size()) return;
+  const QString now = log.text();
+  sinceRefresh_.start();
+  ++refreshes_;
+  // What the box shows already is, cut by the limit, what follows the texts
+  // added since: those go on top and the cut part comes off the bottom. Any
+  // other change (a cleared log refilled past the box) redraws it whole.
+  const qint64 fresh = log.added() - shownAdded_;
+  const qsizetype kept = now.size() - fresh;
+  shownAdded_ = log.added();
+  if (fresh <= 0 || kept <= 0 || kept > shown_.size() ||
+      QStringView(now).mid(fresh) != QStringView(shown_).left(kept)) {
+    DebugText->setPlainText(now);
+    shown_ = now;
+    return;
+  }
+  QTextDocument *doc = DebugText->document();
+  const int end = doc->characterCount() - 1;
+  const int cut = boxLength(shown_, kept);
+  if (cut > end) {  // the box no longer holds what it was given
+    DebugText->setPlainText(now);
+    shown_ = now;
+    return;
+  }
+  // Two edits, not one edit block: a block would make one change of the
+  // whole document, laid out anew.
+  QTextCursor edit(doc);
+  edit.setPosition(end - cut);
+  edit.setPosition(end, QTextCursor::KeepAnchor);
+  edit.removeSelectedText();
+  edit.setPosition(0);
+  edit.insertText(now.left(fresh));
+  shown_ = now;
+  // As a text set anew: the caret and the view at the top, nothing selected.
+  DebugText->setTextCursor(QTextCursor(doc));
+  DebugText->verticalScrollBar()->setValue(0);
 }

@@ -54,6 +54,7 @@ QString DebugLog::text() const {
 
 void DebugLog::prepend(QString piece) {
   length_ += piece.size();
+  added_ += piece.size();
   pieces_.push_front(std::move(piece));
   joinedValid_ = false;
 }

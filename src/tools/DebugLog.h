@@ -47,6 +47,10 @@ class DebugLog {
 
   QString text() const;
   qsizetype length() const { return length_; }
+  // Characters put on top since the log was made (texts and separators),
+  // cut or cleared since or not: a view that showed the text when this was
+  // n finds the texts added since as the first added() - n characters.
+  qint64 added() const { return added_; }
 
   // The last text added: with CR LF in New Line mode, alone in Tab mode.
   const QString &LastMsg() const { return lastMsg_; }
@@ -68,6 +72,7 @@ class DebugLog {
 
   std::deque<QString> pieces_;  // newest first; together they are the text
   qsizetype length_ = 0;
+  qint64 added_ = 0;
   mutable QString joined_;
   mutable bool joinedValid_ = true;
 

@@ -21,6 +21,7 @@
 #include "alarms/AlarmLine.h"
 #include "alarms/AlarmList.h"
 #include "alarms/Sound.h"
+#include "alarms/WatchdogReport.h"
 #include "common/NotificationServer.h"
 #include "platform/Clock.h"
 #include "platform/RecordingTone.h"
@@ -108,6 +109,7 @@ struct Rig {
     AlarmHandling::Hooks hooks;
     hooks.siteTitle = [] { return QStringLiteral("North Site"); };
     hooks.windowActive = [this] { return active; };
+    hooks.watchdogLine = [this] { return listing ? &*listing : nullptr; };
     handling = std::make_unique<AlarmHandling>(intake, preferences, clock, QStringLiteral("DESK-7"),
                                                hooks);
     view = std::make_unique<AlarmHandlingView>(
@@ -115,7 +117,15 @@ struct Rig {
         AlarmHandlingView::Hooks{});
     view->setNotifier(&notifier);
   }
-  void watchdog(const QString &text) { alarms.AddLine(alarmline::AlarmLine(clock.now(), text)); }
+  // A line of the watchdog's, with its report, as the session lists it.
+  void watchdog(WatchdogReport::Kind kind, const QString &text) {
+    listing = WatchdogReport{kind, text, false};
+    alarms.AddLine(alarmline::AlarmLine(clock.now(), text));
+    listing.reset();
+  }
+  // A line put in the list with no report.
+  void unreported(const QString &text) { alarms.AddLine(alarmline::AlarmLine(clock.now(), text)); }
+  std::optional<WatchdogReport> listing;
 };
 
 }  // namespace
@@ -233,8 +243,10 @@ void TestDesktopNotices::replacedAndWithdrawn() {
 
 // Steps, blank-separated: aN (relay alarm N, "#31 Channel 10N slip"),
 // q (a masked alarm), x (a busied-out channel's alarm), out / back / ferry
-// (the watchdog's gateway outage, its return, a termination report), r
-// (the relay's own "#4 Gateway not responding"), +N (N seconds pass and
+// (the watchdog's gateway outage, its return, a termination report), odd
+// (the watchdog's relay outage under another text), r (the relay's own
+// "#4 Gateway not responding"), u (the same text listed with no watchdog
+// report), +N (N seconds pass and
 // the one-second timer ticks), kN (acknowledge row N), K (acknowledge all),
 // c (Clear, nothing selected), v / away (the window active or not).
 void TestDesktopNotices::alarmNotices_data() {
@@ -254,6 +266,10 @@ void TestDesktopNotices::alarmNotices_data() {
                      u"N1 r1 u1 1 more alarm"_s};
   QTest::newRow("the relay's text is an alarm, not an outage")
       << "r" << QStringList{u"N1 r0 u1 "_s + out};
+  QTest::newRow("a line with the outage's text and no report is an alarm")
+      << "u" << QStringList{u"N1 r0 u1 "_s + out};
+  QTest::newRow("the report's kind makes the outage, whatever its text")
+      << "odd" << QStringList{u"N1 r0 u2 #14 odd silence"_s};
   QTest::newRow("the watchdog's other lines are alarms")
       << "ferry" << QStringList{u"N1 r0 u1 Could not Find PortFerry to terminate"_s};
   QTest::newRow("masked and busied-out alarms raise none") << "q x" << QStringList{};
@@ -293,11 +309,15 @@ void TestDesktopNotices::alarmNotices() {
     } else if (step == QLatin1String("x")) {
       r.alarms.AlarmMessage("#31 Channel 109 slip");
     } else if (step == QLatin1String("out")) {
-      r.watchdog(u"#4 Gateway not responding"_s);
+      r.watchdog(WatchdogReport::Kind::GatewaySilent, u"#4 Gateway not responding"_s);
     } else if (step == QLatin1String("back")) {
-      r.watchdog(u"#4 Gateway is Back"_s);
+      r.watchdog(WatchdogReport::Kind::GatewayBack, u"#4 Gateway is Back"_s);
     } else if (step == QLatin1String("ferry")) {
-      r.watchdog(u"Could not Find PortFerry to terminate"_s);
+      r.watchdog(WatchdogReport::Kind::RelayNotFound, u"Could not Find PortFerry to terminate"_s);
+    } else if (step == QLatin1String("odd")) {
+      r.watchdog(WatchdogReport::Kind::RelaySilent, u"#14 odd silence"_s);
+    } else if (step == QLatin1String("u")) {
+      r.unreported(u"#4 Gateway not responding"_s);
     } else if (step == QLatin1String("r")) {
       r.alarms.AlarmMessage("#4 Gateway not responding");
     } else if (step.front() == QLatin1Char('+')) {

@@ -31,9 +31,13 @@ struct Fixture {
   std::function<void(const QString &)> duringPage;
   std::function<void()> duringRefresh;
   std::unique_ptr<Watchdog> dog;
+  // Each report with the size of the log when it came: the entry there is
+  // the one that followed it.
+  QList<std::pair<WatchdogReport, qsizetype>> reports;
 
   Fixture() {
     WatchdogHost h;
+    h.reported = [this](const WatchdogReport &r) { reports.append({r, log.size()}); };
     h.appendAlarm = [this](const QString &t) { log << QStringLiteral("alarm ") + t; };
     h.setLastAlarm = [this](const QString &t) { log << QStringLiteral("last ") + t; };
     h.pagerEnabled = [this] { return pager; };
@@ -43,7 +47,9 @@ struct Fixture {
     };
     h.playSound = [this](int hz, int ms) { log << QStringLiteral("sound %1/%2").arg(hz).arg(ms); };
     h.beep = [this](int hz, int ms) { log << QStringLiteral("beep %1/%2").arg(hz).arg(ms); };
-    h.sendCommand = [this](const QByteArray &c) { log << QStringLiteral("send ") + QLatin1String(c); };
+    h.sendCommand = [this](const QByteArray &c) {
+      log << QStringLiteral("send ") + QLatin1String(c);
+    };
     h.refreshInfo = [this] {
       log << QStringLiteral("refresh");
       if (duringRefresh) duringRefresh();
@@ -92,6 +98,21 @@ struct Fixture {
   }
 };
 
+// The reports of the last ticks, each with the log entry that followed it.
+QStringList reportsIn(const Fixture &f) {
+  QStringList out;
+  for (const auto &[report, at] : f.reports)
+    out << QStringLiteral("%1 %2 %3")
+               .arg(int(report.kind))
+               .arg(report.paged ? QStringLiteral("paged") : QStringLiteral("listed"))
+               .arg(f.log.value(at) ==
+                            (report.paged ? QStringLiteral("page ") : QStringLiteral("alarm ")) +
+                                report.text
+                        ? QStringLiteral("next")
+                        : QStringLiteral("apart"));
+  return out;
+}
+
 QStringList only(const QStringList &log, const QString &prefix) {
   QStringList r;
   for (const QString &l : log)
@@ -116,6 +137,8 @@ class TestWatchdog : public QObject {
   void keepAlive();
   void relayUdpProcess_data();
   void relayUdpProcess();
+  void reportsCarryTheirKind_data();
+  void reportsCarryTheirKind();
   void notFoundListedOncePerMinute();
   void startup();
   void startupWithoutCells();
@@ -263,7 +286,8 @@ void TestWatchdog::failedCallDetails_data() {
   QTest::addColumn<bool>("wanted");
   QTest::addColumn<bool>("checked");
   QTest::addColumn<QStringList>("sent");
-  QTest::newRow("wanted on, box clear") << true << false << QStringList{QStringLiteral("send M0002")};
+  QTest::newRow("wanted on, box clear")
+      << true << false << QStringList{QStringLiteral("send M0002")};
   QTest::newRow("wanted off, box checked")
       << false << true << QStringList{QStringLiteral("send m0002")};
   QTest::newRow("box shows it on") << true << true << QStringList{};
@@ -323,8 +347,9 @@ void TestWatchdog::relayUdpProcess_data() {
   const QStringList after = {QStringLiteral("wait 1000"), QStringLiteral("refresh"),
                              QStringLiteral("timer2 15000")};
   QTest::newRow("terminated") << int(ProcessControl::Result::Terminated)
-                              << before + QStringList{QStringLiteral("beep 620/250"),
-                                                      QStringLiteral("alarm PortFerry terminated")} +
+                              << before +
+                                     QStringList{QStringLiteral("beep 620/250"),
+                                                 QStringLiteral("alarm PortFerry terminated")} +
                                      after;
   QTest::newRow("termination failed")
       << int(ProcessControl::Result::Failed)
@@ -332,10 +357,11 @@ void TestWatchdog::relayUdpProcess_data() {
              QStringList{QStringLiteral("beep 620/250"),
                          QStringLiteral("alarm Could not terminate PortFerry")} +
              after;
-  QTest::newRow("no such window")
-      << int(ProcessControl::Result::NoWindow)
-      << before + QStringList{QStringLiteral("alarm Could not Find PortFerry to terminate")} +
-             after;
+  QTest::newRow("no such window") << int(ProcessControl::Result::NoWindow)
+                                  << before +
+                                         QStringList{QStringLiteral(
+                                             "alarm Could not Find PortFerry to terminate")} +
+                                         after;
 }
 
 void TestWatchdog::relayUdpProcess() {
@@ -347,6 +373,67 @@ void TestWatchdog::relayUdpProcess() {
   f.termination = static_cast<ProcessControl::Result>(result);
   QCOMPARE(f.tick2(), expected);
   QCOMPARE(f.dog->RelayAckDeadline(), std::optional<QDateTime>(f.clock.now().addSecs(60)));
+}
+
+// Each line and page of the watchdog's comes right after its report, whose
+// kind says which event it is. Steps: "out" Timer3 to the outage, "back" a
+// heartbeat and a tick, "udp" a missed keep-alive with a termination.
+void TestWatchdog::reportsCarryTheirKind_data() {
+  QTest::addColumn<QString>("steps");
+  QTest::addColumn<bool>("relayDown");
+  QTest::addColumn<int>("result");
+  QTest::addColumn<QStringList>("expected");
+  using Kind = WatchdogReport::Kind;
+  const auto r = [](Kind kind, const char *how) {
+    return QStringLiteral("%1 %2 next").arg(int(kind)).arg(QLatin1String(how));
+  };
+  const int none = int(ProcessControl::Result::NoWindow);
+  QTest::newRow("gateway outage") << QStringLiteral("out") << false << none
+                                  << QStringList{r(Kind::GatewaySilent, "listed"),
+                                                 r(Kind::GatewaySilent, "paged")};
+  QTest::newRow("relay outage") << QStringLiteral("out") << true << none
+                                << QStringList{r(Kind::RelaySilent, "listed"),
+                                               r(Kind::RelaySilent, "paged")};
+  QTest::newRow("gateway back") << QStringLiteral("out back") << false << none
+                                << QStringList{r(Kind::GatewaySilent, "listed"),
+                                               r(Kind::GatewaySilent, "paged"),
+                                               r(Kind::GatewayBack, "listed"),
+                                               r(Kind::GatewayBack, "paged")};
+  QTest::newRow("relay back") << QStringLiteral("out back") << true << none
+                              << QStringList{
+                                     r(Kind::RelaySilent, "listed"), r(Kind::RelaySilent, "paged"),
+                                     r(Kind::RelayBack, "listed"), r(Kind::RelayBack, "paged")};
+  QTest::newRow("relay process ended")
+      << QStringLiteral("udp") << false << int(ProcessControl::Result::Terminated)
+      << QStringList{r(Kind::RelayTerminated, "listed")};
+  QTest::newRow("ending it failed")
+      << QStringLiteral("udp") << false << int(ProcessControl::Result::Failed)
+      << QStringList{r(Kind::RelayNotTerminated, "listed")};
+  QTest::newRow("nothing to end") << QStringLiteral("udp") << false << none
+                                  << QStringList{r(Kind::RelayNotFound, "listed")};
+}
+
+void TestWatchdog::reportsCarryTheirKind() {
+  QFETCH(QString, steps);
+  QFETCH(bool, relayDown);
+  QFETCH(int, result);
+  QFETCH(QStringList, expected);
+  Fixture f;
+  f.state.RelayDown = relayDown;
+  f.termination = static_cast<ProcessControl::Result>(result);
+  for (const QString &step : steps.split(QLatin1Char(' '))) {
+    if (step == QLatin1String("out")) {
+      while (f.state.WatchdogCount <= Watchdog::kTimeoutTicks) f.dog->onTimer3();
+    } else if (step == QLatin1String("back")) {
+      f.dog->heartbeat();
+      f.dog->onTimer3();
+    } else if (step == QLatin1String("udp")) {
+      f.state.StartupDone = true;
+      f.settings.ChkUdpTitle = QStringLiteral("PortFerry UDP");
+      f.dog->onTimer2();
+    }
+  }
+  QCOMPARE(reportsIn(f), expected);
 }
 
 void TestWatchdog::notFoundListedOncePerMinute() {

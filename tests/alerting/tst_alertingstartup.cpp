@@ -26,6 +26,7 @@
 #include "platform/Twips.h"
 #include "relay/RelayLink.h"
 #include "session/AlertingWiring.h"
+#include "session/SessionAlarms.h"
 #include "tools/DebugInfo.h"
 
 namespace {
@@ -119,7 +120,9 @@ void TestAlertingStartUp::option() {
   w.EnablePager->setChecked(true);
   s.alarms().list().AlarmMessage("#7 Fan failure");
   s.alarms().list().AlarmMessage("#12 Span 4 LOS");
-  s.alarms().SendPage(Watchdog::notRespondingText(true));
+  const WatchdogReport out{WatchdogReport::Kind::RelaySilent, Watchdog::notRespondingText(true),
+                           true};
+  s.relay().alarms().SendPage(out.text, &out);
 
   if (!paged) {
     // Give a stray request the time to arrive.
@@ -147,7 +150,8 @@ void TestAlertingStartUp::option() {
 
     // The return resolves the outage: sent again, ending no later than now.
     const qsizetype before = am.requests.size();
-    s.alarms().SendPage(Watchdog::backText(Watchdog::notRespondingText(true)));
+    const WatchdogReport back{WatchdogReport::Kind::RelayBack, Watchdog::backText(out.text), true};
+    s.relay().alarms().SendPage(back.text, &back);
     QTRY_VERIFY(am.requests.size() > before);
     const QJsonObject resolved =
         QJsonDocument::fromJson(am.requests.last().body).array().first().toObject();

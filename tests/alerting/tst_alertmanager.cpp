@@ -36,6 +36,13 @@ QStringList alarmNumbers(AlertmanagerProcess &am) {
   return out;
 }
 
+// Pages the watchdog's report of kind, with its text, as the session does.
+void pageWatchdog(AlertPager &p, WatchdogReport::Kind kind, const QString &text,
+                  const PageMasks &masks) {
+  const WatchdogReport report{kind, text, true};
+  p.pageAsked(text, masks, &report);
+}
+
 }  // namespace
 
 class TestAlertmanager : public QObject {
@@ -89,7 +96,7 @@ void TestAlertmanager::relayOutageFiresUntilItsReturn() {
   QVERIFY2(am.start(), qPrintable(am.output()));
   auto p = pager({am.url()});
   const PageMasks none;
-  p->pageAsked(Watchdog::notRespondingText(true), none);
+  pageWatchdog(*p, WatchdogReport::Kind::RelaySilent, Watchdog::notRespondingText(true), none);
   QTRY_COMPARE(labelsNamed(am, QStringLiteral("LookoutRelayDown")).size(), 1);
   QCOMPARE(labelsNamed(am, QStringLiteral("LookoutRelayDown"))
                .first()
@@ -97,7 +104,8 @@ void TestAlertmanager::relayOutageFiresUntilItsReturn() {
                .toString(),
            QStringLiteral("14"));
   p->resend();
-  p->pageAsked(Watchdog::backText(Watchdog::notRespondingText(true)), none);
+  pageWatchdog(*p, WatchdogReport::Kind::RelayBack,
+               Watchdog::backText(Watchdog::notRespondingText(true)), none);
   QTRY_VERIFY(labelsNamed(am, QStringLiteral("LookoutRelayDown")).isEmpty());
   // Resolved stays resolved: the re-send no longer carries it.
   p->resend();
@@ -114,7 +122,7 @@ void TestAlertmanager::everyAlertmanagerOfTheClusterGetsEveryAlert() {
   auto p = pager({a.url(), b.url()});
   const PageMasks none;
   p->pageAsked(QStringLiteral("03/03/01 02:05 PM ---#12 Span 4 LOS"), none);
-  p->pageAsked(Watchdog::notRespondingText(false), none);
+  pageWatchdog(*p, WatchdogReport::Kind::GatewaySilent, Watchdog::notRespondingText(false), none);
   p->pageAsked(QStringLiteral("03/03/01 02:05 PM ---#3 Span 2 red alarm"), none);
   for (AlertmanagerProcess *am : {&a, &b}) {
     QTRY_COMPARE(alarmNumbers(*am), (QStringList{QStringLiteral("12"), QStringLiteral("3")}));
@@ -130,7 +138,7 @@ void TestAlertmanager::restartedAlertmanagerGetsWhatStillFires() {
   auto p = pager({am.url()});
   AlertmanagerClient &client = *p->clients().front();
   const PageMasks none;
-  p->pageAsked(Watchdog::notRespondingText(true), none);
+  pageWatchdog(*p, WatchdogReport::Kind::RelaySilent, Watchdog::notRespondingText(true), none);
   p->pageAsked(QStringLiteral("03/03/01 02:05 PM ---#12 Span 4 LOS"), none);
   QTRY_COMPARE(alarmNumbers(am), QStringList{QStringLiteral("12")});
 

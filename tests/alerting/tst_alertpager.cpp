@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+#include <optional>
 
 #include "alarms/PageFilter.h"
 #include "alarms/Watchdog.h"
@@ -51,57 +52,59 @@ class TestAlertPager : public QObject {
   void resendCarriesWhatStillFires();
 };
 
+// watchdog: the kind of the watchdog's report the page comes with; none for
+// a relay alarm line. The kind decides, not the text.
 void TestAlertPager::pageAsked_data() {
   QTest::addColumn<QString>("text");
+  QTest::addColumn<std::optional<WatchdogReport::Kind>>("watchdog");
   QTest::addColumn<QString>("numberMask");
   QTest::addColumn<QString>("stringMask");
   QTest::addColumn<QString>("stringAllow");
   QTest::addColumn<QString>("alertname");  // empty: nothing sent
 
+  using Kind = WatchdogReport::Kind;
+  const std::optional<Kind> relayLine;
   const QString relayDown = Watchdog::notRespondingText(true);
   const QString gatewayDown = Watchdog::notRespondingText(false);
   const QString fan = QStringLiteral("03/03/01 02:05 PM ---#7 Fan failure");
-  QTest::newRow("relay outage") << relayDown << ""
-                                << ""
-                                << ""
-                                << "LookoutRelayDown";
-  QTest::newRow("gateway outage") << gatewayDown << ""
-                                  << ""
-                                  << ""
-                                  << "LookoutGatewayDown";
-  QTest::newRow("outage masked by number") << relayDown << "*14*"
-                                           << ""
-                                           << ""
-                                           << "";
-  QTest::newRow("alarm") << fan << ""
-                         << ""
-                         << ""
-                         << "LookoutAlarm";
-  QTest::newRow("alarm masked by number") << fan << "*7*"
-                                          << ""
-                                          << ""
-                                          << "";
-  QTest::newRow("alarm masked by string") << fan << ""
-                                          << "Fan"
-                                          << ""
-                                          << "";
-  QTest::newRow("number masked, string allowed") << fan << "*7*"
-                                                 << ""
-                                                 << "Fan"
-                                                 << "LookoutAlarm";
+  const QString none;
+  QTest::newRow("relay outage") << relayDown << std::optional(Kind::RelaySilent) << none << none
+                                << none << QStringLiteral("LookoutRelayDown");
+  QTest::newRow("gateway outage") << gatewayDown << std::optional(Kind::GatewaySilent) << none
+                                  << none << none << QStringLiteral("LookoutGatewayDown");
+  QTest::newRow("outage masked by number") << relayDown << std::optional(Kind::RelaySilent)
+                                           << QStringLiteral("*14*") << none << none << none;
+  QTest::newRow("alarm") << fan << relayLine << none << none << none
+                         << QStringLiteral("LookoutAlarm");
+  QTest::newRow("alarm masked by number")
+      << fan << relayLine << QStringLiteral("*7*") << none << none << none;
+  QTest::newRow("alarm masked by string")
+      << fan << relayLine << none << QStringLiteral("Fan") << none << none;
+  QTest::newRow("number masked, string allowed")
+      << fan << relayLine << QStringLiteral("*7*") << none << QStringLiteral("Fan")
+      << QStringLiteral("LookoutAlarm");
   QTest::newRow("alarm the filter cannot judge")
-      << QStringLiteral("03/03/01 02:05 PM ---#99999 odd") << ""
-      << ""
-      << ""
-      << "";
-  QTest::newRow("a return with nothing firing") << Watchdog::backText(relayDown) << ""
-                                                << ""
-                                                << ""
-                                                << "";
+      << QStringLiteral("03/03/01 02:05 PM ---#99999 odd") << relayLine << none << none << none
+      << none;
+  QTest::newRow("a return with nothing firing")
+      << Watchdog::backText(relayDown) << std::optional(Kind::RelayBack) << none << none << none
+      << none;
+  QTest::newRow("a relay line with the outage's text is an alarm")
+      << relayDown << relayLine << none << none << none << QStringLiteral("LookoutAlarm");
+  QTest::newRow("a relay line with the return's text is an alarm")
+      << Watchdog::backText(relayDown) << relayLine << none << none << none
+      << QStringLiteral("LookoutAlarm");
+  QTest::newRow("the kind names the outage, whatever the text")
+      << QStringLiteral("#14 silent") << std::optional(Kind::GatewaySilent) << none << none << none
+      << QStringLiteral("LookoutGatewayDown");
+  QTest::newRow("a termination report is paged as an alarm")
+      << QStringLiteral("#3 PortFerry terminated") << std::optional(Kind::RelayTerminated) << none
+      << none << none << QStringLiteral("LookoutAlarm");
 }
 
 void TestAlertPager::pageAsked() {
   QFETCH(QString, text);
+  QFETCH(std::optional<WatchdogReport::Kind>, watchdog);
   QFETCH(QString, numberMask);
   QFETCH(QString, stringMask);
   QFETCH(QString, stringAllow);
@@ -110,7 +113,9 @@ void TestAlertPager::pageAsked() {
   QVERIFY(am.start());
   ManualClock clock(QDateTime::currentDateTime());
   AlertPager pager(clock, kIdentity, AlertTiming{}, {QUrl(QString::fromLatin1(am.base()))}, {});
-  pager.pageAsked(text, PageMasks{numberMask, stringMask, stringAllow});
+  const WatchdogReport report{watchdog.value_or(WatchdogReport::Kind::GatewaySilent), text, true};
+  pager.pageAsked(text, PageMasks{numberMask, stringMask, stringAllow},
+                  watchdog ? &report : nullptr);
   // A marker after it: everything sent before it has arrived once it has.
   pager.pageAsked(QStringLiteral("#1 marker"), PageMasks{});
   QTRY_VERIFY(
@@ -127,12 +132,15 @@ void TestAlertPager::returnResolvesWhateverTheMasks() {
   QVERIFY(am.start());
   ManualClock clock(QDateTime::currentDateTime());
   AlertPager pager(clock, kIdentity, AlertTiming{}, {QUrl(QString::fromLatin1(am.base()))}, {});
-  pager.pageAsked(Watchdog::notRespondingText(true), PageMasks{});
+  const WatchdogReport out{WatchdogReport::Kind::RelaySilent, Watchdog::notRespondingText(true),
+                           true};
+  pager.pageAsked(out.text, PageMasks{}, &out);
   QTRY_COMPARE(sentIn(am).size(), 1);
   clock.advance(60'000);
   // The masks changed meanwhile: the return text is masked now.
   const PageMasks masked{QStringLiteral("*14*"), {}, {}};
-  pager.pageAsked(Watchdog::backText(Watchdog::notRespondingText(true)), masked);
+  const WatchdogReport back{WatchdogReport::Kind::RelayBack, Watchdog::backText(out.text), true};
+  pager.pageAsked(back.text, masked, &back);
   QTRY_COMPARE(sentIn(am).size(), 2);
   QCOMPARE(sentIn(am).last().alertname, QStringLiteral("LookoutRelayDown"));
   QCOMPARE(sentIn(am).last().endsAt, clock.now().toUTC());
@@ -151,7 +159,9 @@ void TestAlertPager::resendCarriesWhatStillFires() {
   QTRY_COMPARE(sentIn(am).size(), 1);  // the heartbeat, at once
   QCOMPARE(sentIn(am).first().alertname, QStringLiteral("LookoutHeartbeat"));
 
-  pager.pageAsked(Watchdog::notRespondingText(false), PageMasks{});
+  const WatchdogReport out{WatchdogReport::Kind::GatewaySilent, Watchdog::notRespondingText(false),
+                           true};
+  pager.pageAsked(out.text, PageMasks{}, &out);
   QTRY_COMPARE(sentIn(am).size(), 2);
   clock.advance(30'000);
   pager.resend();

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <memory>
 
@@ -21,6 +22,7 @@
 #include "main_window/DesktopRelay.h"
 #include "main_window/DesktopServices.h"
 #include "main_window/FittingLabel.h"
+#include "main_window/MainWindowView.h"
 #include "main_window/MonitorMain.h"
 #include "main_window/MonitorSession.h"
 #include "main_window/MonitorWidgets.h"
@@ -31,6 +33,7 @@
 #include "session/RelaySession.h"
 #include "session/SessionAlarms.h"
 #include "session/SessionView.h"
+#include "tools/DebugInfo.h"
 
 namespace {
 
@@ -128,9 +131,17 @@ void TestWindowOverSession::windowsComeAndGoOverARunningSession() {
   const int barWidth = session.watchdogBarWidth();
   QVERIFY(!session.view().spanCaptions().empty());
 
+  session.debugPrint(QStringLiteral("before any window"));
+
   ScriptedDialogs dialogs;
   auto w = std::make_unique<MonitorMain>(session, services, dialogs);
   w->ShowRunningSession();
+  // The session's debug texts are the window's, with the window made for
+  // them; the stamp the window puts before them is given back with it.
+  QVERIFY(w->session().view().debugWindow() != nullptr);
+  QVERIFY(w->session().view().debugWindow()->collectedText().startsWith(
+      QLatin1String("before any window\r\n")));
+  w->session().view().setDebugStamp([] { return QStringLiteral("12:00:00 "); });
 
   // At once, with nothing loaded again: no second first line, the switches
   // as the session had them, and no new conversation with the relay (the
@@ -178,6 +189,8 @@ void TestWindowOverSession::windowsComeAndGoOverARunningSession() {
   QVERIFY(!session.commandSent);
   session.table().toggleMark(106);
   session.switches().setSoundsAllowed(true);
+  QVERIFY(!session.debugTexts().stamp);
+  session.debugPrint(QStringLiteral("while no window is open"));
 
   // A second window over the same session shows what came while none was
   // open, and the switch set meanwhile.
@@ -186,6 +199,9 @@ void TestWindowOverSession::windowsComeAndGoOverARunningSession() {
   checkShowsSession(*again, session);
   if (QTest::currentTestFailed()) return;
   QCOMPARE(again->AlarmsList->count(), 4);
+  again->ShowDebug->trigger();
+  QVERIFY(again->session().view().debugWindow()->DebugText->toPlainText().startsWith(
+      QLatin1String("while no window is open\n")));
   QVERIFY(again->AllowSounds->isChecked());
   QVERIFY(again->session().panel().Trace(4) != nullptr);
   again->close();

@@ -11,7 +11,9 @@
 #include <QTemporaryFile>
 #include <QTest>
 #include <csignal>
+#include <optional>
 
+#include "alarms/WatchdogReport.h"
 #include "common/ScriptedSmtpServer.h"
 #include "platform/SmtpMailer.h"
 #include "service/ServiceLog.h"
@@ -33,6 +35,8 @@ class TestServiceLog : public QObject {
  private slots:
   void kinds_data();
   void kinds();
+  void alarmLogLineByReport_data();
+  void alarmLogLineByReport();
   void styleFromJournalStream_data();
   void styleFromJournalStream();
   void outsideTextStaysOneLine_data();
@@ -87,6 +91,43 @@ void TestServiceLog::kinds() {
   QFETCH(QByteArray, terminal);
   QCOMPARE(ServiceLog(2, ServiceLog::Style::Journal).format(event), journal);
   QCOMPARE(ServiceLog(2, ServiceLog::Style::Plain).format(event), terminal);
+}
+
+// The kind of the watchdog's report decides a line's priority, not its
+// text; a line without a report is an alarm line.
+void TestServiceLog::alarmLogLineByReport_data() {
+  QTest::addColumn<QString>("line");
+  QTest::addColumn<std::optional<WatchdogReport::Kind>>("watchdog");
+  QTest::addColumn<LogPriority>("priority");
+  using Kind = WatchdogReport::Kind;
+  const QString out = QStringLiteral("01/03/27 09:00:01 AM ---#14 Gateway relay not responding");
+  const QString back = QStringLiteral("01/03/27 09:00:09 AM ---#14 Gateway Relay is Back");
+  QTest::newRow("relay silent") << out << std::optional(Kind::RelaySilent) << LogPriority::Error;
+  QTest::newRow("gateway silent") << out << std::optional(Kind::GatewaySilent)
+                                  << LogPriority::Error;
+  QTest::newRow("relay back") << back << std::optional(Kind::RelayBack) << LogPriority::Info;
+  QTest::newRow("gateway back") << back << std::optional(Kind::GatewayBack) << LogPriority::Info;
+  QTest::newRow("relay process ended") << QStringLiteral("PortFerry terminated")
+                                       << std::optional(Kind::RelayTerminated) << LogPriority::Info;
+  QTest::newRow("ending it failed") << QStringLiteral("Could not terminate PortFerry")
+                                    << std::optional(Kind::RelayNotTerminated) << LogPriority::Info;
+  QTest::newRow("nothing to end") << QStringLiteral("Could not Find PortFerry to terminate")
+                                  << std::optional(Kind::RelayNotFound) << LogPriority::Info;
+  QTest::newRow("an outage under another text")
+      << QStringLiteral("#14 odd silence") << std::optional(Kind::RelaySilent)
+      << LogPriority::Error;
+  QTest::newRow("the relay's line with the outage's text")
+      << out << std::optional<Kind>() << LogPriority::Warning;
+}
+
+void TestServiceLog::alarmLogLineByReport() {
+  QFETCH(QString, line);
+  QFETCH(std::optional<WatchdogReport::Kind>, watchdog);
+  QFETCH(LogPriority, priority);
+  const WatchdogReport report{watchdog.value_or(WatchdogReport::Kind::GatewaySilent), line, false};
+  const LogEvent event = servicelog::alarmLogLine(line, watchdog ? &report : nullptr);
+  QCOMPARE(event.priority, priority);
+  QCOMPARE(event.text, line);
 }
 
 void TestServiceLog::styleFromJournalStream_data() {

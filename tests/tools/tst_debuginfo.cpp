@@ -10,10 +10,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QWindow>
 
 #include "platform/ScriptedDialogs.h"
@@ -44,6 +46,13 @@ QString shown(QString collected) {
 
 const QString kCancel = QStringLiteral("<cancel>");
 
+QString L(const char *text) { return QString::fromLatin1(text); }
+QStringList texts(std::initializer_list<const char *> list) {
+  QStringList all;
+  for (const char *text : list) all << L(text);
+  return all;
+}
+
 }  // namespace
 
 class TestDebugInfo : public QObject {
@@ -55,6 +64,8 @@ class TestDebugInfo : public QObject {
   void caption();
   void collectsWhileHiddenAndShowsOnShow();
   void visibleWindowFollowsTexts();
+  void followsInBatches_data();
+  void followsInBatches();
   void separatorFromViewMenu();
   void toFile_data();
   void toFile();
@@ -130,6 +141,69 @@ void TestDebugInfo::visibleWindowFollowsTexts() {
   for (int i = 0; i < 50; ++i) debug.DebugPrint(QStringLiteral("burst %1").arg(i));
   QTRY_COMPARE(debug.DebugText->toPlainText(), shown(debug.collectedText()));
   QVERIFY(debug.DebugText->toPlainText().startsWith(QLatin1String("burst 49\n")));
+}
+
+// The box shown, a burst of texts arrives; the box must then hold what a
+// box given the whole collected text holds, and, where the burst and the
+// cut leave part of what it showed, keep that part instead of redrawing
+// all of it.
+void TestDebugInfo::followsInBatches_data() {
+  QTest::addColumn<bool>("tabs");
+  QTest::addColumn<QStringList>("before");
+  QTest::addColumn<QString>("sizeAfter");
+  QTest::addColumn<QStringList>("burst");
+  QTest::addColumn<bool>("keepsShown");
+
+  // Seven characters a text with its CR LF.
+  const QStringList olds = texts({"old 1", "old 2", "old 3", "old 4", "old 5", "old 6"});
+  QTest::newRow("new lines, cut at a line break")
+      << false << olds << L("49") << texts({"new 1", "new 2", "new 3"}) << true;
+  QTest::newRow("cut between CR and LF")
+      << false << olds << L("48") << texts({"new 1", "new 2"}) << true;
+  QTest::newRow("cut inside a text")
+      << false << olds << L("40") << texts({"new 1", "new 2"}) << true;
+  QTest::newRow("tabs") << true << olds << L("30") << texts({"new 1", "new 2"}) << true;
+  QTest::newRow("texts holding CR and LF of their own")
+      << false << texts({"a\rb", "c\nd", "e\r", "\nf"}) << L("5000")
+      << texts({"g\r", "\nh", "i\r\nj"}) << true;
+  QTest::newRow("limit lowered to less than one old text")
+      << false << olds << L("12") << texts({"new 1"}) << true;
+  QTest::newRow("nothing cut") << false << olds << L("5000")
+                               << texts({"new 1", "new 2", "new 3", "new 4"}) << true;
+  QTest::newRow("one text") << false << olds << L("5000") << texts({"new"}) << true;
+  QTest::newRow("burst longer than the limit")
+      << false << olds << L("15") << texts({"new 1", "new 2", "new 3", "new 4"}) << false;
+}
+
+void TestDebugInfo::followsInBatches() {
+  QFETCH(bool, tabs);
+  QFETCH(QStringList, before);
+  QFETCH(QString, sizeAfter);
+  QFETCH(QStringList, burst);
+  QFETCH(bool, keepsShown);
+
+  DebugInfo debug(&main_, QStringLiteral("Site A"), answers_);
+  if (tabs) debug.Tabs->trigger();
+  debug.show();
+  for (const QString &text : before) debug.DebugPrint(text);
+  QPlainTextEdit whole;
+  whole.setPlainText(debug.collectedText());
+  QTRY_COMPARE(debug.DebugText->toPlainText(), whole.toPlainText());
+  QTextDocument *doc = debug.DebugText->document();
+  const int shownBefore = doc->characterCount();
+  int removed = 0;
+  connect(doc, &QTextDocument::contentsChange, this,
+          [&removed](int, int charsRemoved, int) { removed += charsRemoved; });
+
+  debug.Size->setText(sizeAfter);
+  for (const QString &text : burst) debug.DebugPrint(text);
+  whole.setPlainText(debug.collectedText());
+  QTRY_COMPARE(debug.DebugText->toPlainText(), whole.toPlainText());
+  QCOMPARE(doc->blockCount(), whole.document()->blockCount());
+  QCOMPARE(debug.DebugText->textCursor().position(), 0);
+  QVERIFY(!debug.DebugText->textCursor().hasSelection());
+  QCOMPARE(debug.DebugText->verticalScrollBar()->value(), 0);
+  if (keepsShown) QVERIFY2(removed < shownBefore - 1, qPrintable(QString::number(removed)));
 }
 
 void TestDebugInfo::separatorFromViewMenu() {
