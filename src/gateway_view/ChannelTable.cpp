@@ -209,7 +209,33 @@ void ChannelTable::reportChange(qint16 ch, const PaintedLook &before, const Chan
   if (before.squareBox != now.squareBox || before.stateBox != now.stateBox ||
       before.lightBox != now.lightBox)
     emit cellGeometryChanged(ch);
-  emit dirtied(before.bounds().united(now.bounds()));
+  noteDirt(before.bounds().united(now.bounds()));
+}
+
+void ChannelTable::noteDirt(const QRect &twips) {
+  emit dirtied(twips);
+  // Rows far below any span (a band dragged there) go with the rest.
+  constexpr int kRows = 400;
+  const int top = twips.top() - cellOriginY_;
+  const int row = top >= 0 ? top / kCellHeight : -1;
+  const bool inOneRow =
+      row >= 0 && row < kRows && twips.bottom() < cellOriginY_ + (row + 1) * kCellHeight;
+  QRect *gathered = &dirt_.other;
+  if (inOneRow) {
+    if (static_cast<std::size_t>(row) >= dirt_.rows.size())
+      dirt_.rows.resize(static_cast<std::size_t>(row) + 1);
+    gathered = &dirt_.rows[static_cast<std::size_t>(row)];
+  }
+  *gathered = gathered->isNull() ? twips : gathered->united(twips);
+  if (dirtPending_) return;
+  dirtPending_ = true;
+  emit dirtPending();
+}
+
+void ChannelTable::clearDirt() {
+  for (QRect &r : dirt_.rows) r = QRect();
+  dirt_.other = QRect();
+  dirtPending_ = false;
 }
 
 // ---------------------------------------------------------------------------
@@ -460,7 +486,7 @@ void ChannelTable::setGrouper(const QRect &box, bool visible) {
   if (before.visible) r = r.united(before.box);
   if (grouper_.visible) r = r.united(grouper_.box);
   // The dotted outline lies on the rectangle's edges.
-  emit dirtied(r.adjusted(-15, -15, 15, 15));
+  noteDirt(r.adjusted(-15, -15, 15, 15));
 }
 
 // ---------------------------------------------------------------------------

@@ -195,13 +195,30 @@ class ChannelTable : public QObject {
   // the rubber band; the hover highlight ends. Sends restored() once.
   void restore(const Contents &contents);
 
+  // What must be painted again since the view last took it, in twips: one
+  // bounding rectangle per span row of cells (null where nothing changed)
+  // and one for whatever spans rows or lies outside them. Gathered here, so
+  // that a flood of changes costs the panel one signal per event-loop pass
+  // instead of one per change.
+  struct Dirt {
+    std::vector<QRect> rows;
+    QRect other;
+  };
+  const Dirt &dirt() const { return dirt_; }
+  bool hasDirt() const { return dirtPending_; }
+  // The view has asked for the repaint of dirt(): it starts empty again.
+  void clearDirt();
+
  signals:
   // Everything may have changed: cells came, went or moved, span labels
   // too. Whoever keeps anything per cell or per span reads it all again.
   void restored();
 
-  // Something inside this rectangle (twips) must be painted again.
+  // Something inside this rectangle (twips) must be painted again; sent for
+  // every change (it is also added to dirt()).
   void dirtied(const QRect &twips);
+  // The first change since clearDirt(): dirt() is no longer empty.
+  void dirtPending();
   // A drawn item of the cell of `ch` moved or changed size (sent before the
   // cell's dirtied()).
   void cellGeometryChanged(qint16 ch);
@@ -229,6 +246,8 @@ class ChannelTable : public QObject {
   void reindex();
   int windowWidth() const;
   void reportChange(qint16 ch, const PaintedLook &before, const ChannelCell &after);
+  // dirtied(twips), and twips added to dirt().
+  void noteDirt(const QRect &twips);
   // PeerColor of the spread in force, remembered per recent peer and phase:
   // most statuses come from peers seen a moment ago, and the colour costs
   // three sines.
@@ -245,6 +264,8 @@ class ChannelTable : public QObject {
   std::vector<ChannelCell *> byChannel_;
   std::map<qint16, SpanLabel> spanLabels_;
   Band grouper_;
+  Dirt dirt_;
+  bool dirtPending_ = false;
 
   qint16 gblidx_ = 0;
   qint16 cellOriginX_ = 0;

@@ -4,6 +4,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <limits>
 
 #include "common/CellModel.h"
@@ -64,6 +65,7 @@ class TestChannelTable : public QObject {
   void callTextIsKeptLiterally();
 
   void dirtyRectangles();
+  void dirtGatheredPerRow();
   void toggleMark_data();
   void toggleMark();
   void noColorMode();
@@ -637,6 +639,54 @@ void TestChannelTable::dirtyRectangles() {
   QVERIFY(dirtied.at(1).at(0).toRect().contains(QRect(100, 100, 500, 400)));
   f.table.setGrouper(QRect(100, 100, 500, 400), true);
   QCOMPARE(dirtied.count(), 2);
+}
+
+void TestChannelTable::dirtGatheredPerRow() {
+  // A flood of changes between two paints: the panel hears once, and what
+  // it then takes covers every change, row by row.
+  Fixture f;
+  QSignalSpy pending(&f.table, &ChannelTable::dirtPending);
+  QSignalSpy dirtied(&f.table, &ChannelTable::dirtied);
+  for (int round = 0; round < 3; ++round)
+    for (const char *payload : {"101,30170,10,5,0", "131,30170,10,5,0", "417,30170,10,5,0",
+                                "101,30171,10,5,0", "131,30171,10,5,0", "417,30171,10,5,0"})
+      f.status(payload);
+  QCOMPARE(pending.count(), 1);
+  QVERIFY(dirtied.count() > 3);
+  QVERIFY(f.table.hasDirt());
+  const ChannelTable::Dirt &dirt = f.table.dirt();
+  for (const QList<QVariant> &d : dirtied) {
+    const QRect r = d.at(0).toRect();
+    const bool covered = std::any_of(dirt.rows.begin(), dirt.rows.end(),
+                                     [&](const QRect &row) { return row.contains(r); });
+    QVERIFY2(
+        covered,
+        qPrintable(
+            QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())));
+  }
+  // Spans 1 and 4 are separate rows: span 1's rectangle reaches none of
+  // span 4's cells.
+  const auto row1 = std::find_if(dirt.rows.begin(), dirt.rows.end(), [&](const QRect &r) {
+    return r.contains(f.cell(101).Sh_Group.box);
+  });
+  QVERIFY(row1 != dirt.rows.end());
+  QVERIFY(!row1->intersects(f.cell(417).Sh_Group.box));
+  QVERIFY(row1->contains(f.cell(131).Sh_Group.box));
+  QVERIFY(dirt.other.isNull());
+
+  // A band over several rows goes with the rest.
+  f.table.setGrouper(QRect(100, 100, 5000, 4000), true);
+  QVERIFY(dirt.other.contains(QRect(100, 100, 5000, 4000)));
+  QCOMPARE(pending.count(), 1);
+
+  // Taken: empty, and the next change is heard again.
+  f.table.clearDirt();
+  QVERIFY(!f.table.hasDirt());
+  QVERIFY(dirt.other.isNull());
+  QVERIFY(
+      std::all_of(dirt.rows.begin(), dirt.rows.end(), [](const QRect &r) { return r.isNull(); }));
+  f.status("417,30170,10,5,0");
+  QCOMPARE(pending.count(), 2);
 }
 
 void TestChannelTable::toggleMark_data() {
