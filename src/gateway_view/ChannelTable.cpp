@@ -312,8 +312,15 @@ void ChannelTable::channelStatus(QByteArrayView payload) {
   const TextColours colours = TextSetColor(c->Sh_State.back);
   if (f.ch == gblidx_) emit callTextColoured(colours);
   const auto ds0 = static_cast<qint16>(f.ch % 100);
-  if (ds0 >= 1 && ds0 <= 31)
-    emit callDetailLineColoured(static_cast<qint16>(f.ch / 100), ds0, colours);
+  if (ds0 >= 1 && ds0 <= 31) {
+    const auto span = static_cast<qint16>(f.ch / 100);
+    emit callDetailLineColoured(span, ds0, colours);
+    if (detailFollowed_) {
+      DetailLine &line = gatheredDetailLine(span, ds0);
+      line.colours = colours;
+      line.coloursChanged = true;
+    }
+  }
 }
 
 void ChannelTable::UpdateChannel(qint16 ch, qint16 state, qint32 peer, qint16 RedWeight,
@@ -405,7 +412,52 @@ void ChannelTable::callInformation(QByteArrayView payload) {
     if (c) emit callTextColoured(TextSetColor(c->Sh_State.back));
     emit callTextChanged(text);
   }
-  if (ds0 >= 1 && ds0 <= 31) emit callDetailLineText(span, ds0, text);
+  if (ds0 >= 1 && ds0 <= 31) {
+    emit callDetailLineText(span, ds0, text);
+    if (detailFollowed_) {
+      DetailLine &line = gatheredDetailLine(span, ds0);
+      line.text = text;
+      line.textChanged = true;
+    }
+  }
+}
+
+ChannelTable::DetailLine &ChannelTable::gatheredDetailLine(qint16 span, qint16 ds0) {
+  const auto index = static_cast<quint32>(span) * 32 + static_cast<quint32>(ds0);
+  if (index >= detailLines_.size()) detailLines_.resize((index | 31) + 1);
+  DetailLine &line = detailLines_[index];
+  if (!line.textChanged && !line.coloursChanged) {
+    detailChanged_.push_back(index);
+    if (detailChanged_.size() == 1) emit detailLinesPending();
+  }
+  return line;
+}
+
+void ChannelTable::followDetailLines(bool on) {
+  detailFollowed_ = on;
+  if (on) return;
+  detailLines_ = {};
+  detailChanged_ = {};
+}
+
+void ChannelTable::takeDetailLines(
+    const std::function<void(qint16 span, qint16 ds0, const DetailLine &line)> &each) {
+  // A window told of one line may let events run; lines changed meanwhile
+  // are gathered anew and told at the next pass.
+  std::vector<quint32> changed;
+  changed.swap(detailChanged_);
+  for (const quint32 index : changed) {
+    if (index >= detailLines_.size()) continue;
+    DetailLine line = detailLines_[index];
+    detailLines_[index].textChanged = false;
+    detailLines_[index].coloursChanged = false;
+    each(static_cast<qint16>(index / 32), static_cast<qint16>(index % 32), line);
+  }
+  // The list's room is kept for the next pass, unless lines came meanwhile.
+  if (detailChanged_.empty()) {
+    changed.clear();
+    detailChanged_.swap(changed);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -571,5 +623,12 @@ void ChannelTable::restore(const Contents &contents) {
     }
     sq.border = sq.back;
   }
+  // The call detail windows fill their lines from the cells again.
+  for (const quint32 index : detailChanged_) {
+    if (index >= detailLines_.size()) continue;
+    detailLines_[index].textChanged = false;
+    detailLines_[index].coloursChanged = false;
+  }
+  detailChanged_.clear();
   emit restored();
 }

@@ -209,6 +209,21 @@ class ChannelTable : public QObject {
   // The view has asked for the repaint of dirt(): it starts empty again.
   void clearDirt();
 
+  // The latest text and colours of the call detail lines (span, DS0 1 to
+  // 31) that changed since they were last taken, gathered while followed,
+  // so that the call detail windows hear once per event-loop pass
+  // (detailLinesPending) instead of once per message.
+  struct DetailLine {
+    QString text;
+    TextColours colours;
+    bool textChanged = false;
+    bool coloursChanged = false;
+  };
+  void followDetailLines(bool on);
+  // Hands every changed line to `each`, then forgets the changes.
+  void takeDetailLines(
+      const std::function<void(qint16 span, qint16 ds0, const DetailLine &line)> &each);
+
  signals:
   // Everything may have changed: cells came, went or moved, span labels
   // too. Whoever keeps anything per cell or per span reads it all again.
@@ -235,6 +250,8 @@ class ChannelTable : public QObject {
   // showing `span`.
   void callDetailLineColoured(qint16 span, qint16 ds0, TextColours colours);
   void callDetailLineText(qint16 span, qint16 ds0, const QString &text);
+  // The first line gathered since takeDetailLines() (while followed).
+  void detailLinesPending();
   // Text for the debug window.
   void debugPrint(const QString &text);
 
@@ -248,6 +265,7 @@ class ChannelTable : public QObject {
   void reportChange(qint16 ch, const PaintedLook &before, const ChannelCell &after);
   // dirtied(twips), and twips added to dirt().
   void noteDirt(const QRect &twips);
+  DetailLine &gatheredDetailLine(qint16 span, qint16 ds0);
   // PeerColor of the spread in force, remembered per recent peer and phase:
   // most statuses come from peers seen a moment ago, and the colour costs
   // three sines.
@@ -266,6 +284,9 @@ class ChannelTable : public QObject {
   Band grouper_;
   Dirt dirt_;
   bool dirtPending_ = false;
+  bool detailFollowed_ = false;
+  std::vector<DetailLine> detailLines_;  // by span * 32 + DS0
+  std::vector<quint32> detailChanged_;   // indices into detailLines_, each once
 
   qint16 gblidx_ = 0;
   qint16 cellOriginX_ = 0;

@@ -66,6 +66,7 @@ class TestChannelTable : public QObject {
 
   void dirtyRectangles();
   void dirtGatheredPerRow();
+  void detailLinesGatheredWhileFollowed();
   void toggleMark_data();
   void toggleMark();
   void noColorMode();
@@ -687,6 +688,71 @@ void TestChannelTable::dirtGatheredPerRow() {
       std::all_of(dirt.rows.begin(), dirt.rows.end(), [](const QRect &r) { return r.isNull(); }));
   f.status("417,30170,10,5,0");
   QCOMPARE(pending.count(), 2);
+}
+
+void TestChannelTable::detailLinesGatheredWhileFollowed() {
+  Fixture f;
+  QSignalSpy pending(&f.table, &ChannelTable::detailLinesPending);
+  struct Told {
+    qint16 span, ds0;
+    ChannelTable::DetailLine line;
+  };
+  std::vector<Told> told;
+  auto take = [&] {
+    told.clear();
+    f.table.takeDetailLines([&](qint16 span, qint16 ds0, const ChannelTable::DetailLine &line) {
+      told.push_back({span, ds0, line});
+    });
+  };
+
+  // Not followed: nothing is gathered.
+  f.status("102,30170,10,5,0");
+  f.call("102 first");
+  take();
+  QVERIFY(told.empty());
+  QCOMPARE(pending.count(), 0);
+
+  // Followed: many changes of three lines, one signal, each line told once
+  // with what it holds last; DS0 0 and 32 are no lines.
+  f.table.followDetailLines(true);
+  for (int i = 0; i < 50; ++i) {
+    f.call("102 call " + QByteArray::number(i));
+    f.status(i % 2 ? "102,30170,10,5,0" : "102,30171,10,5,0");
+    f.call("431 other " + QByteArray::number(i));
+    f.status("1305,30170,10,5,0");
+    f.call("100 none");
+    f.call("132 none");
+  }
+  QCOMPARE(pending.count(), 1);
+  take();
+  QCOMPARE(told.size(), size_t(3));
+  QCOMPARE(told[0].span, qint16(1));
+  QCOMPARE(told[0].ds0, qint16(2));
+  QVERIFY(told[0].line.textChanged && told[0].line.coloursChanged);
+  QCOMPARE(told[0].line.text, QStringLiteral("102 call 49"));
+  QCOMPARE(told[0].line.colours, TextSetColor(f.cell(102).Sh_State.back));
+  QCOMPARE(told[1].span, qint16(4));
+  QCOMPARE(told[1].ds0, qint16(31));
+  QVERIFY(told[1].line.textChanged && !told[1].line.coloursChanged);
+  QCOMPARE(told[1].line.text, QStringLiteral("431 other 49"));
+  QCOMPARE(told[2].span, qint16(13));
+  QCOMPARE(told[2].ds0, qint16(5));
+  QVERIFY(!told[2].line.textChanged && told[2].line.coloursChanged);
+
+  // Taken: nothing more until the next change, which is heard again.
+  take();
+  QVERIFY(told.empty());
+  f.call("102 again");
+  QCOMPARE(pending.count(), 2);
+
+  // Restored contents, or no longer followed: what was gathered is dropped.
+  f.table.restore(f.table.contents());
+  take();
+  QVERIFY(told.empty());
+  f.call("102 once more");
+  f.table.followDetailLines(false);
+  take();
+  QVERIFY(told.empty());
 }
 
 void TestChannelTable::toggleMark_data() {
