@@ -21,11 +21,7 @@ void MessageRing::store(QByteArray text) {
 
 void MessageRing::storeCopy(QByteArrayView text) {
   if (recycled_.empty()) {
-    // Room for the usual message, so that the array can hold later ones.
-    QByteArray array;
-    array.reserve(qMax(text.size(), kFreshCapacity));
-    array.append(text);
-    store(std::move(array));
+    store(text.toByteArray());
     return;
   }
   QByteArray array = std::move(recycled_.back());

@@ -22,8 +22,6 @@ class MessageRing {
   static constexpr qsizetype kRecycledArrays = 32768;
   // The largest array kept; longer messages are rare.
   static constexpr qsizetype kRecycledCapacity = 256;
-  // What a new array for storeCopy() holds at least.
-  static constexpr qsizetype kFreshCapacity = 64;
 
   MessageRing() = default;
   MessageRing(const MessageRing &) = delete;
