@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "platform/VbText.h"
 #include "relay/Fields.h"
@@ -310,7 +311,7 @@ void ChannelTable::channelStatus(QByteArrayView payload) {
   const ChannelCell *c = cell(f.ch);
   if (!c) return;
   const TextColours colours = TextSetColor(c->Sh_State.back);
-  if (f.ch == gblidx_) emit callTextColoured(colours);
+  if (f.ch == gblidx_) reportCallTextColours(colours);
   const auto ds0 = static_cast<qint16>(f.ch % 100);
   if (ds0 >= 1 && ds0 <= 31) {
     const auto span = static_cast<qint16>(f.ch / 100);
@@ -409,8 +410,8 @@ void ChannelTable::callInformation(QByteArrayView payload) {
     if (st.caption == u"X" && traceQuery_ && traceQuery_(span)) emit debugPrint(text);
   }
   if (ch == gblidx_ || gblidx_ == 0) {
-    if (c) emit callTextColoured(TextSetColor(c->Sh_State.back));
-    emit callTextChanged(text);
+    if (c) reportCallTextColours(TextSetColor(c->Sh_State.back));
+    reportCallText(text);
   }
   if (ds0 >= 1 && ds0 <= 31) {
     emit callDetailLineText(span, ds0, text);
@@ -432,6 +433,22 @@ ChannelTable::DetailLine &ChannelTable::gatheredDetailLine(qint16 span, qint16 d
   }
   return line;
 }
+
+void ChannelTable::reportCallTextColours(TextColours colours) {
+  emit callTextColoured(colours);
+  const bool first = !callTextNews_.text && !callTextNews_.colours;
+  callTextNews_.colours = colours;
+  if (first) emit callTextPending();
+}
+
+void ChannelTable::reportCallText(const QString &text) {
+  emit callTextChanged(text);
+  const bool first = !callTextNews_.text && !callTextNews_.colours;
+  callTextNews_.text = text;
+  if (first) emit callTextPending();
+}
+
+ChannelTable::CallTextNews ChannelTable::takeCallText() { return std::exchange(callTextNews_, {}); }
 
 void ChannelTable::followDetailLines(bool on) {
   detailFollowed_ = on;
@@ -476,8 +493,8 @@ void ChannelTable::hoverCell(qint16 ch) {
   c.Sh_Group.borderStyle = BorderStyle::Solid;
   gblidx_ = ch;
   reportChange(ch, before, c);
-  emit callTextColoured(TextSetColor(c.Sh_State.back));
-  emit callTextChanged(c.Sh_State.tag);
+  reportCallTextColours(TextSetColor(c.Sh_State.back));
+  reportCallText(c.Sh_State.tag);
 }
 
 void ChannelTable::clearHover() {

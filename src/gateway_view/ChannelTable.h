@@ -20,6 +20,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "gateway_view/Colours.h"
@@ -220,6 +221,15 @@ class ChannelTable : public QObject {
     bool coloursChanged = false;
   };
   void followDetailLines(bool on);
+
+  // The call information line's latest text and colours since they were
+  // last taken, so that the line follows once per event-loop pass
+  // (callTextPending) however many messages changed it.
+  struct CallTextNews {
+    std::optional<QString> text;
+    std::optional<TextColours> colours;
+  };
+  CallTextNews takeCallText();
   // Hands every changed line to `each`, then forgets the changes.
   void takeDetailLines(
       const std::function<void(qint16 span, qint16 ds0, const DetailLine &line)> &each);
@@ -246,6 +256,8 @@ class ChannelTable : public QObject {
   // The call information line: its colours and its text.
   void callTextColoured(TextColours colours);
   void callTextChanged(const QString &text);
+  // The first text or colours kept since takeCallText().
+  void callTextPending();
   // The line of DS0 `ds0` (1 to 31) in every visible call detail window
   // showing `span`.
   void callDetailLineColoured(qint16 span, qint16 ds0, TextColours colours);
@@ -266,6 +278,9 @@ class ChannelTable : public QObject {
   // dirtied(twips), and twips added to dirt().
   void noteDirt(const QRect &twips);
   DetailLine &gatheredDetailLine(qint16 span, qint16 ds0);
+  // callTextColoured / callTextChanged, and the same kept for takeCallText().
+  void reportCallTextColours(TextColours colours);
+  void reportCallText(const QString &text);
   // PeerColor of the spread in force, remembered per recent peer and phase:
   // most statuses come from peers seen a moment ago, and the colour costs
   // three sines.
@@ -284,6 +299,7 @@ class ChannelTable : public QObject {
   Band grouper_;
   Dirt dirt_;
   bool dirtPending_ = false;
+  CallTextNews callTextNews_;
   bool detailFollowed_ = false;
   std::vector<DetailLine> detailLines_;  // by span * 32 + DS0
   std::vector<quint32> detailChanged_;   // indices into detailLines_, each once

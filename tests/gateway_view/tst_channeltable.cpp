@@ -67,6 +67,7 @@ class TestChannelTable : public QObject {
   void dirtyRectangles();
   void dirtGatheredPerRow();
   void detailLinesGatheredWhileFollowed();
+  void callTextKeptForTheLine();
   void toggleMark_data();
   void toggleMark();
   void noColorMode();
@@ -753,6 +754,43 @@ void TestChannelTable::detailLinesGatheredWhileFollowed() {
   f.table.followDetailLines(false);
   take();
   QVERIFY(told.empty());
+}
+
+void TestChannelTable::callTextKeptForTheLine() {
+  // The call information line hears once however many messages change it,
+  // then takes the latest text and colours.
+  Fixture f;
+  QSignalSpy pending(&f.table, &ChannelTable::callTextPending);
+  f.status("102,30170,10,5,0");
+  f.status("417,30171,10,5,0");
+  for (int i = 0; i < 20; ++i) {
+    f.call("102 call " + QByteArray::number(i));
+    f.call("417 other " + QByteArray::number(i));
+  }
+  QCOMPARE(pending.count(), 1);
+  ChannelTable::CallTextNews news = f.table.takeCallText();
+  QCOMPARE(news.text, std::optional<QString>(QStringLiteral("417 other 19")));
+  QCOMPARE(news.colours, std::optional<TextColours>(TextSetColor(f.cell(417).Sh_State.back)));
+
+  // Taken: nothing is left; a call text without a cell brings text only.
+  news = f.table.takeCallText();
+  QVERIFY(!news.text && !news.colours);
+  f.call("999 nowhere");
+  QCOMPARE(pending.count(), 2);
+  news = f.table.takeCallText();
+  QCOMPARE(news.text, std::optional<QString>(QStringLiteral("999 nowhere")));
+  QVERIFY(!news.colours);
+
+  // Hovered: the hovered cell's own text and colours, and a status of
+  // another cell changes nothing of the line.
+  f.table.hoverCell(102);
+  f.status("417,30170,10,5,0");
+  QCOMPARE(pending.count(), 3);
+  news = f.table.takeCallText();
+  QCOMPARE(news.text, std::optional<QString>(QStringLiteral("102 call 19")));
+  QCOMPARE(news.colours, std::optional<TextColours>(TextSetColor(f.cell(102).Sh_State.back)));
+  f.status("417,30171,10,5,0");
+  QCOMPARE(pending.count(), 3);
 }
 
 void TestChannelTable::toggleMark_data() {
