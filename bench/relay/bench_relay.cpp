@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <atomic>
+#include <cstdlib>
 
 #include "../common/NullView.h"
 #include "app/Settings.h"
@@ -13,6 +15,28 @@
 #include "relay/MessageRing.h"
 #include "relay/MonitorView.h"
 #include "relay/TcpFramer.h"
+
+// Every malloc and realloc of the process is counted (glibc's own entry
+// points do the work), so that a benchmark can tell the allocations per
+// message.
+extern "C" {
+void *__libc_malloc(size_t size);
+void *__libc_realloc(void *p, size_t size);
+}
+
+namespace {
+std::atomic<quint64> allocations{0};
+}  // namespace
+
+extern "C" void *malloc(size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  return __libc_malloc(size);
+}
+
+extern "C" void *realloc(void *p, size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  return __libc_realloc(p, size);
+}
 
 namespace {
 
@@ -80,6 +104,39 @@ void BM_FramingOnly(benchmark::State &state) {
   state.SetItemsProcessed(state.iterations() * kMessages);
 }
 BENCHMARK(BM_FramingOnly)->Unit(benchmark::kMillisecond);
+
+// A long-running link: one ring and dispatcher for the whole run, the stream
+// arriving in receives of 64 KiB cut anywhere, each dispatched before the
+// next, as RelayLink and DataRec take turns in a flood. "allocs/message" is
+// what the framer, the ring and the dispatcher take from the allocator per
+// message once they run.
+void BM_SlicedReceiveAndDispatch(benchmark::State &state) {
+  const QByteArray stream = trafficStream();
+  constexpr qsizetype kSlice = 64 * 1024;
+  Settings settings;
+  ZeroClock clock;
+  NullView view;
+  view.spans = {1, 2, 3, 4};
+  MessageRing ring;
+  AckIndicator ack;
+  Dispatcher dispatcher(ring, ack, view, settings, clock);
+  TcpFramer framer;
+  auto once = [&] {
+    for (qsizetype at = 0; at < stream.size(); at += kSlice) {
+      framer.receive(QByteArrayView(stream).sliced(at, qMin(kSlice, stream.size() - at)), ring);
+      while (ring.pendingCount() > 0) dispatcher.tick();
+    }
+  };
+  once();  // the arrays the ring recycles are made
+  const quint64 before = allocations.load();
+  for (auto _ : state) once();
+  const quint64 made = allocations.load() - before;
+  benchmark::DoNotOptimize(view.handled);
+  state.SetItemsProcessed(state.iterations() * kMessages);
+  state.counters["allocs/message"] =
+      double(made) / double(std::max<benchmark::IterationCount>(1, state.iterations()) * kMessages);
+}
+BENCHMARK(BM_SlicedReceiveAndDispatch)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -13,6 +13,9 @@ CallDetailWindows::CallDetailWindows(ChannelTable &table, const QString &windowT
       windowTitle_(windowTitle),
       mainWindow_(mainWindow),
       gblCallDetCnt_(gblCallDetCnt) {
+  tell_.setSingleShot(true);
+  tell_.setInterval(0);
+  connect(&tell_, &QTimer::timeout, this, &CallDetailWindows::tellLines);
   // Other contents: every line shown is filled from the cells again.
   connect(&table_, &ChannelTable::restored, this, [this] {
     for (const auto &w : wins_)
@@ -65,25 +68,25 @@ bool CallDetailWindows::eventFilter(QObject *watched, QEvent *event) {
 void CallDetailWindows::followLines() {
   bool anyShown = false;
   for (const auto &w : wins_) anyShown = anyShown || (w && w->isVisible());
-  if (anyShown && !textConnection_) {
-    textConnection_ =
-        connect(&table_, &ChannelTable::callDetailLineText, this, &CallDetailWindows::callText);
-    colourConnection_ = connect(&table_, &ChannelTable::callDetailLineColoured, this,
-                                &CallDetailWindows::lineColoured);
-  } else if (!anyShown && textConnection_) {
-    disconnect(textConnection_);
-    disconnect(colourConnection_);
-    textConnection_ = {};
-    colourConnection_ = {};
+  if (anyShown && !linesConnection_) {
+    table_.followDetailLines(true);
+    linesConnection_ = connect(&table_, &ChannelTable::detailLinesPending, this, [this] {
+      if (!tell_.isActive()) tell_.start();
+    });
+  } else if (!anyShown && linesConnection_) {
+    disconnect(linesConnection_);
+    linesConnection_ = {};
+    tell_.stop();
+    table_.followDetailLines(false);
   }
 }
 
-void CallDetailWindows::callText(qint16 span, qint16 ds0, const QString &text) {
-  for (const auto &w : wins_)
-    if (w && w->isVisible()) w->CallText(span, ds0, text);
-}
-
-void CallDetailWindows::lineColoured(qint16 span, qint16 ds0, TextColours colours) {
-  for (const auto &w : wins_)
-    if (w && w->isVisible()) w->LineColoured(span, ds0, colours);
+void CallDetailWindows::tellLines() {
+  table_.takeDetailLines([this](qint16 span, qint16 ds0, const ChannelTable::DetailLine &line) {
+    for (const auto &w : wins_) {
+      if (!w || !w->isVisible()) continue;
+      if (line.textChanged) w->CallText(span, ds0, line.text);
+      if (line.coloursChanged) w->LineColoured(span, ds0, line.colours);
+    }
+  });
 }

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <vector>
 
 #include "gateway_view/Colours.h"
@@ -44,13 +45,16 @@ class CallDetailWindows : public QObject {
  private:
   // Hears the table's line messages exactly while a window is shown.
   void followLines();
-  void callText(qint16 span, qint16 ds0, const QString &text);
-  void lineColoured(qint16 span, qint16 ds0, TextColours colours);
+  // Tells the shown windows of the lines the table gathered.
+  void tellLines();
 
   ChannelTable &table_;
   const QString &windowTitle_;
   QWidget *mainWindow_;
   qint16 &gblCallDetCnt_;
   std::vector<QPointer<CallDetail>> wins_;
-  QMetaObject::Connection textConnection_, colourConnection_;
+  QMetaObject::Connection linesConnection_;
+  // Runs at the end of the event-loop pass in which the table first
+  // gathered a line.
+  QTimer tell_;
 };

@@ -58,7 +58,9 @@ ChannelPanel::ChannelPanel(ChannelTable &table, QWidget *parent)
   flush_.setSingleShot(true);
   flush_.setInterval(0);
   connect(&flush_, &QTimer::timeout, this, &ChannelPanel::flushDirty);
-  connect(&table_, &ChannelTable::dirtied, this, &ChannelPanel::invalidate);
+  connect(&table_, &ChannelTable::dirtPending, this, [this] {
+    if (!flush_.isActive()) flush_.start();
+  });
   connect(&table_, &ChannelTable::cellGeometryChanged, this, &ChannelPanel::noteGeometry);
   connect(&table_, &ChannelTable::panelChanged, this, qOverload<>(&ChannelPanel::update));
   connect(&table_, &ChannelTable::spanLabelChanged, this, &ChannelPanel::syncSpanLabel);
@@ -68,6 +70,7 @@ ChannelPanel::ChannelPanel(ChannelTable &table, QWidget *parent)
     return box && box->isChecked();
   });
   for (const auto &[span, label] : table_.spanLabels()) syncSpanLabel(span);
+  if (table_.hasDirt()) flush_.start();
   watchParent();
 }
 
@@ -168,35 +171,17 @@ void ChannelPanel::paintColumnNumbers(QPainter &p, const QRegion &region) {
   }
 }
 
-void ChannelPanel::invalidate(const QRect &twips) {
-  // Rounding at both edges and the light's antialiased rim.
-  const int rim = static_cast<int>(std::ceil(2 * scale_));
-  const QRect px = toPx(twips).adjusted(-rim, -rim, rim, rim);
-  const int top = twips.top() - table_.CellOriginY();
-  const int row = top >= 0 ? top / ChannelTable::kCellHeight : -1;
-  const bool inOneRow =
-      row >= 0 && row < 400 &&
-      twips.bottom() < table_.CellOriginY() + (row + 1) * ChannelTable::kCellHeight;
-  if (inOneRow) {
-    if (static_cast<std::size_t>(row) >= dirtyRows_.size())
-      dirtyRows_.resize(static_cast<std::size_t>(row) + 1);
-    QRect &r = dirtyRows_[static_cast<std::size_t>(row)];
-    r = r.isNull() ? px : r.united(px);
-  } else {
-    dirtyOther_ = dirtyOther_.isNull() ? px : dirtyOther_.united(px);
-  }
-  if (!flush_.isActive()) flush_.start();
-}
-
 void ChannelPanel::flushDirty() {
+  // Rounding at both edges (of a rectangle gathered from several), and the
+  // light's antialiased rim.
+  const int rim = static_cast<int>(std::ceil(2 * scale_)) + 1;
+  const ChannelTable::Dirt &dirt = table_.dirt();
   QRegion region;
-  for (QRect &r : dirtyRows_) {
-    if (!r.isNull()) region += r;
-    r = QRect();
-  }
-  if (!dirtyOther_.isNull()) region += dirtyOther_;
-  dirtyOther_ = QRect();
-  update(region);
+  for (const QRect &r : dirt.rows)
+    if (!r.isNull()) region += toPx(r).adjusted(-rim, -rim, rim, rim);
+  if (!dirt.other.isNull()) region += toPx(dirt.other).adjusted(-rim, -rim, rim, rim);
+  table_.clearDirt();
+  if (!region.isEmpty()) update(region);
 }
 
 qint16 ChannelPanel::stateBoxAt(QPoint px) const {
@@ -270,8 +255,7 @@ void ChannelPanel::reloadAll() {
   }
   for (const auto &[span, label] : table_.spanLabels()) syncSpanLabel(span);
   // Nothing gathered so far says enough: the whole panel is painted again.
-  for (QRect &r : dirtyRows_) r = QRect();
-  dirtyOther_ = QRect();
+  table_.clearDirt();
   flush_.stop();
   update();
   updateGeometry();

@@ -94,7 +94,7 @@ class ChannelPanel : public QWidget {
 
  private:
   void syncSpanLabel(qint16 span);
-  void invalidate(const QRect &twips);
+  // Asks Qt once for the repaint of what the table gathered (dirt()).
   void flushDirty();
   double scaledDpi() const;
   void applyScaleToLabels();
@@ -146,10 +146,8 @@ class ChannelPanel : public QWidget {
   std::vector<qint16> painted_;
   Overlay overlay_;
 
-  // Pixels to repaint, gathered until the next event-loop pass: one
-  // rectangle per span row, one for whatever spans rows.
-  std::vector<QRect> dirtyRows_;
-  QRect dirtyOther_;
+  // Runs once at the end of the event-loop pass in which the table first
+  // gathered something to paint.
   QTimer flush_;
 };
 

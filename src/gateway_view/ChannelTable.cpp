@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "platform/VbText.h"
 #include "relay/Fields.h"
@@ -212,7 +213,33 @@ void ChannelTable::reportChange(qint16 ch, const PaintedLook &before, const Chan
   if (before.squareBox != now.squareBox || before.stateBox != now.stateBox ||
       before.lightBox != now.lightBox)
     emit cellGeometryChanged(ch);
-  emit dirtied(before.bounds().united(now.bounds()));
+  noteDirt(before.bounds().united(now.bounds()));
+}
+
+void ChannelTable::noteDirt(const QRect &twips) {
+  emit dirtied(twips);
+  // Rows far below any span (a band dragged there) go with the rest.
+  constexpr int kRows = 400;
+  const int top = twips.top() - cellOriginY_;
+  const int row = top >= 0 ? top / kCellHeight : -1;
+  const bool inOneRow =
+      row >= 0 && row < kRows && twips.bottom() < cellOriginY_ + (row + 1) * kCellHeight;
+  QRect *gathered = &dirt_.other;
+  if (inOneRow) {
+    if (static_cast<std::size_t>(row) >= dirt_.rows.size())
+      dirt_.rows.resize(static_cast<std::size_t>(row) + 1);
+    gathered = &dirt_.rows[static_cast<std::size_t>(row)];
+  }
+  *gathered = gathered->isNull() ? twips : gathered->united(twips);
+  if (dirtPending_) return;
+  dirtPending_ = true;
+  emit dirtPending();
+}
+
+void ChannelTable::clearDirt() {
+  for (QRect &r : dirt_.rows) r = QRect();
+  dirt_.other = QRect();
+  dirtPending_ = false;
 }
 
 // ---------------------------------------------------------------------------
@@ -287,10 +314,17 @@ void ChannelTable::channelStatus(QByteArrayView payload) {
   const ChannelCell *c = cell(f.ch);
   if (!c) return;
   const TextColours colours = TextSetColor(c->Sh_State.back);
-  if (f.ch == gblidx_) emit callTextColoured(colours);
+  if (f.ch == gblidx_) reportCallTextColours(colours);
   const auto ds0 = static_cast<qint16>(f.ch % 100);
-  if (ds0 >= 1 && ds0 <= 31)
-    emit callDetailLineColoured(static_cast<qint16>(f.ch / 100), ds0, colours);
+  if (ds0 >= 1 && ds0 <= 31) {
+    const auto span = static_cast<qint16>(f.ch / 100);
+    emit callDetailLineColoured(span, ds0, colours);
+    if (detailFollowed_) {
+      DetailLine &line = gatheredDetailLine(span, ds0);
+      line.colours = colours;
+      line.coloursChanged = true;
+    }
+  }
 }
 
 void ChannelTable::UpdateChannel(qint16 ch, qint16 state, qint32 peer, qint16 RedWeight,
@@ -379,10 +413,71 @@ void ChannelTable::callInformation(QByteArrayView payload) {
     if (st.caption == u"X" && traceQuery_ && traceQuery_(span)) emit debugPrint(text);
   }
   if (ch == gblidx_ || gblidx_ == 0) {
-    if (c) emit callTextColoured(TextSetColor(c->Sh_State.back));
-    emit callTextChanged(text);
+    if (c) reportCallTextColours(TextSetColor(c->Sh_State.back));
+    reportCallText(text);
   }
-  if (ds0 >= 1 && ds0 <= 31) emit callDetailLineText(span, ds0, text);
+  if (ds0 >= 1 && ds0 <= 31) {
+    emit callDetailLineText(span, ds0, text);
+    if (detailFollowed_) {
+      DetailLine &line = gatheredDetailLine(span, ds0);
+      line.text = text;
+      line.textChanged = true;
+    }
+  }
+}
+
+ChannelTable::DetailLine &ChannelTable::gatheredDetailLine(qint16 span, qint16 ds0) {
+  const auto index = static_cast<quint32>(span) * 32 + static_cast<quint32>(ds0);
+  if (index >= detailLines_.size()) detailLines_.resize((index | 31) + 1);
+  DetailLine &line = detailLines_[index];
+  if (!line.textChanged && !line.coloursChanged) {
+    detailChanged_.push_back(index);
+    if (detailChanged_.size() == 1) emit detailLinesPending();
+  }
+  return line;
+}
+
+void ChannelTable::reportCallTextColours(TextColours colours) {
+  emit callTextColoured(colours);
+  const bool first = !callTextNews_.text && !callTextNews_.colours;
+  callTextNews_.colours = colours;
+  if (first) emit callTextPending();
+}
+
+void ChannelTable::reportCallText(const QString &text) {
+  emit callTextChanged(text);
+  const bool first = !callTextNews_.text && !callTextNews_.colours;
+  callTextNews_.text = text;
+  if (first) emit callTextPending();
+}
+
+ChannelTable::CallTextNews ChannelTable::takeCallText() { return std::exchange(callTextNews_, {}); }
+
+void ChannelTable::followDetailLines(bool on) {
+  detailFollowed_ = on;
+  if (on) return;
+  detailLines_ = {};
+  detailChanged_ = {};
+}
+
+void ChannelTable::takeDetailLines(
+    const std::function<void(qint16 span, qint16 ds0, const DetailLine &line)> &each) {
+  // A window told of one line may let events run; lines changed meanwhile
+  // are gathered anew and told at the next pass.
+  std::vector<quint32> changed;
+  changed.swap(detailChanged_);
+  for (const quint32 index : changed) {
+    if (index >= detailLines_.size()) continue;
+    DetailLine line = detailLines_[index];
+    detailLines_[index].textChanged = false;
+    detailLines_[index].coloursChanged = false;
+    each(static_cast<qint16>(index / 32), static_cast<qint16>(index % 32), line);
+  }
+  // The list's room is kept for the next pass, unless lines came meanwhile.
+  if (detailChanged_.empty()) {
+    changed.clear();
+    detailChanged_.swap(changed);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -401,8 +496,8 @@ void ChannelTable::hoverCell(qint16 ch) {
   c.Sh_Group.borderStyle = BorderStyle::Solid;
   gblidx_ = ch;
   reportChange(ch, before, c);
-  emit callTextColoured(TextSetColor(c.Sh_State.back));
-  emit callTextChanged(c.Sh_State.tag);
+  reportCallTextColours(TextSetColor(c.Sh_State.back));
+  reportCallText(c.Sh_State.tag);
 }
 
 void ChannelTable::clearHover() {
@@ -463,7 +558,7 @@ void ChannelTable::setGrouper(const QRect &box, bool visible) {
   if (before.visible) r = r.united(before.box);
   if (grouper_.visible) r = r.united(grouper_.box);
   // The dotted outline lies on the rectangle's edges.
-  emit dirtied(r.adjusted(-15, -15, 15, 15));
+  noteDirt(r.adjusted(-15, -15, 15, 15));
 }
 
 // ---------------------------------------------------------------------------
@@ -548,5 +643,12 @@ void ChannelTable::restore(const Contents &contents) {
     }
     sq.border = sq.back;
   }
+  // The call detail windows fill their lines from the cells again.
+  for (const quint32 index : detailChanged_) {
+    if (index >= detailLines_.size()) continue;
+    detailLines_[index].textChanged = false;
+    detailLines_[index].coloursChanged = false;
+  }
+  detailChanged_.clear();
   emit restored();
 }

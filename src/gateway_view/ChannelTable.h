@@ -20,6 +20,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "gateway_view/Colours.h"
@@ -198,13 +199,54 @@ class ChannelTable : public QObject {
   // the rubber band; the hover highlight ends. Sends restored() once.
   void restore(const Contents &contents);
 
+  // What must be painted again since the view last took it, in twips: one
+  // bounding rectangle per span row of cells (null where nothing changed)
+  // and one for whatever spans rows or lies outside them. Gathered here, so
+  // that a flood of changes costs the panel one signal per event-loop pass
+  // instead of one per change.
+  struct Dirt {
+    std::vector<QRect> rows;
+    QRect other;
+  };
+  const Dirt &dirt() const { return dirt_; }
+  bool hasDirt() const { return dirtPending_; }
+  // The view has asked for the repaint of dirt(): it starts empty again.
+  void clearDirt();
+
+  // The latest text and colours of the call detail lines (span, DS0 1 to
+  // 31) that changed since they were last taken, gathered while followed,
+  // so that the call detail windows hear once per event-loop pass
+  // (detailLinesPending) instead of once per message.
+  struct DetailLine {
+    QString text;
+    TextColours colours;
+    bool textChanged = false;
+    bool coloursChanged = false;
+  };
+  void followDetailLines(bool on);
+
+  // The call information line's latest text and colours since they were
+  // last taken, so that the line follows once per event-loop pass
+  // (callTextPending) however many messages changed it.
+  struct CallTextNews {
+    std::optional<QString> text;
+    std::optional<TextColours> colours;
+  };
+  CallTextNews takeCallText();
+  // Hands every changed line to `each`, then forgets the changes.
+  void takeDetailLines(
+      const std::function<void(qint16 span, qint16 ds0, const DetailLine &line)> &each);
+
  signals:
   // Everything may have changed: cells came, went or moved, span labels
   // too. Whoever keeps anything per cell or per span reads it all again.
   void restored();
 
-  // Something inside this rectangle (twips) must be painted again.
+  // Something inside this rectangle (twips) must be painted again; sent for
+  // every change (it is also added to dirt()).
   void dirtied(const QRect &twips);
+  // The first change since clearDirt(): dirt() is no longer empty.
+  void dirtPending();
   // A drawn item of the cell of `ch` moved or changed size (sent before the
   // cell's dirtied()).
   void cellGeometryChanged(qint16 ch);
@@ -217,10 +259,14 @@ class ChannelTable : public QObject {
   // The call information line: its colours and its text.
   void callTextColoured(TextColours colours);
   void callTextChanged(const QString &text);
+  // The first text or colours kept since takeCallText().
+  void callTextPending();
   // The line of DS0 `ds0` (1 to 31) in every visible call detail window
   // showing `span`.
   void callDetailLineColoured(qint16 span, qint16 ds0, TextColours colours);
   void callDetailLineText(qint16 span, qint16 ds0, const QString &text);
+  // The first line gathered since takeDetailLines() (while followed).
+  void detailLinesPending();
   // Text for the debug window.
   void debugPrint(const QString &text);
 
@@ -231,6 +277,12 @@ class ChannelTable : public QObject {
   ChannelCell *findCell(qint16 ch) const;
   void reindex();
   void reportChange(qint16 ch, const PaintedLook &before, const ChannelCell &after);
+  // dirtied(twips), and twips added to dirt().
+  void noteDirt(const QRect &twips);
+  DetailLine &gatheredDetailLine(qint16 span, qint16 ds0);
+  // callTextColoured / callTextChanged, and the same kept for takeCallText().
+  void reportCallTextColours(TextColours colours);
+  void reportCallText(const QString &text);
   // PeerColor of the spread in force, remembered per recent peer and phase:
   // most statuses come from peers seen a moment ago, and the colour costs
   // three sines.
@@ -247,6 +299,12 @@ class ChannelTable : public QObject {
   std::vector<ChannelCell *> byChannel_;
   std::map<qint16, SpanLabel> spanLabels_;
   Band grouper_;
+  Dirt dirt_;
+  bool dirtPending_ = false;
+  CallTextNews callTextNews_;
+  bool detailFollowed_ = false;
+  std::vector<DetailLine> detailLines_;  // by span * 32 + DS0
+  std::vector<quint32> detailChanged_;   // indices into detailLines_, each once
 
   qint16 gblidx_ = 0;
   qint16 cellOriginX_ = 0;

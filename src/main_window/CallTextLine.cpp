@@ -20,7 +20,14 @@ void CallTextLine::setColours(TextColours colours) {
   if (!pass_.isActive()) pass_.start();
 }
 
+void CallTextLine::setSource(std::function<void()> take) { take_ = std::move(take); }
+
+void CallTextLine::pending() {
+  if (!pass_.isActive()) pass_.start();
+}
+
 void CallTextLine::apply() {
+  if (take_) take_();
   pass_.stop();
   if (colours_) {
     SetBackColour(&label_, colours_->back);

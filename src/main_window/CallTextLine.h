@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <functional>
 #include <optional>
 
 #include "gateway_view/Colours.h"
@@ -22,6 +23,11 @@ class CallTextLine : public QObject {
 
   void setText(const QString &text);
   void setColours(TextColours colours);
+  // Where the line takes its news from when it shows them: set, pending()
+  // is all it needs to hear per pass.
+  void setSource(std::function<void()> take);
+  // News wait at the source: they are taken and shown at the end of the pass.
+  void pending();
   // Shows what is pending now (the next event-loop pass would anyway).
   void apply();
 
@@ -30,4 +36,5 @@ class CallTextLine : public QObject {
   QTimer pass_;
   std::optional<QString> text_;
   std::optional<TextColours> colours_;
+  std::function<void()> take_;
 };

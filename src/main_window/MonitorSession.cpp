@@ -179,11 +179,17 @@ void MonitorSession::wireChannelTable() {
   giveBack_.push_back([this] { table().setWindowWidthQuery({}); });
   connect(&table(), &ChannelTable::widenWindow, this,
           [this](int twips) { w_.SetWidthTwips(w_.WidthTwips() + twips); });
-  // The call information line shows the latest text and colours once per
-  // event-loop pass.
+  // The call information line takes the table's latest text and colours
+  // once per event-loop pass; what the table kept before the line existed
+  // was never the line's.
   auto *callText = new CallTextLine(*w_.CallText, this);
-  connect(&table(), &ChannelTable::callTextColoured, callText, &CallTextLine::setColours);
-  connect(&table(), &ChannelTable::callTextChanged, callText, &CallTextLine::setText);
+  table().takeCallText();
+  callText->setSource([this, callText] {
+    const ChannelTable::CallTextNews news = table().takeCallText();
+    if (news.colours) callText->setColours(*news.colours);
+    if (news.text) callText->setText(*news.text);
+  });
+  connect(&table(), &ChannelTable::callTextPending, callText, &CallTextLine::pending);
 }
 
 void MonitorSession::wireMenus() {

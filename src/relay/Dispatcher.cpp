@@ -133,13 +133,16 @@ bool Dispatcher::takeOne(char &type) {
   }
   if (tap_ != nullptr && !text.isEmpty()) tap_->taken(text.at(0));
   try {
-    handle(std::move(text));
+    handle(text);
   } catch (...) {
   }
+  // The array holds the next message the link stores, unless a handler kept
+  // the message.
+  ring_.recycle(std::move(text));
   return true;
 }
 
-void Dispatcher::handle(QByteArray text) {
+void Dispatcher::handle(QByteArray &text) {
   if (text.isEmpty()) return;
   const char type = text.at(0);
   // The payload is the text without its type letter: dropping the front of

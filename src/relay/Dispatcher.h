@@ -90,7 +90,7 @@ class Dispatcher : public QObject {
   void settleTimers();
   // Takes and handles the oldest message; type is its type letter.
   bool takeOne(char &type);
-  void handle(QByteArray text);
+  void handle(QByteArray &text);
   void positiveReply(const QByteArray &payload);
   void negativeReply(const QByteArray &payload);
   void status(const QByteArray &payload);

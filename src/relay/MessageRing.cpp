@@ -1,5 +1,7 @@
 #include "relay/MessageRing.h"
 
+#include <cstring>
+
 void MessageRing::putInRing(QByteArray &&text) {
   MsgRing[static_cast<std::size_t>(RingWriteIdx)] = std::move(text);
   RingWriteIdx = static_cast<qint16>((RingWriteIdx + 1) % kRingSlots);
@@ -15,6 +17,30 @@ void MessageRing::store(QByteArray text) {
   ++PendingCount;
   ++storedCount_;
   if (storeListener_) storeListener_();
+}
+
+void MessageRing::storeCopy(QByteArrayView text) {
+  if (recycled_.empty()) {
+    store(text.toByteArray());
+    return;
+  }
+  QByteArray array = std::move(recycled_.back());
+  recycled_.pop_back();
+  // The dispatcher drops a message's type letter by moving the array's
+  // start; the bytes before it are used again.
+  QByteArray::DataPointer &d = array.data_ptr();
+  d.setBegin(d.begin() - d.freeSpaceAtBegin());
+  array.resize(text.size());
+  if (!text.isEmpty()) std::memcpy(array.data(), text.data(), static_cast<size_t>(text.size()));
+  store(std::move(array));
+}
+
+void MessageRing::recycle(QByteArray &&text) {
+  if (recycled_.size() >= static_cast<size_t>(kRecycledArrays) || !text.isDetached() ||
+      text.capacity() > kRecycledCapacity)
+    return;
+  text.truncate(0);
+  recycled_.push_back(std::move(text));
 }
 
 bool MessageRing::take(QByteArray &text) {
@@ -35,6 +61,7 @@ bool MessageRing::take(QByteArray &text) {
 void MessageRing::clear() {
   for (auto &slot : MsgRing) slot = QByteArray();
   overflow_.clear();
+  recycled_ = {};
   RingWriteIdx = 0;
   RingReadIdx = 0;
   PendingCount = 0;

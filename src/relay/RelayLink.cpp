@@ -3,7 +3,6 @@
 #include <sys/ioctl.h>
 
 #include <QHostInfo>
-#include <QNetworkDatagram>
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -337,10 +336,15 @@ void RelayLink::onTcpReadyRead() {
 void RelayLink::onUdpReadyRead() {
   while (WinsockUDP->hasPendingDatagrams()) {
     try {
-      const QNetworkDatagram datagram = WinsockUDP->receiveDatagram();
+      // Read into the link's one receive buffer (a UDP link has no TCP
+      // stream), so that a datagram costs no allocation of its own.
+      const qint64 size = WinsockUDP->pendingDatagramSize();
+      if (size < 0) break;
+      readBuffer_.resize(static_cast<qsizetype>(size) + 1);
+      const qint64 got = WinsockUDP->readDatagram(readBuffer_.data(), size);
       // A failing receive loses that datagram only; the link carries on.
-      if (!datagram.isValid()) break;
-      ring_.store(datagram.data());
+      if (got < 0) break;
+      ring_.storeCopy(QByteArrayView(readBuffer_.constData(), static_cast<qsizetype>(got)));
     } catch (...) {
       break;
     }

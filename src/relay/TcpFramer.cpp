@@ -29,7 +29,7 @@ void TcpFramer::receive(QByteArrayView data, MessageRing &ring) {
     p = data.indexOf('|', a + 1);
   }
   for (; p >= 0; a = p, p = data.indexOf('|', a + 1))
-    if (p - a > 1) ring.store(data.sliced(a + 1, p - a - 1).toByteArray());
+    if (p - a > 1) ring.storeCopy(data.sliced(a + 1, p - a - 1));
   if (data.size() > a + 1) {
     TcpCarry = data.sliced(a + 1).toByteArray();
     boundCarry(ring);

@@ -10,6 +10,7 @@
 #include "platform/Caption.h"
 #include "platform/Dialogs.h"
 #include "platform/Twips.h"
+#include "summary/FramePacer.h"
 #include "summary/GraphFile.h"
 #include "summary/SummaryGraph.h"
 
@@ -72,7 +73,8 @@ ActivitySummary::ActivitySummary(QWidget *mainWindow, Dialogs &dialogs, SummaryS
   setWindowTitle(literalCaption(slot_.caption()));
   connect(&slot_, &SummarySlot::captionChanged, this,
           [this](const QString &caption) { setWindowTitle(literalCaption(caption)); });
-  connect(&slot_, &SummarySlot::complete, this, &ActivitySummary::ShowAndDraw);
+  drawPacer_ = new FramePacer([this] { drawCompleted(); }, this);
+  connect(&slot_, &SummarySlot::complete, this, &ActivitySummary::completed);
   connect(&slot_, &SummarySlot::notice, this,
           [this](SummarySlot::Notice, const QString &text) { dialogs_.message(text); });
   client_ = new QWidget(this);
@@ -133,15 +135,32 @@ bool ActivitySummary::SetValues(int Index, const SummaryData::RowValues &Values)
 
 void ActivitySummary::DoGraph(int Index) {
   if (Index < 0 || Index >= SummaryData::kSeries) return;
+  drawWaiting();
   const auto k = size_t(Index);
   Graph[k]->DoGraph(data.values[k], data.NowRow, GraphColors[k]);
 }
 
 void ActivitySummary::ShowAndDraw() {
+  drawWaiting();
   show();
   raise();
   for (int k = 0; k < SummaryData::kSeries; ++k) DoGraph(k);
 }
+
+void ActivitySummary::completed() {
+  completed_.values = data.values;
+  completed_.NowRow = data.NowRow;
+  drawPacer_->request();
+}
+
+void ActivitySummary::drawCompleted() {
+  show();
+  raise();
+  for (size_t k = 0; k < size_t(SummaryData::kSeries); ++k)
+    Graph[k]->DoGraph(completed_.values[k], completed_.NowRow, GraphColors[k]);
+}
+
+void ActivitySummary::drawWaiting() { drawPacer_->flush(); }
 
 // --- Layout -------------------------------------------------------------------
 
@@ -149,6 +168,7 @@ int ActivitySummary::OuterHeightTwips() const { return Twips::fromPx(frameGeomet
 
 void ActivitySummary::ResizeRule(int outerHeightTwips) {
   if (outerHeightTwips < 1000) return;
+  drawWaiting();
   const int height = (outerHeightTwips - 1000) / 5;
   // Widened with the window when the operator aids ask for it, never
   // narrower than designed.
@@ -181,6 +201,7 @@ void ActivitySummary::closeEvent(QCloseEvent *event) {
   // The window stays for the run: it loses its pictures and its legend rows,
   // but keeps its data and counters.
   event->ignore();
+  drawWaiting();
   hide();
   for (SummaryGraph *g : Graph) g->Cls();
   for (int c = 0; c < kCompareRows; ++c) {
@@ -231,6 +252,7 @@ void ActivitySummary::OpenCompareClicked() {
   if (!path) return;
   SaveGraph->setEnabled(false);
   if (!slot_.readComparison(*path)) return;
+  drawWaiting();
   show();
   raise();
 

@@ -19,6 +19,7 @@
 #include "summary/SummarySlot.h"
 
 class Dialogs;
+class FramePacer;
 class QAction;
 class QLabel;
 class QMenu;
@@ -80,6 +81,10 @@ class ActivitySummary final : public QMainWindow {
   void DoGraph(int Index);
   // Shows the window and draws graphs 0 to 4.
   void ShowAndDraw();
+  // Completed live summaries are drawn at most once per frame: a summary
+  // completed while an older one waits for its frame replaces it, so only
+  // the newest is drawn. The first after a quiet frame is drawn at once.
+  FramePacer &drawPacer() { return *drawPacer_; }
 
   // The resize rule for an outer height (twips): below 1000 nothing;
   // otherwise every graph is cleared, placed and drawn again.
@@ -108,6 +113,21 @@ class ActivitySummary final : public QMainWindow {
   void placeAtMainWindow();
 
   ActivitySummary(QWidget *mainWindow, Dialogs &dialogs, SummarySlot *slot);
+  // The slot completed a live summary: kept, and drawn at the frame's pace.
+  void completed();
+  void drawCompleted();
+  // Draws what a completion left waiting for its frame, before anything
+  // else is drawn over the pictures or clears them.
+  void drawWaiting();
+
+  // What a completed summary draws, kept as it was when it completed (the
+  // slot's rows may already be filling with the next one).
+  struct Completed {
+    std::array<SummaryData::Series, SummaryData::kSeries> values{};
+    qint16 NowRow = 0;
+  };
+  Completed completed_;
+  FramePacer *drawPacer_ = nullptr;
 
   SummarySlot &slot_;
   QPointer<QWidget> mainWindow_;

@@ -4,6 +4,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <limits>
 
 #include "common/CellModel.h"
@@ -64,6 +65,9 @@ class TestChannelTable : public QObject {
   void callTextIsKeptLiterally();
 
   void dirtyRectangles();
+  void dirtGatheredPerRow();
+  void detailLinesGatheredWhileFollowed();
+  void callTextKeptForTheLine();
   void toggleMark_data();
   void toggleMark();
   void noColorMode();
@@ -637,6 +641,156 @@ void TestChannelTable::dirtyRectangles() {
   QVERIFY(dirtied.at(1).at(0).toRect().contains(QRect(100, 100, 500, 400)));
   f.table.setGrouper(QRect(100, 100, 500, 400), true);
   QCOMPARE(dirtied.count(), 2);
+}
+
+void TestChannelTable::dirtGatheredPerRow() {
+  // A flood of changes between two paints: the panel hears once, and what
+  // it then takes covers every change, row by row.
+  Fixture f;
+  QSignalSpy pending(&f.table, &ChannelTable::dirtPending);
+  QSignalSpy dirtied(&f.table, &ChannelTable::dirtied);
+  for (int round = 0; round < 3; ++round)
+    for (const char *payload : {"101,30170,10,5,0", "131,30170,10,5,0", "417,30170,10,5,0",
+                                "101,30171,10,5,0", "131,30171,10,5,0", "417,30171,10,5,0"})
+      f.status(payload);
+  QCOMPARE(pending.count(), 1);
+  QVERIFY(dirtied.count() > 3);
+  QVERIFY(f.table.hasDirt());
+  const ChannelTable::Dirt &dirt = f.table.dirt();
+  for (const QList<QVariant> &d : dirtied) {
+    const QRect r = d.at(0).toRect();
+    const bool covered = std::any_of(dirt.rows.begin(), dirt.rows.end(),
+                                     [&](const QRect &row) { return row.contains(r); });
+    QVERIFY2(
+        covered,
+        qPrintable(
+            QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())));
+  }
+  // Spans 1 and 4 are separate rows: span 1's rectangle reaches none of
+  // span 4's cells.
+  const auto row1 = std::find_if(dirt.rows.begin(), dirt.rows.end(), [&](const QRect &r) {
+    return r.contains(f.cell(101).Sh_Group.box);
+  });
+  QVERIFY(row1 != dirt.rows.end());
+  QVERIFY(!row1->intersects(f.cell(417).Sh_Group.box));
+  QVERIFY(row1->contains(f.cell(131).Sh_Group.box));
+  QVERIFY(dirt.other.isNull());
+
+  // A band over several rows goes with the rest.
+  f.table.setGrouper(QRect(100, 100, 5000, 4000), true);
+  QVERIFY(dirt.other.contains(QRect(100, 100, 5000, 4000)));
+  QCOMPARE(pending.count(), 1);
+
+  // Taken: empty, and the next change is heard again.
+  f.table.clearDirt();
+  QVERIFY(!f.table.hasDirt());
+  QVERIFY(dirt.other.isNull());
+  QVERIFY(
+      std::all_of(dirt.rows.begin(), dirt.rows.end(), [](const QRect &r) { return r.isNull(); }));
+  f.status("417,30170,10,5,0");
+  QCOMPARE(pending.count(), 2);
+}
+
+void TestChannelTable::detailLinesGatheredWhileFollowed() {
+  Fixture f;
+  QSignalSpy pending(&f.table, &ChannelTable::detailLinesPending);
+  struct Told {
+    qint16 span, ds0;
+    ChannelTable::DetailLine line;
+  };
+  std::vector<Told> told;
+  auto take = [&] {
+    told.clear();
+    f.table.takeDetailLines([&](qint16 span, qint16 ds0, const ChannelTable::DetailLine &line) {
+      told.push_back({span, ds0, line});
+    });
+  };
+
+  // Not followed: nothing is gathered.
+  f.status("102,30170,10,5,0");
+  f.call("102 first");
+  take();
+  QVERIFY(told.empty());
+  QCOMPARE(pending.count(), 0);
+
+  // Followed: many changes of three lines, one signal, each line told once
+  // with what it holds last; DS0 0 and 32 are no lines.
+  f.table.followDetailLines(true);
+  for (int i = 0; i < 50; ++i) {
+    f.call("102 call " + QByteArray::number(i));
+    f.status(i % 2 ? "102,30170,10,5,0" : "102,30171,10,5,0");
+    f.call("431 other " + QByteArray::number(i));
+    f.status("1305,30170,10,5,0");
+    f.call("100 none");
+    f.call("132 none");
+  }
+  QCOMPARE(pending.count(), 1);
+  take();
+  QCOMPARE(told.size(), size_t(3));
+  QCOMPARE(told[0].span, qint16(1));
+  QCOMPARE(told[0].ds0, qint16(2));
+  QVERIFY(told[0].line.textChanged && told[0].line.coloursChanged);
+  QCOMPARE(told[0].line.text, QStringLiteral("102 call 49"));
+  QCOMPARE(told[0].line.colours, TextSetColor(f.cell(102).Sh_State.back));
+  QCOMPARE(told[1].span, qint16(4));
+  QCOMPARE(told[1].ds0, qint16(31));
+  QVERIFY(told[1].line.textChanged && !told[1].line.coloursChanged);
+  QCOMPARE(told[1].line.text, QStringLiteral("431 other 49"));
+  QCOMPARE(told[2].span, qint16(13));
+  QCOMPARE(told[2].ds0, qint16(5));
+  QVERIFY(!told[2].line.textChanged && told[2].line.coloursChanged);
+
+  // Taken: nothing more until the next change, which is heard again.
+  take();
+  QVERIFY(told.empty());
+  f.call("102 again");
+  QCOMPARE(pending.count(), 2);
+
+  // Restored contents, or no longer followed: what was gathered is dropped.
+  f.table.restore(f.table.contents());
+  take();
+  QVERIFY(told.empty());
+  f.call("102 once more");
+  f.table.followDetailLines(false);
+  take();
+  QVERIFY(told.empty());
+}
+
+void TestChannelTable::callTextKeptForTheLine() {
+  // The call information line hears once however many messages change it,
+  // then takes the latest text and colours.
+  Fixture f;
+  QSignalSpy pending(&f.table, &ChannelTable::callTextPending);
+  f.status("102,30170,10,5,0");
+  f.status("417,30171,10,5,0");
+  for (int i = 0; i < 20; ++i) {
+    f.call("102 call " + QByteArray::number(i));
+    f.call("417 other " + QByteArray::number(i));
+  }
+  QCOMPARE(pending.count(), 1);
+  ChannelTable::CallTextNews news = f.table.takeCallText();
+  QCOMPARE(news.text, std::optional<QString>(QStringLiteral("417 other 19")));
+  QCOMPARE(news.colours, std::optional<TextColours>(TextSetColor(f.cell(417).Sh_State.back)));
+
+  // Taken: nothing is left; a call text without a cell brings text only.
+  news = f.table.takeCallText();
+  QVERIFY(!news.text && !news.colours);
+  f.call("999 nowhere");
+  QCOMPARE(pending.count(), 2);
+  news = f.table.takeCallText();
+  QCOMPARE(news.text, std::optional<QString>(QStringLiteral("999 nowhere")));
+  QVERIFY(!news.colours);
+
+  // Hovered: the hovered cell's own text and colours, and a status of
+  // another cell changes nothing of the line.
+  f.table.hoverCell(102);
+  f.status("417,30170,10,5,0");
+  QCOMPARE(pending.count(), 3);
+  news = f.table.takeCallText();
+  QCOMPARE(news.text, std::optional<QString>(QStringLiteral("102 call 19")));
+  QCOMPARE(news.colours, std::optional<TextColours>(TextSetColor(f.cell(102).Sh_State.back)));
+  f.status("417,30171,10,5,0");
+  QCOMPARE(pending.count(), 3);
 }
 
 void TestChannelTable::toggleMark_data() {

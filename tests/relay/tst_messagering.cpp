@@ -13,6 +13,8 @@ class TestMessageRing : public QObject {
   void keepsOrderAcrossWrapAndGrowth();
   void takeFromEmptyRing();
   void listenerHearsEveryStore();
+  void recycledArraysCarryOnlyTheirMessage_data();
+  void recycledArraysCarryOnlyTheirMessage();
 };
 
 void TestMessageRing::keepsOrderAcrossWrapAndGrowth_data() {
@@ -82,6 +84,51 @@ void TestMessageRing::listenerHearsEveryStore() {
   ring.setStoreListener({});
   ring.store("y");
   QCOMPARE(heard, 1200);
+}
+
+void TestMessageRing::recycledArraysCarryOnlyTheirMessage_data() {
+  // A message is taken, its front dropped as the dispatcher drops the type
+  // letter, then given back; the next copied message must read exactly as
+  // sent, and a message someone kept must not change.
+  QTest::addColumn<QByteArray>("handled");
+  QTest::addColumn<QByteArray>("next");
+  QTest::addColumn<bool>("kept");
+
+  QTest::newRow("shorter after longer")
+      << QByteArray("t1234,30170,10,5,0") << QByteArray("+W") << false;
+  QTest::newRow("longer after shorter")
+      << QByteArray("W") << QByteArray("c101,IN 5551234 G711") << false;
+  QTest::newRow("empty after one") << QByteArray("T12:00") << QByteArray() << false;
+  QTest::newRow("beyond the kept capacity") << QByteArray("S") << QByteArray(300, 'x') << false;
+  QTest::newRow("kept by a handler") << QByteArray("Aalarm text") << QByteArray("Bother") << true;
+}
+
+void TestMessageRing::recycledArraysCarryOnlyTheirMessage() {
+  QFETCH(QByteArray, handled);
+  QFETCH(QByteArray, next);
+  QFETCH(bool, kept);
+
+  MessageRing ring;
+  ring.storeCopy(handled);
+  QByteArray text;
+  QVERIFY(ring.take(text));
+  QCOMPARE(text, handled);
+  text.remove(0, 1);
+  const QByteArray copy = kept ? text : QByteArray();
+  ring.recycle(std::move(text));
+
+  for (int round = 0; round < 3; ++round) {
+    ring.storeCopy(next);
+    QByteArray again;
+    QVERIFY(ring.take(again));
+    QCOMPARE(again, next);
+    QCOMPARE(again.size(), next.size());
+    QCOMPARE(again.constData()[again.size()], '\0');
+    again.remove(0, qMin<qsizetype>(1, again.size()));
+    ring.recycle(std::move(again));
+  }
+  if (kept) QCOMPARE(copy, handled.mid(1));
+  QCOMPARE(ring.pendingCount(), 0);
 }
 
 QTEST_APPLESS_MAIN(TestMessageRing)

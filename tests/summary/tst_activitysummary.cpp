@@ -14,6 +14,7 @@
 #include "platform/ScriptedDialogs.h"
 #include "platform/Twips.h"
 #include "summary/ActivitySummary.h"
+#include "summary/FramePacer.h"
 #include "summary/GraphFile.h"
 #include "summary/SummaryGraph.h"
 
@@ -49,6 +50,14 @@ QByteArray fileOf(float base) {
   return graphfile::Write(values);
 }
 
+// A live summary of 48 rows holding `value` in every series, row by row as
+// the relay sends it.
+void completeSummary(ActivitySummary &w, int value) {
+  const QByteArray v = QByteArray::number(value);
+  for (int r = 0; r < SummaryData::kRows; ++r)
+    w.PrepData(QByteArray::number(r) + ',' + v + ',' + v + ',' + v + ',' + v + ',' + v);
+}
+
 }  // namespace
 
 class TestActivitySummary : public QObject {
@@ -60,6 +69,8 @@ class TestActivitySummary : public QObject {
   void valuesBeyond32Bits();
   void closedWindowKeepsNoPictures();
   void resizeRule();
+  void completionsWithinAFrame_data();
+  void completionsWithinAFrame();
   void saveAndOpen();
   void refusedAndFailing();
   void comparisons();
@@ -165,6 +176,90 @@ void TestActivitySummary::resizeRule() {
   QCOMPARE(w.Graph[1]->height(), Twips::toPx(1480));
   QVERIFY(!near(w.Graph[1], 20.5, 200 - 50, 0x0000FF));
   QCOMPARE(at(w.Graph[1], 20.5, 200 - 100), QRgb(0x00CCCC));
+}
+
+void TestActivitySummary::completionsWithinAFrame_data() {
+  // Summaries completed one after the other, each `apart` ms after the
+  // last; `drawn` are those whose drawings the pictures hold at the end.
+  QTest::addColumn<QList<int>>("values");
+  QTest::addColumn<int>("apart");
+  QTest::addColumn<QList<int>>("drawn");
+
+  QTest::newRow("one") << QList<int>{10} << 0 << QList<int>{10};
+  QTest::newRow("a frame apart: each")
+      << QList<int>{10, 20, 30} << FramePacer::kFrameMs << QList<int>{10, 20, 30};
+  QTest::newRow("within one frame: the first and the newest")
+      << QList<int>{10, 20, 30, 40} << 1 << QList<int>{10, 40};
+  QTest::newRow("the frame ends between")
+      << QList<int>{10, 20, 30, 40, 50} << 7 << QList<int>{10, 30, 50};
+}
+
+void TestActivitySummary::completionsWithinAFrame() {
+  QFETCH(QList<int>, values);
+  QFETCH(int, apart);
+  QFETCH(QList<int>, drawn);
+
+  ScriptedDialogs dialogs;
+  ActivitySummary w(nullptr, dialogs);
+  qint64 now = 1000;
+  w.drawPacer().setClock([&] { return now; });
+  qint64 lastRun = now;
+  for (int v : values) {
+    const qint64 runsBefore = w.drawPacer().runs();
+    completeSummary(w, v);
+    if (w.drawPacer().runs() > runsBefore) lastRun = now;
+    // The first completion after a quiet frame is drawn at once.
+    if (v == values.first()) {
+      QCOMPARE(w.drawPacer().runs(), 1);
+      QVERIFY(w.isVisible());
+    }
+    now += apart;
+    // The frame's timer fires when the frame of the last drawing is over.
+    if (w.drawPacer().holding() && now >= lastRun + FramePacer::kFrameMs) {
+      const qint64 later = now;
+      now = lastRun + FramePacer::kFrameMs;
+      w.drawPacer().frameEnded();
+      lastRun = now;
+      now = later;
+    }
+  }
+  w.drawPacer().frameEnded();
+  QVERIFY(!w.drawPacer().holding());
+  QCOMPARE(w.drawPacer().runs(), drawn.size());
+
+  // The same pictures as a window that was given only those summaries.
+  ActivitySummary ref(nullptr, dialogs);
+  qint64 later = 0;
+  ref.drawPacer().setClock([&] { return later += FramePacer::kFrameMs; });
+  for (int v : drawn) completeSummary(ref, v);
+  QVERIFY(!ref.drawPacer().holding());
+  for (size_t k = 0; k < size_t(SummaryData::kSeries); ++k)
+    QVERIFY(w.Graph[k]->picture() == ref.Graph[k]->picture());
+  QCOMPARE(w.Graph[4]->Overall->text(), ref.Graph[4]->Overall->text());
+
+  // A window given every summary holds more than the newest where one was
+  // left out: the comparison above tells them apart.
+  if (drawn.size() < values.size()) {
+    ActivitySummary all(nullptr, dialogs);
+    all.drawPacer().setClock([&] { return later += FramePacer::kFrameMs; });
+    for (int v : values) completeSummary(all, v);
+    QVERIFY(all.Graph[4]->picture() != w.Graph[4]->picture());
+  }
+
+  // Closed while a drawing waits for its frame: it is drawn first, then the
+  // window hides and clears as a close does, and no frame shows it again.
+  now += FramePacer::kFrameMs;
+  completeSummary(w, 60);
+  completeSummary(w, 70);
+  QVERIFY(w.drawPacer().holding());
+  const qint64 runs = w.drawPacer().runs();
+  w.close();
+  QVERIFY(!w.drawPacer().holding());
+  QCOMPARE(w.drawPacer().runs(), runs + 1);
+  QVERIFY(!w.isVisible());
+  QCOMPARE(at(w.Graph[4], 20, 5), QRgb(0xFFFFFF));
+  w.drawPacer().frameEnded();
+  QVERIFY(!w.isVisible());
 }
 
 void TestActivitySummary::saveAndOpen() {
