@@ -40,6 +40,8 @@ SpanCondition conditionOf(const SpanCaption &span) {
   return SpanCondition::Alarm;
 }
 
+bool linkUp(LinkState state) { return state == LinkState::Connected || state == LinkState::Open; }
+
 }  // namespace
 
 GatewayWorker::GatewayWorker(int index, QString title, Settings settings,
@@ -132,6 +134,7 @@ void GatewayWorker::run() {
     s.connectRelay();
   if (stopping_.load()) return;
   s.endLoad();
+  loaded_ = true;
   if (settings.PagerAtStart) s.switches().setPagerOn(true);
   if (const auto text = MaxListCountFor(settings.MaxAlarms))
     s.alarms().log().setMaximum(alarmlist::MaxListValue(*text));
@@ -209,7 +212,10 @@ GatewaySnapshot GatewayWorker::take() {
     shot.link = GatewayLink::Refused;
   else if (silent)
     shot.link = GatewayLink::Silent;
-  else if (s.state().StartupDone && s.relayUp())
+  else if (s.relayUp() || (loaded_ && linkUp(s.link().state()) && lastMessageMs_ >= 0))
+    // Answering its keep-alive, or, before the first one (start-up waits
+    // for the channel panel to settle), through its start-up conversation
+    // with the relay's answers in.
     shot.link = GatewayLink::Connected;
   else
     shot.link = GatewayLink::Starting;

@@ -79,6 +79,7 @@ class GatewayWorker final : public QObject {
   int waitDepth_ = 0;
   bool finished_ = false;
   bool closed_ = false;  // closed early, while a wait ran
+  bool loaded_ = false;  // the load, and with it the start-up conversation, is over
   bool sentAny_ = false;
   GatewaySnapshot last_;
   quint64 lastStored_ = 0;

@@ -169,7 +169,8 @@ void TestFleetRuntime::gatewaysIsolatedFromEachOther() {
   QTRY_VERIFY_WITH_TIMEOUT(!silent.peers.isEmpty(), kWaitMs);
   QCOMPARE(linkOf(1), GatewayLink::Starting);
   QCOMPARE(latest[0].title, QStringLiteral("North"));
-  QCOMPARE(latest[4].spans, (QVector<SpanCondition>{SpanCondition::Up, SpanCondition::Up}));
+  QTRY_COMPARE_WITH_TIMEOUT(
+      latest[4].spans, (QVector<SpanCondition>{SpanCondition::Up, SpanCondition::Up}), kWaitMs);
 
   // The keep-alive phase has begun on both watched gateways.
   QTRY_VERIFY_WITH_TIMEOUT(keepAlives(north).size() >= 2 && keepAlives(south).size() >= 2, kWaitMs);

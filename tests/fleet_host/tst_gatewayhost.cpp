@@ -111,11 +111,14 @@ void TestGatewayHost::snapshotsAlarmLinesAndAcknowledgement() {
   QVERIFY(seen.madeOn.load() != nullptr);
   QVERIFY(seen.madeOn.load() != QThread::currentThread());
   QVERIFY(seen.ownedByItsThread.load());
+  // Each span as its channels come in (they may still be on their way).
+  QTRY_COMPARE_WITH_TIMEOUT(last(snapshots).spans,
+                            (QVector<SpanCondition>{SpanCondition::Up, SpanCondition::Up}),
+                            kWaitMs);
   GatewaySnapshot shot = last(snapshots);
   QCOMPARE(shot.index, 3);
   QCOMPARE(shot.title, QStringLiteral("North"));
   QCOMPARE(shot.problem, QString());
-  QCOMPARE(shot.spans, (QVector<SpanCondition>{SpanCondition::Up, SpanCondition::Up}));
   QVERIFY(shot.lastMessageMs > 0);
   QVERIFY(shot.takenMs >= shot.lastMessageMs);
   QCOMPARE(shot.silentSinceMs, -1);
