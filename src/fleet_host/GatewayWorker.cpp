@@ -202,7 +202,12 @@ GatewaySnapshot GatewayWorker::take() {
   }
   shot.lastMessageMs = lastMessageMs_;
 
-  const bool silent = s.state().RelayDown || s.watchdog().WatchdogPaged();
+  // Silent: the relay missed its acknowledgement deadline, or the watchdog
+  // reports an outage (its last text says not responding, until it says
+  // back).
+  const QString &watchdogText = s.watchdog().LastWatchdogMsg();
+  const bool silent = s.state().RelayDown || watchdogText == Watchdog::notRespondingText(true) ||
+                      watchdogText == Watchdog::notRespondingText(false);
   if (!silent)
     silentSinceMs_ = -1;
   else if (silentSinceMs_ < 0)

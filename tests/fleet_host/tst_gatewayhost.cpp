@@ -91,6 +91,8 @@ class TestGatewayHost : public QObject {
  private slots:
   void snapshotsAlarmLinesAndAcknowledgement();
   void refusedConnection();
+  void silentAndBack_data();
+  void silentAndBack();
   void stops_data();
   void stops();
 };
@@ -187,6 +189,39 @@ void TestGatewayHost::refusedConnection() {
   host.start();
   QTRY_COMPARE_WITH_TIMEOUT(last(snapshots).link, GatewayLink::Refused, kWaitMs);
   QCOMPARE(last(snapshots).lastMessageMs, -1);
+  host.stop();
+}
+
+void TestGatewayHost::silentAndBack_data() {
+  QTest::addColumn<QByteArray>("silence");
+  QTest::newRow("the gateway") << QByteArray("silence gateway");
+  QTest::newRow("the relay") << QByteArray("silence relay");
+}
+
+void TestGatewayHost::silentAndBack() {
+  QFETCH(QByteArray, silence);
+  RelaySimProcess sim;
+  QVERIFY(sim.start({QStringLiteral("--spans"), QStringLiteral("1"), QStringLiteral("--heartbeat"),
+                     QStringLiteral("20")}));
+  Services services;
+  Settings settings = relaySettings(sim.tcpPort);
+  settings.WatchdogTo = 2;  // Timer3 every 20 ms; 100 ticks = 2 s
+  GatewayHost host(0, QStringLiteral("North"), settings, services.fleet, shortWaits());
+  QSignalSpy snapshots(&host, &GatewayHost::snapshot);
+  host.start();
+  QTRY_VERIFY_WITH_TIMEOUT(last(snapshots).link == GatewayLink::Connected, kWaitMs);
+  // Through start-up, its keep-alive answered.
+  QTest::qWait(500);
+  QCOMPARE(last(snapshots).link, GatewayLink::Connected);
+
+  sim.command(silence);
+  QTRY_COMPARE_WITH_TIMEOUT(last(snapshots).link, GatewayLink::Silent, kWaitMs);
+  const GatewaySnapshot silent = last(snapshots);
+  QVERIFY(silent.silentSinceMs > 0);
+  QVERIFY(silent.silentSinceMs <= silent.takenMs);
+  sim.command("resume");
+  QTRY_COMPARE_WITH_TIMEOUT(last(snapshots).link, GatewayLink::Connected, kWaitMs);
+  QCOMPARE(last(snapshots).silentSinceMs, -1);
   host.stop();
 }
 
