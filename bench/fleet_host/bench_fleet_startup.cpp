@@ -4,7 +4,11 @@
 // in the program) stalls meanwhile and afterwards, how many snapshots and
 // alarm lines reach it, and the resident memory the gateways add.
 //
-//   bench_fleet_startup [--gateways N] [--spans S] [--seconds T]
+// Then how soon a change on a relay (a span losing its signal) is on the
+// runtime's thread as a snapshot, and a burst of alarms spread over every
+// gateway: until the last line is in, and the stalls meanwhile.
+//
+//   bench_fleet_startup [--gateways N] [--spans S] [--seconds T] [--alarms A]
 
 #include <sys/resource.h>
 
@@ -81,11 +85,13 @@ struct StallMeter {
 }  // namespace
 
 int main(int argc, char **argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   QCoreApplication app(argc, argv);
   const QStringList args = app.arguments();
   const int gateways = option(args, QStringLiteral("--gateways"), 64);
   const int spans = option(args, QStringLiteral("--spans"), 16);
   const int seconds = option(args, QStringLiteral("--seconds"), 5);
+  const int alarms = option(args, QStringLiteral("--alarms"), 10000);
 
   QTemporaryDir dir;
   std::vector<std::unique_ptr<RelaySimProcess>> sims;
@@ -125,6 +131,11 @@ int main(int argc, char **argv) {
   const long before = residentKiB();
 
   std::vector<GatewayLink> links(static_cast<size_t>(gateways), GatewayLink::Starting);
+  // The gateway whose span 1 is awaited down, and when it was asked.
+  int awaitedDown = -1;
+  QElapsedTimer downAsked;
+  std::vector<qint64> changeMs;
+  qint64 burstLines = 0;
   qint64 snapshots = 0;
   qint64 alarmLines = 0;
   int connected = 0;
@@ -138,24 +149,36 @@ int main(int argc, char **argv) {
     if (link != GatewayLink::Connected && s.link == GatewayLink::Connected) ++connected;
     if (link == GatewayLink::Connected && s.link != GatewayLink::Connected) --connected;
     link = s.link;
+    if (s.index == awaitedDown && !s.spans.isEmpty() && s.spans.first() == SpanCondition::Down) {
+      changeMs.push_back(downAsked.elapsed());
+      awaitedDown = -1;
+      QCoreApplication::exit(0);
+    }
     if (connected == gateways && allConnectedMs < 0) {
       allConnectedMs = sinceStart.elapsed();
       QCoreApplication::exit(0);
     }
   });
-  QObject::connect(&runtime, &FleetRuntime::alarmLine, &app,
-                   [&](const GatewayAlarmLine &) { ++alarmLines; });
+  QObject::connect(&runtime, &FleetRuntime::alarmLine, &app, [&](const GatewayAlarmLine &l) {
+    ++alarmLines;
+    if (l.text.contains(QLatin1String("burst alarm")) && ++burstLines == alarms)
+      QCoreApplication::exit(0);
+  });
 
   std::printf("%d gateways of %d E1 spans (%d DS0s), one relay-sim each with --traffic\n", gateways,
               spans, gateways * spans * 31);
   stalls.start();
   sinceStart.start();
   runtime.start();
-  QTimer::singleShot(60000, &app, [] { QCoreApplication::exit(1); });
+  QTimer startLimit;
+  startLimit.setSingleShot(true);
+  QObject::connect(&startLimit, &QTimer::timeout, &app, [] { QCoreApplication::exit(1); });
+  startLimit.start(60000);
   if (app.exec() != 0) {
     std::printf("only %d of %d gateways through start-up after 60 s\n", connected, gateways);
     return 1;
   }
+  startLimit.stop();
   std::printf("all %d connected and through the start-up conversation in %lld ms\n", gateways,
               static_cast<long long>(allConnectedMs));
   stalls.report("start-up");
@@ -163,7 +186,10 @@ int main(int argc, char **argv) {
   const qint64 snapshotsBefore = snapshots;
   const double cpuBefore = cpuMs();
   stalls.start();
-  QTimer::singleShot(seconds * 1000, &app, [] { QCoreApplication::exit(0); });
+  QTimer runLimit;
+  runLimit.setSingleShot(true);
+  QObject::connect(&runLimit, &QTimer::timeout, &app, [] { QCoreApplication::exit(0); });
+  runLimit.start(seconds * 1000);
   app.exec();
   stalls.report("running");
   std::printf("CPU while running: %.1f %% of one core (%.2f %% a gateway)\n",
@@ -176,6 +202,48 @@ int main(int argc, char **argv) {
               static_cast<long long>(alarmLines));
   std::printf("resident memory: %ld KiB before, %ld KiB running: %.0f KiB a gateway\n", before,
               after, static_cast<double>(after - before) / gateways);
+
+  // A change on the relay, as the wall would see it.
+  const int samples = std::min(gateways, 20);
+  for (int i = 0; i < samples; ++i) {
+    const int g = i * gateways / samples;
+    awaitedDown = g;
+    downAsked.start();
+    sims[static_cast<size_t>(g)]->command("span 1 down");
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &app, [] { QCoreApplication::exit(0); });
+    limit.start(5000);
+    app.exec();
+    sims[static_cast<size_t>(g)]->command("span 1 up");
+  }
+  if (!changeMs.empty()) {
+    std::sort(changeMs.begin(), changeMs.end());
+    std::printf("span down to snapshot: median %lld ms, max %lld ms (%zu of %d changes)\n",
+                static_cast<long long>(changeMs[changeMs.size() / 2]),
+                static_cast<long long>(changeMs.back()), changeMs.size(), samples);
+  }
+
+  // A burst of alarms spread over every gateway.
+  if (alarms > 0) {
+    QElapsedTimer burst;
+    stalls.start();
+    burst.start();
+    for (int g = 0; g < gateways; ++g) {
+      const int n = alarms / gateways + (g < alarms % gateways ? 1 : 0);
+      sims[static_cast<size_t>(g)]->command("burst " + QByteArray::number(n) +
+                                            " A#99 burst alarm ");
+    }
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &app, [] { QCoreApplication::exit(1); });
+    limit.start(60000);
+    app.exec();
+    std::printf("%lld of %d burst alarm lines in after %lld ms\n",
+                static_cast<long long>(burstLines), alarms,
+                static_cast<long long>(burst.elapsed()));
+    stalls.report("alarm burst");
+  }
 
   QElapsedTimer stopping;
   stopping.start();
