@@ -128,7 +128,10 @@ void TestFleetRuntime::gatewaysIsolatedFromEachOther() {
     RelayLink::Timing timing;
     timing.replyPassMs = 20;
     session.link().setTiming(timing);
-    session.Timer2.setInterval(50);
+    // The start-up phase's pace, shortened; its last tick is the first
+    // keep-alive's deadline, so not so short that a busy machine misses it
+    // (the link would be opened again, and a message sent meanwhile lost).
+    session.Timer2.setInterval(250);
   });
   QCOMPARE(runtime.gatewayCount(), 6);
   QCOMPARE(runtime.runningCount(), 4);
@@ -137,6 +140,9 @@ void TestFleetRuntime::gatewaysIsolatedFromEachOther() {
   connect(&runtime, &FleetRuntime::snapshot, this,
           [&](const GatewaySnapshot &s) { latest[s.index] = s; });
   connect(&runtime, &FleetRuntime::alarmLine, this, [&](const GatewayAlarmLine &l) { lines << l; });
+  QStringList notices;
+  connect(&runtime, &FleetRuntime::notice, this,
+          [&](int gateway, const QString &text) { notices << QString::number(gateway) + text; });
   auto linkOf = [&](int index) {
     const auto it = latest.find(index);
     return it == latest.end() ? GatewayLink::Starting : it->second.link;
@@ -172,8 +178,11 @@ void TestFleetRuntime::gatewaysIsolatedFromEachOther() {
   QTRY_COMPARE_WITH_TIMEOUT(
       latest[4].spans, (QVector<SpanCondition>{SpanCondition::Up, SpanCondition::Up}), kWaitMs);
 
-  // The keep-alive phase has begun on both watched gateways.
-  QTRY_VERIFY_WITH_TIMEOUT(keepAlives(north).size() >= 2 && keepAlives(south).size() >= 2, kWaitMs);
+  // The keep-alive phase has begun on the watched gateways and the paging
+  // one.
+  QTRY_VERIFY_WITH_TIMEOUT(keepAlives(north).size() >= 2 && keepAlives(south).size() >= 2 &&
+                               keepAlives(paging).size() >= 2,
+                           kWaitMs);
   const qsizetype northFrom = keepAlives(north).size() - 1;
   const qsizetype southFrom = keepAlives(south).size() - 1;
 
@@ -182,7 +191,10 @@ void TestFleetRuntime::gatewaysIsolatedFromEachOther() {
   QElapsedTimer paged;
   paged.start();
   paging.command("emit A#4 Gateway temperature high");
-  QVERIFY(smtp.waitForMails(1, kWaitMs));
+  QVERIFY2(smtp.waitForMails(1, kWaitMs),
+           qPrintable(QStringLiteral("lines %1, notices %2, banner %3")
+                          .arg(lines.size())
+                          .arg(notices.join(QLatin1Char('|')), latest[2].lastAlarm)));
   const qint64 pageMs = paged.elapsed();
   qInfo("alarm paged by mail in %lld ms", static_cast<long long>(pageMs));
   // As a session on its own pages it: the mail goes before the pager's

@@ -62,7 +62,9 @@ GatewayWorker::Prepare shortWaits(Seen *seen = nullptr, int replyPassMs = 20) {
     RelayLink::Timing timing;
     timing.replyPassMs = replyPassMs;
     session.link().setTiming(timing);
-    session.Timer2.setInterval(50);  // the start-up phase's pace, shortened
+    // The start-up phase's pace, shortened; its last tick is the first
+    // keep-alive's deadline, so not so short that a busy machine misses it.
+    session.Timer2.setInterval(250);
   };
 }
 
