@@ -16,6 +16,7 @@ QString Preferences::defaultPath() {
 }
 
 void Preferences::useFile(const QString &path) {
+  QMutexLocker lock(&mutex_);
   path_.clear();
   stored_.clear();
   setHere_.clear();
@@ -28,10 +29,36 @@ void Preferences::useFile(const QString &path) {
     stored_ = std::move(*values);
     stamp_ = stampOf(path);
   }
+  lock.unlock();
   emit changed(QString());
 }
 
+QString Preferences::path() const {
+  QMutexLocker lock(&mutex_);
+  return path_;
+}
+
+QString Preferences::fileProblem() const {
+  QMutexLocker lock(&mutex_);
+  return fileProblem_;
+}
+
+bool Preferences::lastSaveFailed() const {
+  QMutexLocker lock(&mutex_);
+  return lastSaveFailed_;
+}
+
+QString Preferences::saveError() const {
+  QMutexLocker lock(&mutex_);
+  return saveError_;
+}
+
 QVariant Preferences::value(const QString &key, const QVariant &fallback) const {
+  QMutexLocker lock(&mutex_);
+  return valueLocked(key, fallback);
+}
+
+QVariant Preferences::valueLocked(const QString &key, const QVariant &fallback) const {
   if (!path_.isEmpty()) {
     const auto it = stored_.constFind(key);
     return it == stored_.cend() ? fallback : QVariant(*it);
@@ -54,19 +81,23 @@ int Preferences::number(const QString &key, int fallback, int low, int high) con
 }
 
 void Preferences::setValue(const QString &key, const QVariant &v) {
+  QMutexLocker lock(&mutex_);
   // Values read back from the file are text: compare as text.
-  const QVariant old = value(key);
+  const QVariant old = valueLocked(key, {});
   if (old.isValid() == v.isValid() && old.toString() == v.toString()) return;
+  std::optional<QString> failure;
   if (!path_.isEmpty()) {
     if (v.isValid())
       stored_.insert(key, v.toString());
     else
       stored_.remove(key);
     setHere_.insert(key, v.isValid() ? std::optional<QString>(v.toString()) : std::nullopt);
-    save();
+    failure = saveLocked();
   } else {
     memory_.insert(key, v);
   }
+  lock.unlock();
+  if (failure) emit saveFailed(*failure);
   emit changed(key);
 }
 
@@ -76,7 +107,7 @@ Preferences::Stamp Preferences::stampOf(const QString &path) {
   return {info.lastModified(), info.size()};
 }
 
-void Preferences::save() {
+std::optional<QString> Preferences::saveLocked() {
   // What the file holds now, with this run's choices on top.
   QString refused;
   std::optional<prefsfile::Values> now =
@@ -100,5 +131,6 @@ void Preferences::save() {
   lastSaveFailed_ = why.has_value();
   saveError_ = why.value_or(QString());
   if (why && !wasFailing)
-    emit saveFailed(QStringLiteral("cannot save ") + path_ + QStringLiteral(": ") + *why);
+    return QStringLiteral("cannot save ") + path_ + QStringLiteral(": ") + *why;
+  return std::nullopt;
 }

@@ -18,9 +18,16 @@
 // prefsfile::kMaxFileBytes: anything else (a FIFO, a folder, a file grown
 // out of all measure) is neither read nor written, and the choices are kept
 // in memory for the run.
+//
+// One object serves the whole process, relay sessions in threads of their
+// own included: every call may come from any thread (a lock guards the
+// values), and changed() and saveFailed() are sent from the thread that made
+// the change, after the lock is let go, so a receiver in another thread gets
+// them queued into its own.
 
 #include <QDateTime>
 #include <QHash>
+#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -47,9 +54,9 @@ class Preferences : public QObject {
   // an empty key.
   void useFile(const QString &path);
   // The file in use, empty when kept in memory.
-  QString path() const { return path_; }
+  QString path() const;
   // Why the file given to useFile() is not used; empty when it is.
-  const QString &fileProblem() const { return fileProblem_; }
+  QString fileProblem() const;
 
   QVariant value(const QString &key, const QVariant &fallback = {}) const;
   // A switch: false unless turned on.
@@ -64,8 +71,8 @@ class Preferences : public QObject {
 
   // The file could not be written at the last save (read-only folder, full
   // disk): the choice holds for this run only. saveError() says why.
-  bool lastSaveFailed() const { return lastSaveFailed_; }
-  const QString &saveError() const { return saveError_; }
+  bool lastSaveFailed() const;
+  QString saveError() const;
 
  signals:
   // key is the one that changed; empty when every key may have.
@@ -74,7 +81,11 @@ class Preferences : public QObject {
   void saveFailed(const QString &why);
 
  private:
-  void save();
+  QVariant valueLocked(const QString &key, const QVariant &fallback) const;
+  // Writes the file; the reason when the save failed after one that did not.
+  std::optional<QString> saveLocked();
+
+  mutable QMutex mutex_;
 
   QString path_;
   prefsfile::Values stored_;  // the file's values, when one is in use

@@ -52,9 +52,17 @@ class RelaySimProcess {
     while (process_.canReadLine()) {
       const QString line = QString::fromLatin1(process_.readLine()).chopped(1);
       const auto m = recv.match(line);
-      if (m.hasMatch()) received_ << m.captured(2);
+      if (m.hasMatch()) {
+        received_ << m.captured(2);
+        receivedMs_ << line.section(QLatin1Char(' '), 1, 1).toLongLong();
+      }
     }
     return received_;
+  }
+  // When each of received() came, in ms of the simulator's own clock.
+  QList<qint64> receivedMs() {
+    received();
+    return receivedMs_;
   }
 
   // Takes the relay away at once (SIGKILL), as a crash would.
@@ -75,4 +83,5 @@ class RelaySimProcess {
  private:
   QProcess process_;
   QStringList received_;
+  QList<qint64> receivedMs_;
 };

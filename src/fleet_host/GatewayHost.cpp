@@ -1,0 +1,49 @@
+#include "fleet_host/GatewayHost.h"
+
+GatewayHost::GatewayHost(int index, QString title, Settings settings, const FleetServices &services,
+                         GatewayWorker::Prepare prepare, QObject *parent)
+    : QObject(parent),
+      index_(index),
+      worker_(std::make_unique<GatewayWorker>(index, std::move(title), std::move(settings),
+                                              services, std::move(prepare))) {
+  qRegisterMetaType<GatewaySnapshot>();
+  qRegisterMetaType<GatewayAlarmLine>();
+  thread_.setObjectName(QStringLiteral("gateway %1").arg(index));
+  worker_->moveToThread(&thread_);
+  // The worker sends from its thread; these reach the host's queued.
+  connect(worker_.get(), &GatewayWorker::snapshot, this, &GatewayHost::snapshot);
+  connect(worker_.get(), &GatewayWorker::alarmLine, this, &GatewayHost::alarmLine);
+  connect(worker_.get(), &GatewayWorker::notice, this, &GatewayHost::notice);
+  // The session gone, the thread's loop ends.
+  connect(worker_.get(), &GatewayWorker::finished, &thread_, &QThread::quit, Qt::DirectConnection);
+}
+
+GatewayHost::~GatewayHost() { stop(); }
+
+void GatewayHost::start() {
+  if (started_) return;
+  started_ = true;
+  QMetaObject::invokeMethod(worker_.get(), &GatewayWorker::run, Qt::QueuedConnection);
+  thread_.start();
+}
+
+void GatewayHost::requestStop() {
+  if (worker_ && started_) worker_->requestStop();
+}
+
+void GatewayHost::stop() {
+  if (!worker_) return;
+  if (started_) {
+    worker_->requestStop();
+    thread_.wait();
+  }
+  // The thread has ended: nothing of the worker runs any more.
+  worker_.reset();
+}
+
+void GatewayHost::acknowledge(quint64 lineId) {
+  if (!worker_) return;
+  GatewayWorker *worker = worker_.get();
+  QMetaObject::invokeMethod(
+      worker, [worker, lineId] { worker->acknowledge(lineId); }, Qt::QueuedConnection);
+}

@@ -1,0 +1,89 @@
+#pragma once
+// One gateway's relay session on the thread the worker was moved to: made
+// there, loaded there (the start-up conversation and its waits run that
+// thread's events only), looked at there every kSnapshotMs for a snapshot
+// sent when anything in it changed, and closed and destroyed there.
+//
+// Every alarm line the session's log takes leaves as a GatewayAlarmLine, and
+// again each time its acknowledgement changes. The worker's slots and
+// signals cross threads queued; nothing of the session leaves the thread but
+// plain values.
+
+#include <QObject>
+#include <QSet>
+#include <QTimer>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+#include "app/Settings.h"
+#include "fleet/GatewaySnapshot.h"
+
+class FleetServices;
+class Mailer;
+class RelaySession;
+
+class GatewayWorker final : public QObject {
+  Q_OBJECT
+
+ public:
+  // How often the session is looked at: a change reaches the window within
+  // this and the queue's delay.
+  static constexpr int kSnapshotMs = 100;
+
+  // Called on the worker's thread with the session just made, before its
+  // load (tests shorten the relay link's waits here).
+  using Prepare = std::function<void(RelaySession &session)>;
+
+  GatewayWorker(int index, QString title, Settings settings, const FleetServices &services,
+                Prepare prepare = {});
+  ~GatewayWorker() override;
+
+  // From any thread: the session is to close. Its waits end at once; the
+  // session is destroyed on its thread once no wait of it runs, and then
+  // finished() is sent.
+  void requestStop();
+
+ public slots:
+  // On the worker's thread: makes the session and loads it.
+  void run();
+  // On the worker's thread: the line of this id acknowledged, as the
+  // gateway's own list acknowledges it.
+  void acknowledge(quint64 lineId);
+
+ signals:
+  void snapshot(const GatewaySnapshot &snapshot);
+  void alarmLine(const GatewayAlarmLine &line);
+  void notice(int gateway, const QString &text);
+  // The session is gone; the thread may end.
+  void finished();
+
+ private:
+  void wire();
+  void waitFor(int ms);
+  void look();
+  GatewaySnapshot take();
+  void sendLine(int row, bool acknowledged);
+  void finishWhenIdle();
+
+  const int index_;
+  const QString title_;
+  Settings settings_;
+  const FleetServices &services_;
+  Prepare prepare_;
+  std::unique_ptr<Mailer> mailer_;
+  const Settings *mailSettings_ = nullptr;  // the session's, while it lives
+  std::unique_ptr<RelaySession> session_;
+  QTimer *looker_ = nullptr;
+  std::atomic<bool> stopping_ = false;
+  int waitDepth_ = 0;
+  bool finished_ = false;
+  bool closed_ = false;  // closed early, while a wait ran
+  bool loaded_ = false;  // the load, and with it the start-up conversation, is over
+  bool sentAny_ = false;
+  GatewaySnapshot last_;
+  quint64 lastStored_ = 0;
+  qint64 lastMessageMs_ = -1;
+  qint64 silentSinceMs_ = -1;
+  QSet<quint64> acknowledged_;  // the ids sent as acknowledged
+};
