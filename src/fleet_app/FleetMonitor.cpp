@@ -29,12 +29,19 @@ FleetMonitor::FleetMonitor(RelaysFile file, Preferences &preferences, QString co
   connect(&runtime_, &FleetRuntime::notice, this, &FleetMonitor::sayNotice);
   connect(console_.get(), &AlarmConsole::acknowledge, &runtime_, &FleetRuntime::acknowledge);
   connect(wall_.get(), &FleetWall::consoleWanted, this, &FleetMonitor::showConsole);
+  windows_ = std::make_unique<GatewayWindows>(runtime_, GatewayWindows::Factory{});
+  connect(wall_.get(), &FleetWall::openGateway, windows_.get(), &GatewayWindows::open);
   wall_->installEventFilter(this);
 }
 
 FleetMonitor::~FleetMonitor() {
   stop();
   wall_->removeEventFilter(this);
+}
+
+void FleetMonitor::setWindowFactory(GatewayWindows::Factory factory) {
+  windows_ = std::make_unique<GatewayWindows>(runtime_, std::move(factory));
+  connect(wall_.get(), &FleetWall::openGateway, windows_.get(), &GatewayWindows::open);
 }
 
 void FleetMonitor::start() {
@@ -48,15 +55,18 @@ void FleetMonitor::start() {
 void FleetMonitor::stop() {
   if (stopped_) return;
   stopped_ = true;
+  // The windows go and their sessions home; then every session ends on its
+  // own thread.
+  windows_->closeAll();
+  console_->hide();
   runtime_.stop();
 }
 
 bool FleetMonitor::eventFilter(QObject *watched, QEvent *event) {
-  if (watched == wall_.get() && event->type() == QEvent::Close) {
-    console_->hide();
-    stop();
-    emit ended();
-  }
+  // The wall closed: the program ends once the event loop is back at its
+  // top (no wait of a session lent to this thread is then running), and
+  // the sessions end after it.
+  if (watched == wall_.get() && event->type() == QEvent::Close) emit ended();
   return QObject::eventFilter(watched, event);
 }
 

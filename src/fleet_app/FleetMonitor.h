@@ -11,6 +11,7 @@
 
 #include "fleet/AlarmConsoleModel.h"
 #include "fleet/FleetWallModel.h"
+#include "fleet_app/GatewayWindows.h"
 #include "fleet_host/FleetRuntime.h"
 #include "fleet_host/FleetServices.h"
 #include "fleet_host/RelaysFile.h"
@@ -28,6 +29,11 @@ class FleetMonitor final : public QObject {
  public:
   FleetMonitor(RelaysFile file, Preferences &preferences, QString computerName,
                GatewayWorker::Prepare prepare = {}, QObject *parent = nullptr);
+
+  // How a gateway's own window is made over its session (none: the tiles
+  // open nothing).
+  void setWindowFactory(GatewayWindows::Factory factory);
+  GatewayWindows &gatewayWindows() { return *windows_; }
   ~FleetMonitor() override;
 
   FleetRuntime &runtime() { return runtime_; }
@@ -61,6 +67,7 @@ class FleetMonitor final : public QObject {
   AlarmConsoleModel consoleModel_;
   std::unique_ptr<FleetWall> wall_;
   std::unique_ptr<AlarmConsole> console_;
+  std::unique_ptr<GatewayWindows> windows_;
   bool stopped_ = false;
 };
 
