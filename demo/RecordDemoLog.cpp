@@ -16,6 +16,7 @@
 
 #include "app/Settings.h"
 #include "main_window/MonitorMain.h"
+#include "main_window/StandaloneMonitor.h"
 #include "platform/ScriptedDialogs.h"
 #include "tools/MessageLog.h"
 
@@ -56,7 +57,7 @@ int main(int argc, char *argv[]) {
   dialogs.setFailureHandler([](const QString &why) {
     std::fprintf(stderr, "lookout-record-demo: %s\n", qPrintable(why));
   });
-  MonitorMain w(settings, dialogs);
+  StandaloneMonitor w(settings, dialogs);
   w.EndProgram = [](int) {};
 
   dialogs.answerYesNo(true);  // "This will erase ... Proceed?"

@@ -16,6 +16,7 @@
 #include "main_window/MonitorMain.h"
 #include "main_window/MonitorSession.h"
 #include "main_window/MonitorWidgets.h"
+#include "main_window/StandaloneMonitor.h"
 #include "platform/ScriptedDialogs.h"
 #include "preferences/Preferences.h"
 #include "relay/Dispatcher.h"
@@ -32,7 +33,7 @@ int main(int argc, char *argv[]) {
   settings.WindowTitle = QStringLiteral("Lookout demo - North exchange");
   ScriptedDialogs dialogs;
   dialogs.setFailureHandler([](const QString &) {});
-  MonitorMain w(settings, dialogs);
+  StandaloneMonitor w(settings, dialogs);
   w.EndProgram = [](int) {};
   w.MaxListCount->setText(QStringLiteral("5000"));
 

@@ -64,8 +64,40 @@ QString unknown(QByteArrayView line) {
 
 }  // namespace
 
+std::optional<QList<GatewayRange>> parseGatewayList(QByteArrayView list) {
+  QList<GatewayRange> ranges;
+  if (list.isEmpty()) return std::nullopt;
+  auto number = [](QByteArrayView text) {
+    bool ok = false;
+    const int n = text.toByteArray().toInt(&ok);
+    return ok && text.size() <= 3 && n >= 1 && n <= kMaxGateways && !text.startsWith('+') ? n : 0;
+  };
+  for (const QByteArray &item : list.toByteArray().split(',')) {
+    const qsizetype dash = item.indexOf('-');
+    const int first = number(dash < 0 ? QByteArrayView(item) : QByteArrayView(item).first(dash));
+    const int last = dash < 0 ? first : number(QByteArrayView(item).sliced(dash + 1));
+    if (first == 0 || last < first) return std::nullopt;
+    ranges.append({first, last});
+  }
+  return ranges;
+}
+
 ParsedLine parseConsoleLine(QByteArrayView line) {
+  if (line.startsWith('@')) {
+    const auto [target, command] = splitWord(line.sliced(1));
+    const auto gateways = parseGatewayList(target);
+    if (!gateways) {
+      return {std::nullopt, QStringLiteral("@ needs gateway numbers from 1 to %1, as in @3 or "
+                                           "@1,4-6")
+                                .arg(kMaxGateways)};
+    }
+    if (command == "quit") return {std::nullopt, QStringLiteral("quit ends every gateway")};
+    ParsedLine parsed = parseConsoleLine(command);
+    parsed.gateways = *gateways;
+    return parsed;
+  }
   const auto [word, rest] = splitWord(line);
+  if (line == "gateways") return {Action{Action::Kind::ListGateways, {}, 0}, {}};
   if (word == "emit") return {Action{Action::Kind::Emit, rest.toByteArray(), 0}, {}};
   if (word == "raw") return {Action{Action::Kind::Raw, unescapeBytes(rest), 0}, {}};
   if (word == "burst") return parseBurst(rest);

@@ -83,7 +83,7 @@ void Console::takeLine(QByteArray line) {
   if (line.endsWith('\r')) line.chop(1);
   const ParsedLine parsed = parseConsoleLine(line);
   if (!parsed.error.isEmpty()) warn(parsed.error);
-  if (parsed.action) emit actionRequested(*parsed.action);
+  if (parsed.action) emit actionRequested(*parsed.action, parsed.gateways);
 }
 
 void Console::writeLine(const QByteArray &line) {

@@ -30,7 +30,8 @@ class Console : public QObject {
   void writeLine(const QByteArray &line);
 
  signals:
-  void actionRequested(const sim::Action &action);
+  // `gateways`: those a line starting with "@LIST" is for; empty: every one.
+  void actionRequested(const sim::Action &action, const QList<sim::GatewayRange> &gateways);
 
  private:
   void onReadable();

@@ -43,6 +43,21 @@ Options:
   --seed N                seed of the simulated traffic (default: random); one
                           seed and one set of options give one stream of
                           messages
+  --gateways N            N independent relays (1..256, default 1), each with
+                          its own gateway, traffic and faults: gateway K (from
+                          1) on TCP --tcp-port + K - 1 and UDP --udp-port +
+                          K - 1 (free ports for a base port of 0), seed
+                          --seed + K - 1, name NAME-01, NAME-02, ...
+  --gateway-option LIST:OPTION[=VALUE]
+                          an option of the gateways of LIST (3, 2-5, 1,4-6)
+                          only, after the shared ones; may be repeated.
+                          OPTION: alarm-interval, flap-interval, flap-text,
+                          status-interval, heartbeat (0: a gateway that falls
+                          silent), spans, span-type, erlangs, seed, name,
+                          script; and, without a value, mute (takes the
+                          connection and commands, answers nothing, as
+                          after "silence relay" from the start) and refuse
+                          (does not listen; "restart MS" brings it up)
   --help                  this text
 
 Traffic model (with --traffic):
@@ -86,11 +101,16 @@ Faults:
   "restarted tcp PORT udp PORT"), burst N PREFIX, span N down / span N up.
 
 Output (stdout, one flushed line each):
-  listening tcp PORT udp PORT     once, when both sockets are ready
+  listening tcp PORT udp PORT     once, when both sockets are ready; with
+                                  several gateways, those of gateway 1, after
+  gateway K tcp PORT udp PORT     one line for each gateway K (only with
+                                  several gateways)
   recv MS PROTO TEXT              every command from a monitor: MS since the
                                   start, PROTO tcp or udp, TEXT with bytes
                                   outside 0x20..0x7E as \xHH and "\" as "\\";
                                   a password after "E" shows as *****
+  With several gateways, a gateway's own lines ("recv", "restarted") start
+  with "@K ".
 
 Console (stdin, one command a line):
   emit TEXT          send TEXT as one message to every monitor
@@ -111,6 +131,11 @@ Console (stdin, one command a line):
   silence relay      the relay falls silent as well: commands are received
                      (and printed) but not answered
   resume             both speak again
+  gateways           one line per gateway: "gateway K tcp PORT udp PORT
+                     state STATE monitors N name NAME", STATE one of up,
+                     gateway-silent, relay-silent, down
+  @LIST COMMAND      COMMAND for the gateways of LIST only (3, 2-5, 1,4-6);
+                     without it a command goes to every gateway
   The end of stdin does not end the program; SIGTERM and SIGINT do.
 
 Script file (one action a line):
@@ -207,7 +232,134 @@ bool parseModelOption(const QString &option, const QString &value, TrafficOption
   return true;
 }
 
+// Sets one option that takes a value; false when the value is not good.
+bool setOption(Options &o, const QString &option, const QString &value) {
+  if (option == QLatin1String("--tcp-port") || option == QLatin1String("--udp-port")) {
+    const auto port = intValue(value, 0, 65535);
+    if (!port) return false;
+    (option == QLatin1String("--tcp-port") ? o.tcpPort : o.udpPort) = static_cast<quint16>(*port);
+  } else if (option == QLatin1String("--bind")) {
+    if (!o.bind.setAddress(value)) return false;
+  } else if (option == QLatin1String("--password")) {
+    o.password = value.toLatin1();
+  } else if (option == QLatin1String("--spans")) {
+    const auto spans = intValue(value, 1, 16);
+    if (!spans) return false;
+    o.spans = *spans;
+  } else if (option == QLatin1String("--name")) {
+    o.name = fieldText(value);
+  } else if (option == QLatin1String("--version")) {
+    o.version = fieldText(value);
+  } else if (option == QLatin1String("--script")) {
+    o.script = value;
+  } else if (option == QLatin1String("--traffic-interval")) {
+    const auto ms = intValue(value, 10, 3600000);
+    if (!ms) return false;
+    o.trafficIntervalMs = *ms;
+  } else if (option == QLatin1String("--load-interval") || option == QLatin1String("--heartbeat") ||
+             option == QLatin1String("--status-interval") ||
+             option == QLatin1String("--alarm-interval") ||
+             option == QLatin1String("--flap-interval")) {
+    const auto ms = intValue(value, 0, 3600000);
+    if (!ms || (*ms > 0 && *ms < 10)) return false;
+    int &target = option == QLatin1String("--heartbeat")        ? o.heartbeatMs
+                  : option == QLatin1String("--load-interval")  ? o.loadIntervalMs
+                  : option == QLatin1String("--alarm-interval") ? o.alarmIntervalMs
+                  : option == QLatin1String("--flap-interval")  ? o.flapIntervalMs
+                                                                : o.statusIntervalMs;
+    target = *ms;
+  } else if (option == QLatin1String("--flap-text")) {
+    // One message: no delimiter, no line break.
+    if (value.contains(QLatin1Char('|')) || value.contains(QLatin1Char('\n'))) return false;
+    o.flapText = value.toLatin1();
+  } else if (option == QLatin1String("--clock-every")) {
+    const auto n = intValue(value, 0, 1000000);
+    if (!n) return false;
+    o.clockEvery = *n;
+  } else if (option == QLatin1String("--gateways")) {
+    const auto n = intValue(value, 1, kMaxGateways);
+    if (!n) return false;
+    o.gateways = *n;
+  } else if (!parseModelOption(option, value, o.model)) {
+    return false;
+  } else if (option == QLatin1String("--seed")) {
+    bool ok = false;
+    const quint64 seed = value.toULongLong(&ok);
+    if (!ok) return false;
+    o.seed = seed;
+  }
+  return true;
+}
+
+// The options a gateway may have of its own, with a value and without.
+const QStringList &gatewayValueOptions() {
+  static const QStringList names = {
+      QStringLiteral("alarm-interval"), QStringLiteral("flap-interval"),
+      QStringLiteral("flap-text"),      QStringLiteral("status-interval"),
+      QStringLiteral("heartbeat"),      QStringLiteral("spans"),
+      QStringLiteral("span-type"),      QStringLiteral("erlangs"),
+      QStringLiteral("seed"),           QStringLiteral("name"),
+      QStringLiteral("script")};
+  return names;
+}
+
+const QStringList &gatewayFlags() {
+  static const QStringList names = {QStringLiteral("mute"), QStringLiteral("refuse")};
+  return names;
+}
+
+// Takes "LIST:OPTION[=VALUE]" into o.gatewayOptions; the reason when it
+// cannot be taken.
+QString addGatewayOption(Options &o, const QString &spec) {
+  const qsizetype colon = spec.indexOf(QLatin1Char(':'));
+  const auto ranges = colon > 0 ? parseGatewayList(spec.left(colon).toLatin1()) : std::nullopt;
+  if (!ranges) return QStringLiteral("needs gateways (3, 2-5 or 1,4-6), \":\" and an option");
+  QString name = spec.mid(colon + 1);
+  if (name.startsWith(QLatin1String("--"))) name.remove(0, 2);
+  const qsizetype eq = name.indexOf(QLatin1Char('='));
+  const QString value = eq < 0 ? QString() : name.mid(eq + 1);
+  if (eq >= 0) name.truncate(eq);
+  if (gatewayFlags().contains(name)) {
+    if (eq >= 0) return name + QStringLiteral(" takes no value");
+  } else if (gatewayValueOptions().contains(name)) {
+    Options scratch;
+    if (eq < 0) return name + QStringLiteral(" needs a value");
+    name.prepend(QLatin1String("--"));
+    if (!setOption(scratch, name, value)) return QStringLiteral("bad value for ") + name;
+  } else {
+    return QStringLiteral("not an option a gateway has of its own: ") + name;
+  }
+  for (const GatewayRange &range : *ranges) o.gatewayOptions.append({range, name, value});
+  return {};
+}
+
 }  // namespace
+
+Options optionsOfGateway(const Options &options, int index) {
+  Options g = options;
+  g.gateways = 1;
+  g.gatewayOptions.clear();
+  const auto offset = static_cast<quint16>(index);
+  if (g.tcpPort > 0) g.tcpPort = static_cast<quint16>(g.tcpPort + offset);
+  if (g.udpPort > 0) g.udpPort = static_cast<quint16>(g.udpPort + offset);
+  if (g.seed) g.seed = *g.seed + static_cast<quint64>(index);
+  if (options.gateways > 1) {
+    const int width = qMax(2, static_cast<int>(QByteArray::number(options.gateways).size()));
+    g.name += '-' + QByteArray::number(index + 1).rightJustified(width, '0');
+  }
+  const int number = index + 1;
+  for (const GatewayOption &own : options.gatewayOptions) {
+    if (number < own.gateways.first || number > own.gateways.last) continue;
+    if (own.option == QLatin1String("mute")) {
+      g.mute = true;
+    } else if (own.option == QLatin1String("refuse")) {
+      g.refuse = true;
+    } else {
+      setOption(g, own.option, own.value);  // checked when it was taken
+    }
+  }
+  return g;
+}
 
 QString usageText() { return QString::fromLatin1(kUsage); }
 
@@ -274,65 +426,35 @@ ParseResult parseOptions(const QStringList &arguments) {
                                           QStringLiteral("--profile"),
                                           QStringLiteral("--clock"),
                                           QStringLiteral("--speed"),
-                                          QStringLiteral("--span-events")};
+                                          QStringLiteral("--span-events"),
+                                          QStringLiteral("--gateways"),
+                                          QStringLiteral("--gateway-option")};
     if (!withValue.contains(option)) return fail(QStringLiteral("unknown option ") + option);
     if (!hasValue) {
       if (i + 1 >= arguments.size()) return fail(option + QStringLiteral(" needs a value"));
       value = arguments[++i];
     }
     const QString bad = QStringLiteral("bad value for ") + option + QStringLiteral(": ") + value;
-    if (option == QLatin1String("--tcp-port") || option == QLatin1String("--udp-port")) {
-      const auto port = intValue(value, 0, 65535);
-      if (!port) return fail(bad);
-      (option == QLatin1String("--tcp-port") ? r.options.tcpPort : r.options.udpPort) =
-          static_cast<quint16>(*port);
-    } else if (option == QLatin1String("--bind")) {
-      if (!r.options.bind.setAddress(value)) return fail(bad);
-    } else if (option == QLatin1String("--password")) {
-      r.options.password = value.toLatin1();
-    } else if (option == QLatin1String("--spans")) {
-      const auto spans = intValue(value, 1, 16);
-      if (!spans) return fail(bad);
-      r.options.spans = *spans;
-    } else if (option == QLatin1String("--name")) {
-      r.options.name = fieldText(value);
-    } else if (option == QLatin1String("--version")) {
-      r.options.version = fieldText(value);
-    } else if (option == QLatin1String("--script")) {
-      r.options.script = value;
-    } else if (option == QLatin1String("--traffic-interval")) {
-      const auto ms = intValue(value, 10, 3600000);
-      if (!ms) return fail(bad);
-      r.options.trafficIntervalMs = *ms;
-    } else if (option == QLatin1String("--load-interval") ||
-               option == QLatin1String("--heartbeat") ||
-               option == QLatin1String("--status-interval") ||
-               option == QLatin1String("--alarm-interval") ||
-               option == QLatin1String("--flap-interval")) {
-      const auto ms = intValue(value, 0, 3600000);
-      if (!ms || (*ms > 0 && *ms < 10)) return fail(bad);
-      int &target = option == QLatin1String("--heartbeat")        ? r.options.heartbeatMs
-                    : option == QLatin1String("--load-interval")  ? r.options.loadIntervalMs
-                    : option == QLatin1String("--alarm-interval") ? r.options.alarmIntervalMs
-                    : option == QLatin1String("--flap-interval")  ? r.options.flapIntervalMs
-                                                                  : r.options.statusIntervalMs;
-      target = *ms;
-    } else if (option == QLatin1String("--flap-text")) {
-      // One message: no delimiter, no line break.
-      if (value.contains(QLatin1Char('|')) || value.contains(QLatin1Char('\n'))) return fail(bad);
-      r.options.flapText = value.toLatin1();
-    } else if (option == QLatin1String("--clock-every")) {
-      const auto n = intValue(value, 0, 1000000);
-      if (!n) return fail(bad);
-      r.options.clockEvery = *n;
-    } else if (!parseModelOption(option, value, r.options.model)) {
-      return fail(bad);
-    } else if (option == QLatin1String("--seed")) {
-      bool ok = false;
-      const quint64 seed = value.toULongLong(&ok);
-      if (!ok) return fail(bad);
-      r.options.seed = seed;
+    if (option == QLatin1String("--gateway-option")) {
+      const QString error = addGatewayOption(r.options, value);
+      if (!error.isEmpty())
+        return fail(QStringLiteral("--gateway-option ") + value + QStringLiteral(": ") + error);
+      continue;
     }
+    if (!setOption(r.options, option, value)) return fail(bad);
+  }
+  for (const GatewayOption &g : std::as_const(r.options.gatewayOptions)) {
+    if (g.gateways.last > r.options.gateways) {
+      return fail(QStringLiteral("--gateway-option for gateway %1 of %2 (--gateways)")
+                      .arg(g.gateways.last)
+                      .arg(r.options.gateways));
+    }
+  }
+  for (const int base : {int(r.options.tcpPort), int(r.options.udpPort)}) {
+    if (base > 0 && base + r.options.gateways - 1 > 65535)
+      return fail(QStringLiteral("--gateways %1 from port %2 go past 65535")
+                      .arg(r.options.gateways)
+                      .arg(base));
   }
   // The command line is visible to every local user; the environment is not.
   if (r.options.password.isEmpty()) {

@@ -7,9 +7,18 @@
 #include <QStringList>
 #include <optional>
 
+#include "Action.h"
 #include "TrafficModel.h"
 
 namespace sim {
+
+// One gateway's own setting (--gateway-option): OPTION ("--heartbeat",
+// "mute", ...) with its VALUE for the gateways of `gateways`.
+struct GatewayOption {
+  GatewayRange gateways;
+  QString option;
+  QString value;
+};
 
 struct Options {
   quint16 tcpPort = 0;  // 0: a free port chosen by the system
@@ -30,7 +39,11 @@ struct Options {
   int flapIntervalMs = 0;     // 0: no flapping alarm
   QByteArray flapText = "#31 Span 2 frame slip";  // the flapping alarm's payload
   std::optional<quint64> seed;
-  TrafficOptions model;  // the traffic offered with --traffic
+  TrafficOptions model;                 // the traffic offered with --traffic
+  int gateways = 1;                     // relays in this process, on consecutive ports
+  bool mute = false;                    // takes connections and commands, answers nothing
+  bool refuse = false;                  // does not listen
+  QList<GatewayOption> gatewayOptions;  // in the order given
 };
 
 struct ParseResult {
@@ -41,6 +54,11 @@ struct ParseResult {
 };
 
 ParseResult parseOptions(const QStringList &arguments);
+// What gateway `index` (from 0) of `options.gateways` runs with: its ports
+// (the base ports + index, or 0 for a free port), its seed (the seed +
+// index), its name ("NAME-01", ... when there are several), then its own
+// --gateway-option settings in their order. With one gateway: `options`.
+Options optionsOfGateway(const Options &options, int index);
 QString usageText();
 
 }  // namespace sim

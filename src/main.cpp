@@ -55,6 +55,9 @@ int main(int argc, char *argv[]) {
                      &launcher,
                      Preferences::defaultPath(),
                      {},
+                     {},
+                     {},
+                     {},
                      {}};
   if (const auto status = StartUp(QApplication::arguments(), ctx)) return *status;
   return QApplication::exec();

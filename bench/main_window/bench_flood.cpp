@@ -90,6 +90,7 @@
 #include "main_window/MonitorMain.h"
 #include "main_window/MonitorSession.h"
 #include "main_window/RepaintPacer.h"
+#include "main_window/StandaloneMonitor.h"
 #include "platform/LocalTimeZone.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/Twips.h"
@@ -537,7 +538,7 @@ struct BenchWindow {
     w.session().link().setTiming(timing);
   }
   ScriptedDialogs dialogs;
-  MonitorMain w;
+  StandaloneMonitor w;
 };
 
 // Opens what an operator's room keeps open around the main window, after the

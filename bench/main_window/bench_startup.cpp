@@ -118,6 +118,9 @@ int monitor(int argc, char *argv[], const QString &ini, qint64 execNs, int idleS
                      nullptr,
                      {},
                      {},
+                     {},
+                     {},
+                     {},
                      {}};
   FirstPaint paints;
   paints.painted = [&](QWidget *window) {

@@ -116,6 +116,9 @@ int main(int argc, char *argv[]) {
                      nullptr,
                      {},
                      {},
+                     {},
+                     {},
+                     {},
                      {}};
   if (const auto status = StartUp({args.at(0), args.at(2)}, ctx)) return *status;
   MonitorMain &w = *ctx.main;

@@ -35,8 +35,11 @@ AlarmList::AlarmList(const Controls &controls, AlarmIntake &intake, QObject *par
 
   // The window's captions are the log's until it says otherwise.
   if (log_.added() == 0 && log_.banner().isEmpty()) log_.setBannerText(c_.LastAlarm->text());
+  // The box shows the log's maximum: a log that was given another one
+  // before the box existed keeps it.
+  if (alarmlist::MaxListValue(c_.MaxListCount->text()) != log_.maximum())
+    c_.MaxListCount->setText(QString::number(log_.maximum()));
   auto maximum = [this](const QString &text) { log_.setMaximum(alarmlist::MaxListValue(text)); };
-  maximum(c_.MaxListCount->text());
   connect(c_.MaxListCount, &QLineEdit::textChanged, this, maximum);
 
   if (log_.count() > 0) linesAdded(0, log_.count() - 1);

@@ -134,6 +134,9 @@ ChannelTable::ChannelTable(double &groupColor, QObject *parent)
 }
 
 void ChannelTable::setWindowWidthQuery(std::function<int()> query) {
+  // A window that goes leaves its width to the table, which widens on
+  // from there.
+  if (windowWidthQuery_ && !query) ownWindowWidth_ = windowWidthQuery_();
   windowWidthQuery_ = std::move(query);
 }
 

@@ -128,9 +128,12 @@ class ChannelTable : public QObject {
   explicit ChannelTable(double &groupColor, QObject *parent = nullptr);
 
   // The main window's width in twips, compared with each new square's right
-  // edge. Without a query the table assumes the designed width, grown by
-  // every widening it asked for.
+  // edge. Without a query the table assumes the designed width, or the width
+  // the last query gave before it was removed, grown by every widening it
+  // asked for since.
   void setWindowWidthQuery(std::function<int()> query);
+  // The width the table compares with: the query's answer, or its own.
+  int windowWidth() const;
   // Whether the span label of a span is checked (call texts of its marked
   // channels go to the debug window). Without a query no span is traced.
   void setTraceQuery(std::function<bool(qint16 span)> query);
@@ -227,7 +230,6 @@ class ChannelTable : public QObject {
   // The cell of a channel, found in one step (nullptr when there is none).
   ChannelCell *findCell(qint16 ch) const;
   void reindex();
-  int windowWidth() const;
   void reportChange(qint16 ch, const PaintedLook &before, const ChannelCell &after);
   // PeerColor of the spread in force, remembered per recent peer and phase:
   // most statuses come from peers seen a moment ago, and the colour costs

@@ -21,8 +21,10 @@ GroupColorMenu::GroupColorMenu(ChannelTable &table, QWidget *mainWindow)
   ds0Groups_ = make(QStringLiteral("&Ds0 Groups"), QStringLiteral("Ds0Groups"));
   groupColors_[0] = make(QStringLiteral("&No Color"), QStringLiteral("GroupColors(0)"));
   groupColors_[1] = make(QStringLiteral("&Scroll a color"), QStringLiteral("GroupColors(1)"));
-  peerId_->setChecked(true);
-  table_.setDs0Groups(false);
+  // The peer field as the table has it (PeerID's until the operator
+  // chooses the DS0 groups).
+  peerId_->setChecked(!table_.Ds0Groups());
+  ds0Groups_->setChecked(table_.Ds0Groups());
 
   // Qt has already inverted a triggered item's check mark.
   connect(peerId_, &QAction::triggered, this,

@@ -1,22 +1,23 @@
 #pragma once
-// The process-wide services of the classic program as a relay session takes
-// them: the system clock, the wait that lets events run, process control by
-// window title on X11, the operator's preferences, the computer's name, the
-// tone device with the player that sounds every tone on a thread of its own,
-// and the SMTP mail transport.
+// The process-wide services of the classic program, made once for the whole
+// process: the system clock, the wait that lets events run, process control
+// by window title on X11, the operator's preferences, the computer's name and
+// the tone device with the player that sounds every tone on a thread of its
+// own. Every relay session and every window of the process shares them.
+//
+// Mail is not among them: each relay names its own mail server, sender and
+// user, so each session has a mail transport of its own (DesktopRelay).
 
 #include <QString>
-#include <memory>
 
 #include "platform/AlsaTone.h"
 #include "platform/Clock.h"
-#include "platform/SmtpMailer.h"
 #include "platform/TonePlayer.h"
 #include "platform/X11ProcessControl.h"
 #include "session/SessionServices.h"
 
+class Mailer;
 class Preferences;
-struct Settings;
 
 class DesktopServices {
  public:
@@ -25,18 +26,18 @@ class DesktopServices {
   DesktopServices(const DesktopServices &) = delete;
   DesktopServices &operator=(const DesktopServices &) = delete;
 
-  const SessionServices &session() const { return services_; }
+  // The services as one relay session takes them, with that session's mail
+  // transport (none: every page fails with no mail server).
+  SessionServices forSession(Mailer *mailer);
+  Preferences &preferences() const { return preferences_; }
+  const QString &computerName() const { return computerName_; }
   TonePlayer &tonePlayer() { return player_; }
-  // The mail server, sender and user are read from these settings at each
-  // sign-on (the session's, once it exists); none: no mail server.
-  void setMailSettings(const Settings *settings) { mailSettings_ = settings; }
 
  private:
+  Preferences &preferences_;
+  QString computerName_;
   SystemClock clock_;
   X11ProcessControl processControl_;
   AlsaTone tone_;
   TonePlayer player_;  // after tone_: it stops before the device goes
-  const Settings *mailSettings_ = nullptr;
-  SmtpMailer mailer_;
-  SessionServices services_;
 };

@@ -15,6 +15,7 @@
 #include "main_window/FittingLabel.h"
 #include "main_window/MonitorMain.h"
 #include "main_window/MonitorWidgets.h"
+#include "platform/Caption.h"
 #include "session/RelaySession.h"
 #include "session/SessionView.h"
 #include "tools/DebugInfo.h"
@@ -109,19 +110,23 @@ void MainWindowView::alarm(const QByteArray &payload) {
 void MainWindowView::followCaptions() {
   // PendingLbl changes with every message taken; the session announces the
   // latest count once per event-loop pass.
-  connect(&view_, &SessionView::pendingCountShown, this, [this](qint32 count) {
-    const QString caption = QString::number(count);
-    if (w_.PendingLbl->text() != caption) w_.PendingLbl->setText(caption);
-  });
+  connect(&view_, &SessionView::pendingCountShown, this, &MainWindowView::showPendingCount);
   connect(&view_, &SessionView::mainCaptionChanged, this, &MainWindowView::showMainCaption);
   connect(&view_, &SessionView::relayVersionChanged, w_.RelayV, &QLabel::setText);
   connect(&view_, &SessionView::interfaceNameChanged, w_.InterfaceName, &QLabel::setText);
   connect(&view_, &SessionView::interfaceBwChanged, this,
           [this](const QString &text) { w_.InterfaceBW->setText(text); });
-  connect(&view_, &SessionView::boxClockChanged, this, [this](const QString &text) {
-    w_.BoxClock->setText(text);
-    w_.BoxClock->show();
-  });
+  connect(&view_, &SessionView::boxClockChanged, this, &MainWindowView::showBoxClock);
+}
+
+void MainWindowView::showPendingCount(qint32 count) {
+  const QString caption = QString::number(count);
+  if (w_.PendingLbl->text() != caption) w_.PendingLbl->setText(caption);
+}
+
+void MainWindowView::showBoxClock(const QString &text) {
+  w_.BoxClock->setText(text);
+  w_.BoxClock->show();
 }
 
 void MainWindowView::showMainCaption(const QString &caption) {
@@ -143,20 +148,26 @@ QCheckBox *MainWindowView::trace(int span) const {
 }
 
 void MainWindowView::followSpans() {
-  connect(&view_, &SessionView::spanCaptionChanged, this, [this](int span, const QString &text) {
-    if (QCheckBox *box = trace(span)) {
-      const QString caption = literalAmpersands(text);
-      if (box->text() != caption) box->setText(caption);
-    }
-  });
-  connect(&view_, &SessionView::spanBackgroundChanged, this, [this](int span, TraceBack back) {
-    if (QCheckBox *box = trace(span))
-      SetBackColour(box, back == TraceBack::Red ? colours::Red : buttonFace());
-  });
-  connect(&view_, &SessionView::spanLabelsHidden, this, [this] {
-    for (const int span : view_.traceSpans())
-      if (QCheckBox *box = trace(span)) box->hide();
-  });
+  connect(&view_, &SessionView::spanCaptionChanged, this, &MainWindowView::showSpanCaption);
+  connect(&view_, &SessionView::spanBackgroundChanged, this, &MainWindowView::showSpanBackground);
+  connect(&view_, &SessionView::spanLabelsHidden, this, &MainWindowView::hideSpanLabels);
+}
+
+void MainWindowView::showSpanCaption(int span, const QString &text) {
+  if (QCheckBox *box = trace(span)) {
+    const QString caption = literalAmpersands(text);
+    if (box->text() != caption) box->setText(caption);
+  }
+}
+
+void MainWindowView::showSpanBackground(int span, TraceBack back) {
+  if (QCheckBox *box = trace(span))
+    SetBackColour(box, back == TraceBack::Red ? colours::Red : buttonFace());
+}
+
+void MainWindowView::hideSpanLabels() {
+  for (const int span : view_.traceSpans())
+    if (QCheckBox *box = trace(span)) box->hide();
 }
 
 // --- NoRoute, privileged mode and the menus --------------------------------------------
@@ -171,39 +182,77 @@ void MainWindowView::followControls() {
           [this](Colour background) { SetBackColour(w_.NoRoute, background); });
   connect(&view_, &SessionView::noRouteCheckChanged, this,
           [this](NoRouteCheck check) { w_.NoRoute->setCheckState(checkState(check)); });
-  connect(&view_, &SessionView::privilegedChanged, this, [this](bool on) {
-    w_.Privileged->setChecked(on);
-    for (QWidget *control :
-         {static_cast<QWidget *>(w_.Command2[0]), static_cast<QWidget *>(w_.Command2[1]),
-          static_cast<QWidget *>(w_.Command2[5]), static_cast<QWidget *>(w_.PhNumber)})
-      control->setEnabled(on);
-  });
-  connect(&view_, &SessionView::actionsMenuWasDisabled, this, [this] {
-    w_.Actions->setEnabled(false);
-    w_.Actions->menuAction()->setEnabled(false);
-  });
-  connect(&view_, &SessionView::busyControlsWereHidden, this, [this] {
-    w_.Command2[0]->hide();
-    w_.Command2[1]->hide();
-    w_.Truncate->hide();
-  });
+  connect(&view_, &SessionView::privilegedChanged, this, &MainWindowView::showPrivileged);
+  connect(&view_, &SessionView::actionsMenuWasDisabled, this, &MainWindowView::disableActionsMenu);
+  connect(&view_, &SessionView::busyControlsWereHidden, this, &MainWindowView::hideBusyControls);
+}
+
+void MainWindowView::showPrivileged(bool on) {
+  w_.Privileged->setChecked(on);
+  for (QWidget *control :
+       {static_cast<QWidget *>(w_.Command2[0]), static_cast<QWidget *>(w_.Command2[1]),
+        static_cast<QWidget *>(w_.Command2[5]), static_cast<QWidget *>(w_.PhNumber)})
+    control->setEnabled(on);
+}
+
+void MainWindowView::disableActionsMenu() {
+  w_.Actions->setEnabled(false);
+  w_.Actions->menuAction()->setEnabled(false);
+}
+
+void MainWindowView::hideBusyControls() {
+  w_.Command2[0]->hide();
+  w_.Command2[1]->hide();
+  w_.Truncate->hide();
 }
 
 // --- Link load ---------------------------------------------------------------------
 
 void MainWindowView::followLinkLoad() {
-  connect(&view_, &SessionView::linkLoadChanged, this,
-          [this](bool hasUpTime, const QString &upTime) {
-            if (hasUpTime && upTime != w_.UpTime->text()) w_.UpTime->setText(upTime);
-            if (view_.interfaceBw() != w_.InterfaceBW->text())
-              w_.InterfaceBW->setText(view_.interfaceBw());
-            // Moving a bar's edge only schedules its repaint.
-            const LinkLoad &load = view_.linkLoad();
-            for (size_t d = 0; d < 3; ++d) {
-              if (w_.Avg_Tot[d]->widthTwips() != load.Avg_Tot[d])
-                w_.Avg_Tot[d]->setWidthTwips(load.Avg_Tot[d]);
-              if (w_.Avg_5min[d]->widthTwips() != load.Avg_5min[d])
-                w_.Avg_5min[d]->setWidthTwips(load.Avg_5min[d]);
-            }
-          });
+  connect(&view_, &SessionView::linkLoadChanged, this, &MainWindowView::showLinkLoad);
+}
+
+void MainWindowView::showLinkLoad(bool hasUpTime, const QString &upTime) {
+  if (hasUpTime && upTime != w_.UpTime->text()) w_.UpTime->setText(upTime);
+  if (view_.interfaceBw() != w_.InterfaceBW->text()) w_.InterfaceBW->setText(view_.interfaceBw());
+  // Moving a bar's edge only schedules its repaint.
+  const LinkLoad &load = view_.linkLoad();
+  for (size_t d = 0; d < 3; ++d) {
+    if (w_.Avg_Tot[d]->widthTwips() != load.Avg_Tot[d])
+      w_.Avg_Tot[d]->setWidthTwips(load.Avg_Tot[d]);
+    if (w_.Avg_5min[d]->widthTwips() != load.Avg_5min[d])
+      w_.Avg_5min[d]->setWidthTwips(load.Avg_5min[d]);
+  }
+}
+
+// --- A session that already ran -------------------------------------------------------
+
+void MainWindowView::showSessionState() {
+  // What the relay has not sent yet keeps the window's designed text.
+  showPendingCount(view_.pendingCount());
+  if (!view_.mainCaption().isEmpty())
+    showMainCaption(view_.mainCaption());
+  else if (!settings_.WindowTitle.isEmpty())
+    w_.setWindowTitle(literalCaption(settings_.WindowTitle));
+  if (!view_.relayVersion().isEmpty()) w_.RelayV->setText(view_.relayVersion());
+  if (!view_.interfaceName().isEmpty()) w_.InterfaceName->setText(view_.interfaceName());
+  if (!view_.interfaceBw().isEmpty()) w_.InterfaceBW->setText(view_.interfaceBw());
+  if (!view_.boxClock().isEmpty()) showBoxClock(view_.boxClock());
+  showLinkLoad(!view_.upTime().isEmpty(), view_.upTime());
+
+  for (const auto &[span, caption] : view_.spanCaptions()) {
+    if (!caption.caption.isEmpty()) showSpanCaption(span, caption.caption);
+    showSpanBackground(span, caption.back);
+    if (caption.hidden)
+      if (QCheckBox *box = trace(span)) box->hide();
+  }
+
+  if (!view_.noRouteCaption().isEmpty()) {
+    SetBackColour(w_.NoRoute, view_.noRouteBackground());
+    w_.NoRoute->setText(literalAmpersands(view_.noRouteCaption()));
+  }
+  w_.NoRoute->setCheckState(checkState(view_.noRouteCheck()));
+  showPrivileged(view_.privileged());
+  if (view_.actionsMenuDisabled()) disableActionsMenu();
+  if (view_.busyControlsHidden()) hideBusyControls();
 }

@@ -63,6 +63,10 @@ class MainWindowView final : public QObject {
 
   // The link load bars, their scales and the time registry ("G").
   const LinkLoad &linkLoadModel() const;
+
+  // Shows what the session's view holds now, as its signals would have
+  // shown it: for a window opened over a session that already ran.
+  void showSessionState();
   // What the debug window puts before each text (see DebugInfo::Stamp);
   // nothing by default.
   void setDebugStamp(std::function<QString()> stamp);
@@ -73,6 +77,15 @@ class MainWindowView final : public QObject {
   void followControls();
   void followLinkLoad();
   void showMainCaption(const QString &caption);
+  void showPendingCount(qint32 count);
+  void showBoxClock(const QString &text);
+  void showSpanCaption(int span, const QString &text);
+  void showSpanBackground(int span, TraceBack back);
+  void hideSpanLabels();
+  void showPrivileged(bool on);
+  void disableActionsMenu();
+  void hideBusyControls();
+  void showLinkLoad(bool hasUpTime, const QString &upTime);
   // The span label of a span when it exists (a 16-bit span number only).
   QCheckBox *trace(int span) const;
   DebugInfo &debugInfo();

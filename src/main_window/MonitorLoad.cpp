@@ -26,6 +26,11 @@ void layOutTimeRegistry(MonitorMain &w) {
     for (int i = 0; i < TimeRegBox::kLines; ++i) box->setElement(i, 0);
   }
 }
+
+void showVersion(MonitorMain &w) {
+  w.lblVersion->setText(HostInfo::VersionText());
+  w.lblVersion->adjustSize();
+}
 }  // namespace
 
 void LoadMonitor(MonitorMain &w, const std::function<void()> &unloadSplash) {
@@ -36,8 +41,7 @@ void LoadMonitor(MonitorMain &w, const std::function<void()> &unloadSplash) {
   w.relay().beginLoad();
 
   // 2. Program version.
-  w.lblVersion->setText(HostInfo::VersionText());
-  w.lblVersion->adjustSize();
+  showVersion(w);
 
   // 3. First line of the alarm list.
   w.session().alarms().log().append(QStringLiteral("Alarm list started on ") +
@@ -59,4 +63,9 @@ void LoadMonitor(MonitorMain &w, const std::function<void()> &unloadSplash) {
   // 8. Keep-alive and start-up completion: Timer2 runs (it is not started
   // again), and Timer2's next tick may finish start-up.
   w.relay().endLoad();
+}
+
+void ShowRunningSession(MonitorMain &w) {
+  showVersion(w);
+  layOutTimeRegistry(w);
 }

@@ -9,3 +9,9 @@ class MonitorMain;
 
 // unloadSplash closes the splash window; it may be empty.
 void LoadMonitor(MonitorMain &window, const std::function<void()> &unloadSplash);
+
+// A window over a session already past its load (connected or playing back,
+// cells in its table, lines in its alarm log): only the window's own steps
+// of the load (version label, time-registry strips), then the session's
+// state as it stands now. Nothing of the session is loaded again.
+void ShowRunningSession(MonitorMain &window);

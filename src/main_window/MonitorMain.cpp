@@ -74,16 +74,15 @@ void singleBorder(QLabel *l) {
 
 }  // namespace
 
-MonitorMain::MonitorMain(Settings &settings, Dialogs &dialogs, QWidget *parent)
+MonitorMain::MonitorMain(RelaySession &relay, DesktopServices &services, Dialogs &dialogs,
+                         QWidget *parent)
     : QMainWindow(parent),
-      preferences_(new Preferences(this)),
-      services_(std::make_unique<DesktopServices>(*preferences_, settings.ComputerName)),
-      relay_(std::make_unique<RelaySession>(settings, services_->session())),
+      relay_(relay),
+      services_(services),
       EndProgram(EndProgramNow),
-      Timer2(relay_->Timer2),
-      Timer3(relay_->Timer3),
+      Timer2(relay.Timer2),
+      Timer3(relay.Timer3),
       layout_(DesignedMainLayout()) {
-  services_->setMailSettings(&relay_->settings());
   setObjectName(QStringLiteral("MonitorMain"));
   setWindowTitle(QStringLiteral("Monitor "));
   client_ = new MainClient(this);
@@ -98,14 +97,15 @@ MonitorMain::MonitorMain(Settings &settings, Dialogs &dialogs, QWidget *parent)
   // first shown.
   if (layout() != nullptr) layout()->activate();
   Relayout();
-  session_ = std::make_unique<MonitorSession>(*this, *relay_, dialogs);
+  session_ = std::make_unique<MonitorSession>(*this, relay_, dialogs);
 }
 
 MonitorMain::~MonitorMain() {
   client_->onResize = nullptr;
   session_.reset();
-  relay_.reset();
 }
+
+Preferences &MonitorMain::preferences() { return services_.preferences(); }
 
 // --- Construction ------------------------------------------------------------
 
@@ -315,6 +315,13 @@ void MonitorMain::BuildTimers() {
 
 // --- Load ------------------------------------------------------------------
 
+void MonitorMain::ShowRunningSession() {
+  closeEndsRun_ = false;
+  ::ShowRunningSession(*this);
+  session_->ShowRunningState();
+  show();
+}
+
 void MonitorMain::Load(const std::function<void()> &unloadSplash) {
   LoadMonitor(*this, unloadSplash);
 }
@@ -382,6 +389,11 @@ void MonitorMain::closeEvent(QCloseEvent *event) {
     return;
   }
   event->accept();
+  if (!closeEndsRun_) {
+    // The session's timers and link are not the window's to stop.
+    for (QTimer *t : {&StatsTimer, &BlinkTimer}) t->stop();
+    return;
+  }
   for (QTimer *t : {&Timer2, &Timer3, &StatsTimer, &BlinkTimer}) t->stop();
   emit Unloading();
   if (EndProgram) EndProgram(0);

@@ -2,8 +2,10 @@
 // The main window: the top strip of indicators, the tab control SSTab1 with
 // the channel view and the alarm list, the menus and the timers. Controls,
 // menu items and timers are public members under their given names so that
-// the subsystems can be wired to them. The window owns one MonitorSession,
-// which holds the subsystems and wires them to these controls.
+// the subsystems can be wired to them. The window shows one relay session,
+// made before it and outliving it, and owns one MonitorSession, which holds
+// the window's subsystems and wires them to these controls and to the
+// relay session.
 
 #include <QMainWindow>
 #include <QTimer>
@@ -35,10 +37,9 @@ struct Settings;
 class MonitorMain : public QMainWindow {
   Q_OBJECT
 
-  // Made before the members below, which refer to the session's timers.
-  Preferences *preferences_ = nullptr;  // a child of the window
-  std::unique_ptr<DesktopServices> services_;
-  std::unique_ptr<RelaySession> relay_;
+  // Given to the window; the members below refer to the session's timers.
+  RelaySession &relay_;
+  DesktopServices &services_;
 
  public:
   static constexpr int kDesignWidth = 12090;   // twips
@@ -47,27 +48,39 @@ class MonitorMain : public QMainWindow {
   static constexpr int kAlarmsTab = 1;         // "Alarms"
   static constexpr int kTimeRegHeight = 2000;  // the registry strips', twips
 
-  // Dialogs answers the windows' message boxes, prompts and file dialogs.
-  MonitorMain(Settings &settings, Dialogs &dialogs, QWidget *parent = nullptr);
+  // The window over a relay session, with the process's services; dialogs
+  // answers the windows' message boxes, prompts and file dialogs. The
+  // session and the services outlive the window.
+  MonitorMain(RelaySession &relay, DesktopServices &services, Dialogs &dialogs,
+              QWidget *parent = nullptr);
   ~MonitorMain() override;
 
   // The subsystems wired to this window.
   MonitorSession &session() { return *session_; }
   const MonitorSession &session() const { return *session_; }
   // The relay this window shows.
-  RelaySession &relay() { return *relay_; }
-  // The process-wide services the relay session was given.
-  DesktopServices &desktop() { return *services_; }
+  RelaySession &relay() { return relay_; }
+  // The process-wide services.
+  DesktopServices &desktop() { return services_; }
 
-  // The operator's choices for features beyond the classic console. Kept
-  // in memory (all off) until start-up points them at lookout.conf.
-  Preferences &preferences() { return *preferences_; }
+  // The operator's choices for features beyond the classic console, one
+  // for the process. Kept in memory (all off) until start-up points them at
+  // lookout.conf.
+  Preferences &preferences();
 
   // The window's load: state, version label, first alarm line, span panel,
   // relay link or playback, end of the splash, time-registry strips; Timer2
   // and Timer3 tick from its start.
   // unloadSplash closes the splash window; it may be empty.
   void Load(const std::function<void()> &unloadSplash);
+  // Instead of Load, for a window over a session that is already past its
+  // load (connected or playing back, cells in its table, lines in its alarm
+  // log, switches set): shows the session's state as it stands, at once,
+  // without loading the session again. Closing such a window closes the
+  // window only: the session runs on and the program goes on; the window's
+  // owner deletes it, and the session is as the window found it, less what
+  // the operator did through it.
+  void ShowRunningSession();
 
   // Puts the channel panel (or the legend) in the place of its placeholder;
   // the window owns it from then on and keeps laying it out. The session
@@ -207,6 +220,9 @@ class MonitorMain : public QMainWindow {
   void BuildTimers();
   void Relayout();
 
+  // Closing the window ends the run (Load) or only the window
+  // (ShowRunningSession).
+  bool closeEndsRun_ = true;
   MainClient *client_ = nullptr;
   MainLayoutItems layout_;
   std::unique_ptr<MonitorSession> session_;

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <limits>
 #include <optional>
+#include <type_traits>
+#include <utility>
 
 #include "alarm_handling/AlarmHandling.h"
 #include "alarm_handling/AlarmHandlingView.h"
@@ -96,7 +98,25 @@ MonitorSession::MonitorSession(MonitorMain &window, RelaySession &relay, Dialogs
   aids_ = std::make_unique<OperatorAidsWiring>(w_, *this, dialogs_);
 }
 
-MonitorSession::~MonitorSession() = default;
+MonitorSession::~MonitorSession() {
+  // The session outlives the window and goes on without it.
+  for (auto it = giveBack_.rbegin(); it != giveBack_.rend(); ++it) (*it)();
+}
+
+template <class Hook>
+void MonitorSession::lend(Hook &hook, std::type_identity_t<Hook> windows) {
+  giveBack_.push_back(
+      [&hook, own = std::exchange(hook, std::move(windows))]() mutable { hook = std::move(own); });
+}
+
+void MonitorSession::ShowRunningState() {
+  view_->showSessionState();
+  w_.AckLbl->setText(ack().caption());
+  SetBackColour(w_.AckLbl, ack().background());
+  w_.WD_Progress->setWidthTwips(relay_.watchdogBarWidth());
+  w_.WD_Progress->setColour(relay_.watchdogBarColour());
+  if (runningWidth_ > w_.WidthTwips()) w_.SetWidthTwips(runningWidth_);
+}
 
 MetricsWiring &MonitorSession::enableMetrics(const Clock *clock) {
   if (!metrics_) metrics_ = std::make_unique<MetricsWiring>(*this, clock ? *clock : this->clock());
@@ -121,15 +141,15 @@ void MonitorSession::wireSessionSignals() {
     w_.raise();
     w_.activateWindow();
   });
-  relay_.setsWindowHeight = [this](int twips) {
+  lend(relay_.setsWindowHeight, [this](int twips) {
     // A minimised, maximised or full-screen window keeps its size.
     if (w_.isMinimized() || w_.isMaximized() || w_.isFullScreen()) return true;
     return SetsWindowHeight && SetsWindowHeight(twips);
-  };
+  });
   connect(&relay_, &RelaySession::windowHeightWanted, this,
           [this](int twips) { w_.SetHeightTwips(twips); });
   // Through the button, as the operator would press it.
-  relay_.unmarkAll = [this] { w_.Command2[2]->click(); };
+  lend(relay_.unmarkAll, [this] { w_.Command2[2]->click(); });
   connect(&relay_, &RelaySession::watchdogBarWidthChanged, this, [this](int twips) {
     if (w_.WD_Progress->widthTwips() != twips) w_.WD_Progress->setWidthTwips(twips);
   });
@@ -137,23 +157,26 @@ void MonitorSession::wireSessionSignals() {
           [this](Colour colour) { w_.WD_Progress->setColour(colour); });
   // The messages of the parts the session does not hold.
   SessionView::Receivers &r = relay_.view().receivers();
-  r.ds0Groups = [this] { return groupColorMenu_->Ds0Groups()->isChecked(); };
-  r.monitorsList = [this](const QByteArray &payload) {
+  lend(r.ds0Groups, [this] { return groupColorMenu_->Ds0Groups()->isChecked(); });
+  lend(r.monitorsList, [this](const QByteArray &payload) {
     if (chat_) chat_->monitorsReceived(fields::shown(payload));
-  };
-  r.broadcast = [this](const QByteArray &payload) {
+  });
+  lend(r.broadcast, [this](const QByteArray &payload) {
     if (chat_) chat_->broadcastReceived(fields::shown(payload));
-  };
-  r.peerList = [this](const QByteArray &payload) {
+  });
+  lend(r.peerList, [this](const QByteArray &payload) {
     if (summaries_) summaries_->peerList(payload);
-  };
-  r.summaryRow = [this](const QByteArray &payload) {
+  });
+  lend(r.summaryRow, [this](const QByteArray &payload) {
     if (summaries_) summaries_->summaryRow(payload);
-  };
+  });
 }
 
 void MonitorSession::wireChannelTable() {
+  // A session that ran without this window may have asked for more width.
+  runningWidth_ = table().windowWidth();
   table().setWindowWidthQuery([this] { return w_.WidthTwips(); });
+  giveBack_.push_back([this] { table().setWindowWidthQuery({}); });
   connect(&table(), &ChannelTable::widenWindow, this,
           [this](int twips) { w_.SetWidthTwips(w_.WidthTwips() + twips); });
   // The call information line shows the latest text and colours once per
@@ -178,16 +201,19 @@ void MonitorSession::wireMenus() {
 void MonitorSession::wireSwitches() {
   // The check marks show the switches; a click (Qt's toggling, or the relay's
   // answer for privileged mode) sets them.
-  const auto mirror = [this](QAction *item, void (SessionSwitches::*changed)(bool),
+  const auto mirror = [this](QAction *item, bool (SessionSwitches::*now)() const,
+                             void (SessionSwitches::*changed)(bool),
                              void (SessionSwitches::*set)(bool)) {
-    (switches().*set)(item->isChecked());
+    item->setChecked((switches().*now)());
     connect(item, &QAction::toggled, &switches(), set);
     connect(&switches(), changed, item, &QAction::setChecked);
   };
-  mirror(w_.AllowSounds, &SessionSwitches::soundsAllowedChanged,
+  mirror(w_.AllowSounds, &SessionSwitches::soundsAllowed, &SessionSwitches::soundsAllowedChanged,
          &SessionSwitches::setSoundsAllowed);
-  mirror(w_.EnablePager, &SessionSwitches::pagerOnChanged, &SessionSwitches::setPagerOn);
-  mirror(w_.Privileged, &SessionSwitches::privilegedChanged, &SessionSwitches::setPrivileged);
+  mirror(w_.EnablePager, &SessionSwitches::pagerOn, &SessionSwitches::pagerOnChanged,
+         &SessionSwitches::setPagerOn);
+  mirror(w_.Privileged, &SessionSwitches::privileged, &SessionSwitches::privilegedChanged,
+         &SessionSwitches::setPrivileged);
 }
 
 void MonitorSession::StartRelayOrPlayback() {
@@ -216,14 +242,19 @@ int checkValue(const QCheckBox *box) {
 }  // namespace
 
 void MonitorSession::wireChannelActions() {
-  relay_.commandSent = [this](const QByteArray &command) {
+  lend(relay_.commandSent, [this](const QByteArray &command) {
     if (alarmHandling_) alarmHandling_->commandSent(command);
-  };
+  });
   actions().setBeep([this](int hz, int ms) {
     if (Beep) Beep(hz, ms);
   });
   actions().setTruncateQuery([this] { return checkValue(w_.Truncate); });
   actions().setPhoneNumberQuery([this] { return w_.PhNumber->text(); });
+  giveBack_.push_back([this] {
+    actions().setBeep({});
+    actions().setTruncateQuery({});
+    actions().setPhoneNumberQuery({});
+  });
 
   for (const int i : {ChannelActions::kBusyout, ChannelActions::kUnbusy, ChannelActions::kUnmarkAll,
                       ChannelActions::kPing, ChannelActions::kStart})
@@ -256,6 +287,7 @@ void MonitorSession::wirePrivileged() {
     if (!login_) login_ = new frmLogin(&w_);
     return login_->Ask();
   });
+  giveBack_.push_back([this] { privileged().setPasswordPrompt({}); });
   connect(w_.Privileged, &QAction::triggered, this, [this](bool checkedNow) {
     // The check mark shows what the relay confirmed; only its answer moves it.
     const bool confirmed = !checkedNow;
@@ -369,7 +401,7 @@ void MonitorSession::wireAlarms() {
 }
 
 void MonitorSession::wireAlarmHandling() {
-  relay_.windowActive = [this] { return w_.isActiveWindow(); };
+  lend(relay_.windowActive, [this] { return w_.isActiveWindow(); });
   alarmHandling_ = &relay_.alarmHandling();
   AlarmHandlingView::Parts parts;
   parts.list = &alarms_->list();
@@ -393,8 +425,8 @@ void MonitorSession::wireWatchdog() {
   // The tones go the window's way (tests listen there); the lines and pages
   // are the relay session's.
   WatchdogHost &h = watchdog().host();
-  h.playSound = [this](int hz, int ms) { PlaySound(hz, ms); };
-  h.beep = [this](int hz, int ms) { Beep(hz, ms); };
+  lend(h.playSound, [this](int hz, int ms) { PlaySound(hz, ms); });
+  lend(h.beep, [this](int hz, int ms) { Beep(hz, ms); });
 
   connect(w_.ResetFerryman, &QAction::triggered, this,
           [this] { watchdog().ResetFerryman(dialogs_); });

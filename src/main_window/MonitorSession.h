@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <type_traits>
+#include <vector>
 
 #include "app/SessionSwitches.h"
 #include "session/RelaySession.h"
@@ -66,6 +68,12 @@ class MonitorSession final : public QObject {
   // The window is closing: the relay socket closes and no message is taken
   // any more.
   void Unload();
+
+  // For a window opened over a session that already ran: the window's
+  // controls show the session's state as it stands (captions, span
+  // captions, NoRoute, privileged mode, the acknowledgement indicator, the
+  // watchdog bar).
+  void ShowRunningState();
 
   RelaySession &relay() { return relay_; }
   RunState &state() { return relay_.state(); }
@@ -163,6 +171,10 @@ class MonitorSession final : public QObject {
   void wireLinkLoad();
   void wireStats();
   void wireSummaries();
+  // Sets one of the session's hooks to the window's; the session gets its
+  // own back when the window goes.
+  template <class Hook>
+  void lend(Hook &hook, std::type_identity_t<Hook> windows);
 
   MonitorMain &w_;
   RelaySession &relay_;
@@ -175,6 +187,7 @@ class MonitorSession final : public QObject {
   std::unique_ptr<MainWindowView> view_;
 
   int noRouteAtPress_ = 0;  // NoRoute's value when the button went down
+  int runningWidth_ = 0;    // the table's window width before this window
   QPointer<frmLogin> login_;
   CallDetailWindows *callDetails_ = nullptr;
   std::unique_ptr<MessageLogControl> messageLogControl_;
@@ -191,4 +204,5 @@ class MonitorSession final : public QObject {
   std::unique_ptr<ExportWiring> export_;
   std::unique_ptr<OperatorAidsWiring> aids_;  // goes before the subsystems it wires
   std::unique_ptr<MetricsWiring> metrics_;    // last: goes first
+  std::vector<std::function<void()>> giveBack_;  // the lent hooks' own values
 };

@@ -12,6 +12,8 @@
 #include "app/Settings.h"
 #include "app/StartUp.h"
 #include "gateway_view/GroupColorMenu.h"
+#include "main_window/DesktopRelay.h"
+#include "main_window/DesktopServices.h"
 #include "main_window/MainWindowView.h"
 #include "main_window/MetricsWiring.h"
 #include "main_window/MonitorMain.h"
@@ -134,8 +136,13 @@ std::optional<int> StartUp(const QStringList &arguments, StartUpContext &ctx) {
   }
   if (!s.LogoPath.isEmpty()) ctx.splash->ShowLogo(s.LogoPath);
 
-  // 6. The main window loads (and closes the splash); then its caption.
-  ctx.main = std::make_unique<MonitorMain>(s, ctx.dialogs);
+  // 6. The process's services, the relay session from the settings, and
+  // the main window over it, which loads (and closes the splash); then its
+  // caption.
+  ctx.preferences = std::make_unique<Preferences>();
+  ctx.services = std::make_unique<DesktopServices>(*ctx.preferences, s.ComputerName);
+  ctx.relay = std::make_unique<DesktopRelay>(s, *ctx.services);
+  ctx.main = std::make_unique<MonitorMain>(ctx.relay->session(), *ctx.services, ctx.dialogs);
   if (ctx.endProgram) ctx.main->EndProgram = ctx.endProgram;
   ctx.main->session().setLauncher(ctx.launcher);
   if (!ctx.preferencesPath.isEmpty()) UsePreferencesFile(*ctx.main, ctx.preferencesPath);

@@ -1,7 +1,8 @@
 #pragma once
-// The program's start: splash, identity, configuration file, main window and
-// the settings that live on it. main() supplies the services; a test supplies
-// doubles.
+// The program's start: splash, identity, configuration file, the process's
+// services, the relay session, the main window over it and the settings that
+// live on the window. main() supplies the dialogs and the launcher; a test
+// supplies doubles.
 
 #include <QString>
 #include <QStringList>
@@ -10,7 +11,10 @@
 #include <optional>
 
 #include "app/IniFile.h"
+#include "main_window/DesktopRelay.h"
+#include "main_window/DesktopServices.h"
 #include "main_window/MonitorMain.h"
+#include "preferences/Preferences.h"
 #include "tools/frmSplash.h"
 
 class Dialogs;
@@ -34,9 +38,14 @@ struct StartUpContext {
   // (lookout.conf); empty: none read, every such feature off.
   QString preferencesPath;
 
-  // Windows created by the start; they live for the run.
+  // Made by the start, in this order; they live for the run and go in the
+  // reverse order: the window before its relay session, the session before
+  // the process's services.
   std::unique_ptr<frmSplash> splash;
-  std::unique_ptr<MonitorMain> main;
+  std::unique_ptr<Preferences> preferences;  // one for the process
+  std::unique_ptr<DesktopServices> services;
+  std::unique_ptr<DesktopRelay> relay;  // the relay session with its mail transport
+  std::unique_ptr<MonitorMain> main;    // the window over relay
 };
 
 // Runs the start in order. Returns the exit status when the program must end

@@ -21,38 +21,50 @@ MessageLogControl::MessageLogControl(const Controls &controls, MessageLogRecorde
     PlayLogClicked();
   });
   follow();
+  // A recorder already recording or playing back is shown so at once.
+  if (log_.recording()) showRecording(true);
+  if (log_.playing()) {
+    showPlaying(true);
+    showPlayback();
+  }
 }
 
 MessageLogControl::~MessageLogControl() = default;
 
 void MessageLogControl::follow() {
-  connect(&log_, &MessageLogRecorder::recordingChanged, this, [this](bool on) {
-    c_.LogMsgs->setChecked(on);
-    c_.PlayLog->setEnabled(!on);
-    if (on) {
-      c_.Recording->setText(QStringLiteral("Recording"));
-      c_.Recording->show();
-      c_.BlinkTimer->start();
-    } else {
-      c_.BlinkTimer->stop();
-      c_.Recording->hide();
-    }
-  });
-  connect(&log_, &MessageLogRecorder::playingChanged, this, [this](bool on) {
-    c_.PlayLog->setChecked(on);
-    c_.LogMsgs->setEnabled(!on);
-    if (!on) {
-      c_.BlinkTimer->stop();
-      c_.Recording->hide();
-    }
-  });
-  connect(&log_, &MessageLogRecorder::playbackStarted, this, [this] {
-    c_.Recording->setText(QStringLiteral("Play Back"));
-    c_.Recording->show();
-    c_.BlinkTimer->start();
-  });
+  connect(&log_, &MessageLogRecorder::recordingChanged, this, &MessageLogControl::showRecording);
+  connect(&log_, &MessageLogRecorder::playingChanged, this, &MessageLogControl::showPlaying);
+  connect(&log_, &MessageLogRecorder::playbackStarted, this, &MessageLogControl::showPlayback);
   connect(&log_, &MessageLogRecorder::notice, this,
           [this](MessageLogRecorder::Notice, const QString &text) { dialogs_.message(text); });
+}
+
+void MessageLogControl::showRecording(bool on) {
+  c_.LogMsgs->setChecked(on);
+  c_.PlayLog->setEnabled(!on);
+  if (on) {
+    c_.Recording->setText(QStringLiteral("Recording"));
+    c_.Recording->show();
+    c_.BlinkTimer->start();
+  } else {
+    c_.BlinkTimer->stop();
+    c_.Recording->hide();
+  }
+}
+
+void MessageLogControl::showPlaying(bool on) {
+  c_.PlayLog->setChecked(on);
+  c_.LogMsgs->setEnabled(!on);
+  if (!on) {
+    c_.BlinkTimer->stop();
+    c_.Recording->hide();
+  }
+}
+
+void MessageLogControl::showPlayback() {
+  c_.Recording->setText(QStringLiteral("Play Back"));
+  c_.Recording->show();
+  c_.BlinkTimer->start();
 }
 
 bool MessageLogControl::recording() const { return log_.recording(); }

@@ -37,6 +37,9 @@ class MessageLogControl final : public QObject {
 
  private:
   void follow();
+  void showRecording(bool on);
+  void showPlaying(bool on);
+  void showPlayback();
 
   Controls c_;
   MessageLogRecorder &log_;

@@ -24,6 +24,7 @@
 #include "common/RelaySimProcess.h"
 #include "main_window/MonitorMain.h"
 #include "main_window/MonitorSession.h"
+#include "main_window/StandaloneMonitor.h"
 #include "platform/ScriptedDialogs.h"
 #include "preferences/Preferences.h"
 #include "relay/RelayLink.h"
@@ -82,7 +83,7 @@ void TestNotificationsWithSim::unmaskedAlarmWhileAway() {
   settings.ComputerName = QStringLiteral("DESK-7");
   settings.MailMask = QStringLiteral("*4*");  // type 4 is masked
   ScriptedDialogs dialogs;
-  MonitorMain w(settings, dialogs);
+  StandaloneMonitor w(settings, dialogs);
   w.EndProgram = [](int) {};
   RelayLink::Timing timing;
   timing.replyPassMs = 20;
@@ -138,7 +139,7 @@ void TestNotificationsWithSim::outageAndRunOfAlarms() {
   settings.ComputerName = QStringLiteral("DESK-7");
   settings.WatchdogTo = kWatchdogTo;
   ScriptedDialogs dialogs;
-  MonitorMain w(settings, dialogs);
+  StandaloneMonitor w(settings, dialogs);
   w.EndProgram = [](int) {};
   RelayLink::Timing timing;
   timing.replyPassMs = 20;

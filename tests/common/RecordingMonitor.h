@@ -18,6 +18,7 @@
 #include "main_window/MainWindowView.h"
 #include "main_window/MonitorMain.h"
 #include "main_window/MonitorSession.h"
+#include "main_window/StandaloneMonitor.h"
 #include "platform/ScriptedDialogs.h"
 #include "relay/RelayLink.h"
 #include "session/RelaySession.h"
@@ -52,7 +53,7 @@ class RecordingMonitor {
   // Makes the window, starts recording (unless told not to) and loads it
   // (the relay link opens).
   void start(bool record = true) {
-    window = std::make_unique<MonitorMain>(settings, dialogs);
+    window = std::make_unique<StandaloneMonitor>(settings, dialogs);
     window->EndProgram = [](int) {};
     RelayLink::Timing timing;
     timing.replyPassMs = 20;

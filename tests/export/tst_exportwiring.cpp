@@ -33,6 +33,7 @@
 #include "main_window/MonitorMain.h"
 #include "main_window/MonitorSession.h"
 #include "main_window/MonitorWidgets.h"
+#include "main_window/StandaloneMonitor.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/Twips.h"
 #include "preferences/Preferences.h"
@@ -100,7 +101,7 @@ void TestExportWiring::init() {
   settings_.RelayProtocol = 0;
   settings_.RelayIp = u"127.0.0.1"_s;
   settings_.RelayTcpPort = 4000;
-  w_ = new MonitorMain(settings_, *dialogs_);
+  w_ = new StandaloneMonitor(settings_, *dialogs_);
   w_->EndProgram = [](int) {};
   w_->resize(Twips::toPx(QSize(MonitorMain::kDesignWidth, MonitorMain::kDesignHeight)));
 }

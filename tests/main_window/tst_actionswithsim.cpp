@@ -21,6 +21,7 @@
 #include "main_window/MainWindowView.h"
 #include "main_window/MonitorMain.h"
 #include "main_window/MonitorSession.h"
+#include "main_window/StandaloneMonitor.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/Twips.h"
 #include "relay/RelayLink.h"
@@ -69,7 +70,7 @@ void TestActionsWithSim::markPrivilegeBusyOut() {
   settings.WindowTitle = QStringLiteral("Site");
   settings.ComputerName = QStringLiteral("DESK-7");
   ScriptedDialogs dialogs;
-  MonitorMain w(settings, dialogs);
+  StandaloneMonitor w(settings, dialogs);
   w.EndProgram = [](int) {};
   MonitorSession &s = w.session();
   RelayLink::Timing timing;
@@ -211,7 +212,7 @@ void TestActionsWithSim::failedCallDetailsSwitch() {
   settings.RelayIp = QStringLiteral("127.0.0.1");
   settings.RelayTcpPort = static_cast<qint16>(sim.tcpPort);
   ScriptedDialogs dialogs;
-  MonitorMain w(settings, dialogs);
+  StandaloneMonitor w(settings, dialogs);
   w.EndProgram = [](int) {};
   MonitorSession &s = w.session();
   w.Load({});

@@ -13,6 +13,7 @@
 #include "gateway_view/ChannelTable.h"
 #include "main_window/MonitorMain.h"
 #include "main_window/MonitorSession.h"
+#include "main_window/StandaloneMonitor.h"
 #include "platform/ScriptedDialogs.h"
 #include "relay/RelayLink.h"
 
@@ -64,7 +65,7 @@ struct Monitor {
     settings.RelayUdpPort = 0;
     settings.ComputerName = QStringLiteral("DESK-7");
     settings.WatchdogTo = 2;  // 2 s without a heartbeat is an outage
-    w = std::make_unique<MonitorMain>(settings, dialogs);
+    w = std::make_unique<StandaloneMonitor>(settings, dialogs);
     w->EndProgram = [](int) {};
     RelayLink::Timing timing;
     timing.replyPassMs = 20;

@@ -12,6 +12,7 @@
 #include "gateway_view/ChannelTable.h"
 #include "main_window/MonitorMain.h"
 #include "main_window/MonitorSession.h"
+#include "main_window/StandaloneMonitor.h"
 #include "platform/ScriptedDialogs.h"
 #include "tools/MessageLog.h"
 #include "tools/MessageLogRecorder.h"
@@ -62,7 +63,7 @@ void TestDemoLog::demoModePlaysIt() {
   settings.LogFilePath = kLog;
   settings.ComputerName = QStringLiteral("DESK-7");
   ScriptedDialogs dialogs;
-  MonitorMain w(settings, dialogs);
+  StandaloneMonitor w(settings, dialogs);
   w.EndProgram = [](int) {};
   w.Load({});
   QVERIFY(w.session().messageLog().playing());

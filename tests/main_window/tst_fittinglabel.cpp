@@ -12,6 +12,7 @@
 #include "app/Settings.h"
 #include "main_window/FittingLabel.h"
 #include "main_window/MonitorMain.h"
+#include "main_window/StandaloneMonitor.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/Twips.h"
 
@@ -74,7 +75,7 @@ void TestFittingLabel::relayTexts() {
   QFETCH(bool, shortened);
   Settings settings;
   ScriptedDialogs dialogs;
-  MonitorMain w(settings, dialogs);
+  StandaloneMonitor w(settings, dialogs);
   w.EndProgram = [](int) {};
   w.show();
   QVERIFY(QTest::qWaitForWindowExposed(&w));

@@ -14,6 +14,7 @@
 #include "main_window/MonitorMain.h"
 #include "main_window/MonitorSession.h"
 #include "main_window/MonitorWidgets.h"
+#include "main_window/StandaloneMonitor.h"
 #include "platform/ScriptedDialogs.h"
 #include "relay/Dispatcher.h"
 
@@ -37,7 +38,7 @@ class TestLinkLoadWindow : public QObject {
 void TestLinkLoadWindow::init() {
   settings_ = Settings{};
   settings_.DemoMode = true;  // no relay
-  w_ = new MonitorMain(settings_, dialogs_);
+  w_ = new StandaloneMonitor(settings_, dialogs_);
   w_->EndProgram = [](int) {};
   dialogs_.expectMessage();  // "No Log File": there is no log to play
   w_->Load({});

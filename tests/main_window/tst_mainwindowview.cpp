@@ -25,6 +25,7 @@
 #include "main_window/MainWindowView.h"
 #include "main_window/MonitorMain.h"
 #include "main_window/MonitorSession.h"
+#include "main_window/StandaloneMonitor.h"
 #include "platform/ScriptedDialogs.h"
 #include "preferences/Preferences.h"
 #include "relay/Dispatcher.h"
@@ -90,7 +91,7 @@ void TestMainWindowView::init() {
   // No relay: nothing connects, nothing is sent; there is no log to play.
   settings_.DemoMode = true;
   settings_.WindowTitle = QStringLiteral("Site");
-  w_ = new MonitorMain(settings_, dialogs_);
+  w_ = new StandaloneMonitor(settings_, dialogs_);
   w_->EndProgram = [](int) {};
   dialogs_.expectMessage();  // "No Log File": there is no log to play
   w_->Load({});

@@ -22,6 +22,7 @@
 #include "main_window/MainWindowView.h"
 #include "main_window/MonitorMain.h"
 #include "main_window/MonitorSession.h"
+#include "main_window/StandaloneMonitor.h"
 #include "platform/RecordingTone.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/Twips.h"
@@ -50,7 +51,7 @@ struct Monitor {
     settings.MailPagees = QStringLiteral(" ops@example.net ; noc@example.net");
     settings.MailSmtp = smtpUrl;
     settings.MailFrom = QStringLiteral("lookout@example.net");
-    w = std::make_unique<MonitorMain>(settings, dialogs);
+    w = std::make_unique<StandaloneMonitor>(settings, dialogs);
     w->EndProgram = [](int) {};
     MonitorSession &s = w->session();
     RelayLink::Timing timing;

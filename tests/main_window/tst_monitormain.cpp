@@ -17,6 +17,7 @@
 #include "main_window/MonitorMain.h"
 #include "main_window/MonitorSession.h"
 #include "main_window/MonitorWidgets.h"
+#include "main_window/StandaloneMonitor.h"
 #include "platform/HostInfo.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/Twips.h"
@@ -102,7 +103,7 @@ void TestMonitorMain::init() {
   // No relay here: the load plays back instead of connecting.
   settings_.DemoMode = true;
   endStatus_.clear();
-  w_ = new MonitorMain(settings_, dialogs_);
+  w_ = new StandaloneMonitor(settings_, dialogs_);
   w_->EndProgram = [this](int status) { endStatus_ << status; };
 }
 

@@ -58,6 +58,9 @@ class TestMonitorStartUp : public QObject {
                        &launcher,
                        {},
                        {},
+                       {},
+                       {},
+                       {},
                        {}};
   };
 };

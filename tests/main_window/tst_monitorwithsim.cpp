@@ -16,6 +16,7 @@
 #include "main_window/MainWindowView.h"
 #include "main_window/MonitorMain.h"
 #include "main_window/MonitorSession.h"
+#include "main_window/StandaloneMonitor.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/Twips.h"
 #include "relay/RelayLink.h"
@@ -64,7 +65,7 @@ void TestMonitorWithSim::runAgainstRelay() {
   ScriptedDialogs dialogs;
   QList<int> ended;
 
-  MonitorMain w(settings, dialogs);
+  StandaloneMonitor w(settings, dialogs);
   w.EndProgram = [&ended](int status) { ended << status; };
   MonitorSession &s = w.session();
   RelayLink::Timing timing;

@@ -15,6 +15,7 @@
 #include "common/RelaySimProcess.h"
 #include "main_window/MonitorMain.h"
 #include "main_window/MonitorSession.h"
+#include "main_window/StandaloneMonitor.h"
 #include "platform/RecordingLauncher.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/Twips.h"
@@ -36,7 +37,7 @@ Settings &prepared(Settings &s, const std::function<void(Settings &)> &prepare) 
 struct Window {
   Settings settings;
   ScriptedDialogs dialogs;
-  MonitorMain w;
+  StandaloneMonitor w;
   Tones beeps;
   Tones sounds;
   explicit Window(const std::function<void(Settings &)> &prepare = {})

@@ -12,6 +12,7 @@
 #include "gateway_view/ChannelTable.h"
 #include "main_window/MonitorMain.h"
 #include "main_window/MonitorSession.h"
+#include "main_window/StandaloneMonitor.h"
 #include "platform/ScriptedDialogs.h"
 #include "relay/RelayLink.h"
 #include "tools/MessageLogRecorder.h"
@@ -43,7 +44,7 @@ void TestRecordPlayback::playbackRebuildsThePanel() {
     settings.RelayTcpPort = static_cast<qint16>(sim.tcpPort);
     settings.LogFilePath = logPath;
     ScriptedDialogs dialogs;
-    MonitorMain w(settings, dialogs);
+    StandaloneMonitor w(settings, dialogs);
     w.EndProgram = [](int) {};
     RelayLink::Timing timing;
     timing.replyPassMs = 20;
@@ -73,7 +74,7 @@ void TestRecordPlayback::playbackRebuildsThePanel() {
   settings.LogFilePath = logPath;
   ScriptedDialogs dialogs;
   dialogs.expectMessage();  // "End Of Play Back of Log File "
-  MonitorMain w(settings, dialogs);
+  StandaloneMonitor w(settings, dialogs);
   w.EndProgram = [](int) {};
   w.Load({});
   QVERIFY(w.session().messageLog().playing());

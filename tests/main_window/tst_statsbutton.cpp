@@ -12,6 +12,7 @@
 #include "main_window/MainWindowView.h"
 #include "main_window/MonitorMain.h"
 #include "main_window/MonitorSession.h"
+#include "main_window/StandaloneMonitor.h"
 #include "platform/ScriptedDialogs.h"
 #include "relay/Dispatcher.h"
 #include "tools/DebugInfo.h"
@@ -34,7 +35,7 @@ class TestStatsButton : public QObject {
 void TestStatsButton::init() {
   settings_ = Settings{};
   settings_.DemoMode = true;
-  w_ = new MonitorMain(settings_, dialogs_);
+  w_ = new StandaloneMonitor(settings_, dialogs_);
   w_->EndProgram = [](int) {};
   dialogs_.expectMessage();  // "No Log File": there is no log to play
   w_->Load({});

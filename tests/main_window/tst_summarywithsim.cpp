@@ -20,6 +20,7 @@
 #include "main_window/MonitorMain.h"
 #include "main_window/MonitorSession.h"
 #include "main_window/MonitorWidgets.h"
+#include "main_window/StandaloneMonitor.h"
 #include "platform/ScriptedDialogs.h"
 #include "relay/RelayLink.h"
 #include "summary/ActivitySummary.h"
@@ -60,7 +61,7 @@ void TestSummaryWithSim::loadAndSummaries() {
   settings.WindowTitle = u"Site"_s;
   settings.ComputerName = u"DESK-7"_s;
   ScriptedDialogs dialogs;
-  MonitorMain w(settings, dialogs);
+  StandaloneMonitor w(settings, dialogs);
   w.EndProgram = [](int) {};
   MonitorSession &s = w.session();
   RelayLink::Timing timing;

@@ -14,6 +14,7 @@
 #include "main_window/MonitorMain.h"
 #include "main_window/MonitorSession.h"
 #include "main_window/MonitorWidgets.h"
+#include "main_window/StandaloneMonitor.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/Twips.h"
 #include "relay/MessageRing.h"
@@ -34,7 +35,7 @@ struct Window {
     settings.RelayProtocol = 0;
     settings.RelayIp = QStringLiteral("127.0.0.1");
     settings.RelayTcpPort = 1;  // nobody listens there
-    w = std::make_unique<MonitorMain>(settings, dialogs);
+    w = std::make_unique<StandaloneMonitor>(settings, dialogs);
     w->EndProgram = [](int) {};
     RelayLink::Timing timing;
     timing.replyPasses = 1;

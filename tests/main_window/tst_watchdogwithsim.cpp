@@ -18,6 +18,7 @@
 #include "common/RelaySimProcess.h"
 #include "main_window/MonitorMain.h"
 #include "main_window/MonitorSession.h"
+#include "main_window/StandaloneMonitor.h"
 #include "platform/ScriptedDialogs.h"
 #include "relay/AckIndicator.h"
 #include "relay/RelayLink.h"
@@ -59,7 +60,7 @@ void TestWatchdogWithSim::outagesAndReturns() {
   settings.WatchdogTo = kWatchdogTo;
   ScriptedDialogs dialogs;
 
-  MonitorMain w(settings, dialogs);
+  StandaloneMonitor w(settings, dialogs);
   w.EndProgram = [](int) {};
   MonitorSession &s = w.session();
   RelayLink::Timing timing;
@@ -186,7 +187,7 @@ void TestWatchdogWithSim::startUpWaitsForTheLoad() {
 
   Settings settings = relaySettings(sim.tcpPort);
   ScriptedDialogs dialogs;
-  MonitorMain w(settings, dialogs);
+  StandaloneMonitor w(settings, dialogs);
   w.EndProgram = [](int) {};
   MonitorSession &s = w.session();
   RelayLink::Timing timing;

@@ -27,6 +27,7 @@
 #include "main_window/MetricsWiring.h"
 #include "main_window/MonitorMain.h"
 #include "main_window/MonitorSession.h"
+#include "main_window/StandaloneMonitor.h"
 #include "metrics/MetricsRegistry.h"
 #include "metrics/MetricsServer.h"
 #include "metrics/RawHttpClient.h"
@@ -102,7 +103,7 @@ void TestMetricsPage::init() {
   settings_.DemoMode = true;
   settings_.MailPagees = QStringLiteral("ops@example.net; noc@example.net");
   mailer_ = RecordingMailer{};
-  w_ = new MonitorMain(settings_, dialogs_);
+  w_ = new StandaloneMonitor(settings_, dialogs_);
   w_->EndProgram = [](int) {};
   MonitorSession &s = w_->session();
   s.alarms().setMailer(mailer_);

@@ -32,6 +32,7 @@
 #include "main_window/MonitorMain.h"
 #include "main_window/MonitorSession.h"
 #include "main_window/OperatorAidsWiring.h"
+#include "main_window/StandaloneMonitor.h"
 #include "operator_aids/AccessKeys.h"
 #include "operator_aids/AidsChoices.h"
 #include "operator_aids/AidsPreferencesDialog.h"
@@ -106,7 +107,7 @@ void TestOperatorAids::init() {
   settings_.RelayTcpPort = 4000;
   ended_.clear();
   sent_.clear();
-  w_ = new MonitorMain(settings_, *dialogs_);
+  w_ = new StandaloneMonitor(settings_, *dialogs_);
   w_->EndProgram = [this](int status) { ended_ << status; };
   MonitorSession &s = w_->session();
   s.actions().setSend([this](const QByteArray &c) { sent_ << c; });

@@ -32,6 +32,7 @@
 #include "main_window/MonitorMain.h"
 #include "main_window/MonitorSession.h"
 #include "main_window/ReplayWiring.h"
+#include "main_window/StandaloneMonitor.h"
 #include "platform/Clock.h"
 #include "platform/RecordingMailer.h"
 #include "platform/RecordingTone.h"
@@ -58,7 +59,7 @@ struct Replayer {
     settings.RelayIp = QStringLiteral("127.0.0.1");
     settings.RelayTcpPort = 0;  // no relay after the playback
     settings.LogFilePath = path;
-    w = std::make_unique<MonitorMain>(settings, dialogs);
+    w = std::make_unique<StandaloneMonitor>(settings, dialogs);
     w->EndProgram = [](int) {};
     if (bar) w->preferences().setValue(ReplayWiring::kBarOn, true);
     w->Load({});
@@ -83,7 +84,7 @@ QString recordAgainstRelaySim(const QString &logPath, QStringList &live,
   settings.RelayTcpPort = static_cast<qint16>(sim.tcpPort);
   settings.LogFilePath = logPath;
   ScriptedDialogs dialogs;
-  MonitorMain w(settings, dialogs);
+  StandaloneMonitor w(settings, dialogs);
   w.EndProgram = [](int) {};
   RelayLink::Timing timing;
   timing.replyPassMs = 20;

@@ -30,6 +30,7 @@
 #include "main_window/MonitorSession.h"
 #include "main_window/MonitorWidgets.h"
 #include "main_window/ReplayWiring.h"
+#include "main_window/StandaloneMonitor.h"
 #include "metrics/MetricsRegistry.h"
 #include "platform/RecordingMailer.h"
 #include "platform/RecordingTone.h"
@@ -84,7 +85,7 @@ struct Reviewer {
     settings.LogFilePath = path;
     settings.MailPagees = QStringLiteral("ops@example.net");
     settings.MailSmtp = QStringLiteral("smtp://127.0.0.1:1");
-    w = std::make_unique<MonitorMain>(settings, dialogs);
+    w = std::make_unique<StandaloneMonitor>(settings, dialogs);
     w->EndProgram = [](int) {};
     MonitorSession &s = w->session();
     s.alarms().setTone(tone);

@@ -3,17 +3,22 @@
 // stdin and read back from stdout.
 
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUdpSocket>
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <memory>
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -34,20 +39,50 @@ class Sim {
  public:
   ~Sim() { stop(); }
 
+  // Started once it prints its ready line; with several gateways, the
+  // lines before it give every gateway's ports.
   bool start(const QStringList &args, const QProcessEnvironment &env = {}) {
+    return startProgram(QStringLiteral(RELAY_SIM_PATH), args, env);
+  }
+  // The simulator under a soft limit of `files` open descriptors.
+  bool startWithFileLimit(int files, const QStringList &args) {
+    return startProgram(
+        QStringLiteral("/bin/sh"),
+        QStringList{QStringLiteral("-c"),
+                    QStringLiteral("ulimit -S -n %1 && exec \"$0\" \"$@\"").arg(files),
+                    QStringLiteral(RELAY_SIM_PATH)} +
+            args);
+  }
+  bool startProgram(const QString &program, const QStringList &args,
+                    const QProcessEnvironment &env = {}) {
     if (!env.isEmpty()) proc_.setProcessEnvironment(env);
     QObject::connect(&proc_, &QProcess::readyReadStandardOutput, [this] { takeOutput(); });
     proc_.setProcessChannelMode(QProcess::SeparateChannels);
-    proc_.start(QStringLiteral(RELAY_SIM_PATH), args);
+    proc_.start(program, args);
     if (!proc_.waitForStarted(kWaitMs)) return false;
-    if (!waitUntil([this] { return !lines_.isEmpty() || proc_.state() == QProcess::NotRunning; })) {
+    static const QRegularExpression listening(QStringLiteral("^listening tcp (\\d+) udp (\\d+)$"));
+    static const QRegularExpression gateway(
+        QStringLiteral("^gateway (\\d+) tcp (\\d+) udp (\\d+)$"));
+    QRegularExpressionMatch m;
+    if (!waitUntil([&] {
+          for (const QByteArray &line : lines_) {
+            m = listening.match(QString::fromLatin1(line));
+            if (m.hasMatch()) return true;
+          }
+          return proc_.state() == QProcess::NotRunning;
+        }) ||
+        !m.hasMatch()) {
       return false;
     }
-    static const QRegularExpression listening(QStringLiteral("^listening tcp (\\d+) udp (\\d+)$"));
-    const auto m = listening.match(QString::fromLatin1(lines_.value(0)));
-    if (!m.hasMatch()) return false;
     tcpPort = static_cast<quint16>(m.captured(1).toUInt());
     udpPort = static_cast<quint16>(m.captured(2).toUInt());
+    for (const QByteArray &line : lines_) {
+      const auto g = gateway.match(QString::fromLatin1(line));
+      if (!g.hasMatch()) break;
+      if (g.captured(1).toInt() != gateways.size() + 1) return false;
+      gateways.append({static_cast<quint16>(g.captured(2).toUInt()),
+                       static_cast<quint16>(g.captured(3).toUInt())});
+    }
     return tcpPort != 0 && udpPort != 0;
   }
 
@@ -63,8 +98,11 @@ class Sim {
   const QList<QByteArray> &lines() const { return lines_; }
   QProcess &process() { return proc_; }
 
-  quint16 tcpPort = 0;
+  quint16 tcpPort = 0;  // of the first gateway
   quint16 udpPort = 0;
+  // TCP and UDP port of every gateway, from the "gateway K" lines; empty
+  // with one gateway.
+  QList<std::pair<quint16, quint16>> gateways;
 
  private:
   void takeOutput() {
@@ -207,6 +245,15 @@ class TestRelaySim : public QObject {
   void trafficIsDeterministic();
   void endsCleanly_data();
   void endsCleanly();
+  void fleetReadyLines_data();
+  void fleetReadyLines();
+  void fleetPortTaken();
+  void fleetGatewaysAreIndependent();
+  void fleetFaults_data();
+  void fleetFaults();
+  void fleetScripts();
+  void fleetBeyondTheSoftFileLimit();
+  void consoleAddressesOneOrAll();
 
  private:
   Sim shared_;  // one relay for the tests that do not need their own
@@ -249,6 +296,27 @@ void TestRelaySim::commandLine_data() {
                                  << QByteArray("--flap-interval");
   QTest::newRow("flap text of two messages")
       << args({"--flap-text", "A|B"}) << 2 << QByteArray("--flap-text");
+  QTest::newRow("too many gateways")
+      << args({"--gateways", "257"}) << 2 << QByteArray("--gateways");
+  QTest::newRow("no gateways") << args({"--gateways", "0"}) << 2 << QByteArray("--gateways");
+  QTest::newRow("gateways past the last port")
+      << args({"--gateways", "3", "--udp-port", "65534"}) << 2 << QByteArray("past 65535");
+  QTest::newRow("an option for a gateway that is not there")
+      << args({"--gateways", "2", "--gateway-option", "3:mute"}) << 2
+      << QByteArray("gateway 3 of 2");
+  QTest::newRow("an option no gateway has of its own")
+      << args({"--gateway-option", "1:password=x"}) << 2 << QByteArray("password");
+  QTest::newRow("a gateway's option with a bad value")
+      << args({"--gateway-option", "1:spans=17"}) << 2 << QByteArray("bad value for --spans");
+  QTest::newRow("a gateway's option without a value")
+      << args({"--gateway-option", "1:heartbeat"}) << 2 << QByteArray("needs a value");
+  QTest::newRow("a fault with a value")
+      << args({"--gateway-option", "1:refuse=yes"}) << 2 << QByteArray("takes no value");
+  QTest::newRow("a gateway's option for no gateway")
+      << args({"--gateway-option", "heartbeat=0"}) << 2 << QByteArray("--gateway-option");
+  QTest::newRow("a gateway's unreadable script")
+      << args({"--gateways", "2", "--gateway-option", "2:script=/nonexistent/y.script"}) << 1
+      << QByteArray("cannot read script /nonexistent/y.script");
 }
 
 void TestRelaySim::commandLine() {
@@ -306,7 +374,14 @@ void TestRelaySim::commandLine() {
                              "--flap-interval",
                              "--flap-text",
                              "repeat N TEXT",
-                             "#repeat N TEXT"}) {
+                             "#repeat N TEXT",
+                             "--gateways N",
+                             "--gateway-option LIST:OPTION[=VALUE]",
+                             "mute",
+                             "refuse",
+                             "gateway K tcp PORT udp PORT",
+                             "@LIST COMMAND",
+                             "gateways "}) {
     QVERIFY2(text.contains(option), option);
   }
 }
@@ -888,6 +963,320 @@ void TestRelaySim::endsCleanly() {
   QCOMPARE(sim.process().exitStatus(), QProcess::NormalExit);
   QCOMPARE(sim.process().exitCode(), 0);
   QVERIFY(waitUntil([&] { return !m->connected(); }));
+}
+
+namespace {
+
+// A base port from which `n` consecutive TCP and UDP ports are free just now.
+quint16 freeBasePort(int n) {
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0) || probe.serverPort() > 65535 - n) continue;
+    const quint16 base = probe.serverPort();
+    probe.close();
+    std::vector<std::unique_ptr<QTcpServer>> tcp;
+    std::vector<std::unique_ptr<QUdpSocket>> udp;
+    bool free = true;
+    for (int k = 0; k < n && free; ++k) {
+      tcp.push_back(std::make_unique<QTcpServer>());
+      udp.push_back(std::make_unique<QUdpSocket>());
+      const auto port = static_cast<quint16>(base + k);
+      free = tcp.back()->listen(QHostAddress::LocalHost, port) &&
+             udp.back()->bind(QHostAddress::LocalHost, port);
+    }
+    if (free) return base;
+  }
+  return 0;
+}
+
+// The messages of a full refresh ("UUUUU") from the relay on `port`.
+QByteArrayList refreshOf(quint16 port) {
+  auto m = Monitor::tcp(port);
+  if (!m) return {"no connection"};
+  m->send("UUUUU");
+  if (!m->waitForPrefix("p")) return {"no peer list"};
+  return m->messages;
+}
+
+}  // namespace
+
+void TestRelaySim::fleetReadyLines_data() {
+  QTest::addColumn<int>("gateways");
+  QTest::addColumn<bool>("fixedPorts");  // from a base port rather than free ones
+  QTest::newRow("one gateway, as it always was") << 1 << false;
+  QTest::newRow("three on free ports") << 3 << false;
+  QTest::newRow("three on consecutive ports") << 3 << true;
+}
+
+void TestRelaySim::fleetReadyLines() {
+  QFETCH(int, gateways);
+  QFETCH(bool, fixedPorts);
+  QStringList options = {QStringLiteral("--gateways"),  QString::number(gateways),
+                         QStringLiteral("--name"),      QStringLiteral("edge"),
+                         QStringLiteral("--heartbeat"), QStringLiteral("0")};
+  const quint16 base = fixedPorts ? freeBasePort(gateways) : 0;
+  if (fixedPorts) {
+    QVERIFY(base != 0);
+    options << QStringLiteral("--tcp-port") << QString::number(base) << QStringLiteral("--udp-port")
+            << QString::number(base);
+  }
+  Sim sim;
+  QVERIFY(sim.start(options));
+  if (gateways == 1) {
+    // Nothing but today's ready line, first, and today's name.
+    QVERIFY(sim.gateways.isEmpty());
+    QVERIFY(sim.lines().first().startsWith("listening tcp "));
+    auto m = Monitor::tcp(sim.tcpPort);
+    QVERIFY(m);
+    m->send("SSSSS");
+    QVERIFY(m->waitForPrefix("S"));
+    QVERIFY(m->withPrefix("S").first().startsWith("Sedge,0,"));
+    QCOMPARE(sim.lines().size(), 2);  // and the "recv" of SSSSS
+    return;
+  }
+  QCOMPARE(sim.gateways.size(), gateways);
+  // The ready line, last, carries the first gateway's ports.
+  QCOMPARE(sim.lines().indexOf(sim.lines().value(gateways)), gateways);
+  QCOMPARE(sim.tcpPort, sim.gateways[0].first);
+  QCOMPARE(sim.udpPort, sim.gateways[0].second);
+  std::set<quint16> seen;
+  for (int k = 0; k < gateways; ++k) {
+    const auto [tcp, udp] = sim.gateways[k];
+    if (fixedPorts) {
+      QCOMPARE(int(tcp), base + k);
+      QCOMPARE(int(udp), base + k);
+    }
+    QVERIFY(seen.insert(tcp).second);
+    // Each port pair is its own relay, with its own name, over TCP and UDP.
+    const QByteArray name = "Sedge-0" + QByteArray::number(k + 1) + ',';
+    auto t = Monitor::tcp(tcp);
+    auto u = Monitor::udp(udp);
+    QVERIFY(t && u);
+    t->send("SSSSS");
+    u->send("SSSSS");
+    QVERIFY(t->waitForPrefix("S") && u->waitForPrefix("S"));
+    QVERIFY2(t->withPrefix("S").first().startsWith(name), t->withPrefix("S").first().constData());
+    QVERIFY(u->withPrefix("S").first().startsWith(name));
+  }
+}
+
+void TestRelaySim::fleetPortTaken() {
+  QTcpServer taken;
+  QVERIFY(taken.listen(QHostAddress::LocalHost, 0));
+  QProcess p;
+  p.start(QStringLiteral(RELAY_SIM_PATH),
+          {QStringLiteral("--gateways"), QStringLiteral("2"), QStringLiteral("--tcp-port"),
+           QString::number(taken.serverPort() - 1)});
+  QVERIFY(p.waitForFinished(kWaitMs));
+  QCOMPARE(p.exitCode(), 1);
+  // Whichever of the two could not bind, it is named.
+  const QByteArray error = p.readAllStandardError();
+  QVERIFY2(error.contains("gateway 2: tcp") || error.contains("gateway 1: tcp"), error.constData());
+  QVERIFY(p.readAllStandardOutput().isEmpty());
+}
+
+void TestRelaySim::fleetGatewaysAreIndependent() {
+  // No traffic tick during the test: only each gateway's seeded initial load.
+  const QStringList model = args({"--traffic", "--seed", "7", "--traffic-interval", "3600000",
+                                  "--heartbeat", "0", "--spans", "2"});
+  Sim fleet;
+  QVERIFY(fleet.start(model + args({"--gateways", "3", "--gateway-option", "3:seed=7"})));
+  Sim alone;
+  QVERIFY(alone.start(model));
+  QCOMPARE(fleet.gateways.size(), 3);
+  const QByteArrayList first = refreshOf(fleet.gateways[0].first);
+  const QByteArrayList second = refreshOf(fleet.gateways[1].first);
+  const QByteArrayList third = refreshOf(fleet.gateways[2].first);
+  QVERIFY(first.size() > 2 * 31);
+  // The fleet's first gateway is the relay alone with the same seed; the
+  // second has seed 8 and traffic of its own; the third was given seed 7.
+  QCOMPARE(first, refreshOf(alone.tcpPort));
+  QVERIFY(second != first);
+  QCOMPARE(third, first);
+
+  // A busyout on one gateway is that gateway's own.
+  auto op = Monitor::tcp(fleet.gateways[0].first);
+  auto neighbour = Monitor::tcp(fleet.gateways[1].first);
+  QVERIFY(op && neighbour);
+  op->send("X201,");
+  QVERIFY(op->sync());
+  QCOMPARE(op->withPrefix("t201,").size(), 1);
+  QVERIFY(neighbour->sync());
+  QVERIFY(neighbour->withPrefix("t").isEmpty());
+  const QByteArrayList again = refreshOf(fleet.gateways[1].first);
+  QCOMPARE(again, second);
+}
+
+void TestRelaySim::fleetFaults_data() {
+  QTest::addColumn<QByteArray>("fault");
+  QTest::addColumn<bool>("connects");      // the second gateway takes the connection
+  QTest::addColumn<bool>("answers");       // and answers "W"
+  QTest::addColumn<bool>("beats");         // and sends heartbeats
+  QTest::addColumn<QByteArray>("revive");  // the console line that brings it back, if any
+  QTest::newRow("heartbeat 0") << QByteArray("2:heartbeat=0") << true << true << false
+                               << QByteArray();
+  QTest::newRow("mute") << QByteArray("2:mute") << true << false << false
+                        << QByteArray("@2 resume");
+  QTest::newRow("refuse") << QByteArray("2:refuse") << false << false << false
+                          << QByteArray("@2 restart 0");
+  QTest::newRow("faults of another gateway")
+      << QByteArray("3:mute") << true << true << true << QByteArray();
+}
+
+void TestRelaySim::fleetFaults() {
+  QFETCH(QByteArray, fault);
+  QFETCH(bool, connects);
+  QFETCH(bool, answers);
+  QFETCH(bool, beats);
+  QFETCH(QByteArray, revive);
+  Sim sim;
+  QVERIFY(sim.start({QStringLiteral("--gateways"), QStringLiteral("3"),
+                     QStringLiteral("--heartbeat"), QStringLiteral("10"),
+                     QStringLiteral("--gateway-option"), QString::fromLatin1(fault)}));
+  QCOMPARE(sim.gateways.size(), 3);
+  auto one = Monitor::tcp(sim.gateways[0].first);
+  QVERIFY(one);
+  auto two = Monitor::tcp(sim.gateways[1].first);
+  QCOMPARE(bool(two), connects);
+  one->send("W");
+  if (two) two->send("W");
+  // The healthy gateway goes on whatever its neighbour does.
+  QVERIFY(waitUntil([&] { return one->messages.count("W") >= 5 && one->messages.contains("+W"); }));
+  if (two) {
+    // The command has arrived, answered or not.
+    QVERIFY(waitUntil([&] {
+      for (const QByteArray &line : sim.lines())
+        if (line.startsWith("@2 recv ") && line.endsWith(" tcp W")) return true;
+      return false;
+    }));
+    if (answers) QVERIFY(two->waitFor("+W"));
+    QTest::qWait(50);
+    QCOMPARE(two->messages.contains("+W"), answers);
+    QCOMPARE(two->messages.contains("W"), beats);
+  }
+  if (revive.isEmpty()) return;
+  sim.console(revive);
+  if (!two) {
+    const QByteArray restarted = "@2 restarted tcp " + QByteArray::number(sim.gateways[1].first) +
+                                 " udp " + QByteArray::number(sim.gateways[1].second);
+    QVERIFY(waitUntil([&] { return sim.lines().contains(restarted); }));
+    two = Monitor::tcp(sim.gateways[1].first);
+    QVERIFY(two);
+  }
+  two->send("W");
+  QVERIFY(two->waitFor("+W"));
+  QCOMPARE(two->messages.count("+W"), 1);  // a command while mute is not answered later
+  QVERIFY(waitUntil([&] { return two->messages.count("W") >= 2; }));
+}
+
+void TestRelaySim::fleetScripts() {
+  QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  auto write = [&dir](const char *name, const QByteArray &text) {
+    QFile file(dir.filePath(QString::fromLatin1(name)));
+    if (!file.open(QIODevice::WriteOnly)) return QString();
+    file.write(text);
+    return file.fileName();
+  };
+  const QString shared = write("shared.script", "#wait-monitor\nIshared\n");
+  const QString own = write("own.script", "#wait-monitor\nIown\n");
+  QVERIFY(!shared.isEmpty() && !own.isEmpty());
+  Sim sim;
+  QVERIFY(
+      sim.start({QStringLiteral("--gateways"), QStringLiteral("3"), QStringLiteral("--heartbeat"),
+                 QStringLiteral("0"), QStringLiteral("--script"), shared,
+                 QStringLiteral("--gateway-option"), QStringLiteral("3:script=") + own}));
+  std::vector<std::unique_ptr<Monitor>> monitors;
+  for (int k = 0; k < 3; ++k) {
+    monitors.push_back(Monitor::tcp(sim.gateways[k].first));
+    QVERIFY(monitors.back());
+  }
+  // Each gateway runs its script when one of its own monitors registers.
+  monitors[1]->send("$b");
+  QVERIFY(monitors[1]->waitFor("Ishared"));
+  monitors[2]->send("$c");
+  QVERIFY(monitors[2]->waitFor("Iown"));
+  QVERIFY(monitors[0]->sync());
+  QVERIFY(!monitors[0]->messages.contains("Ishared"));
+  monitors[0]->send("$a");
+  QVERIFY(monitors[0]->waitFor("Ishared"));
+  for (const auto &m : monitors) {
+    QVERIFY(m->sync());
+    QCOMPARE(m->messages.count("Ishared") + m->messages.count("Iown"), 1);
+  }
+}
+
+void TestRelaySim::fleetBeyondTheSoftFileLimit() {
+  // 20 gateways hold 40 sockets; 40 monitors more go past a soft limit of
+  // 64 descriptors, which a fleet raises to its hard limit.
+  rlimit files{};
+  QVERIFY(::getrlimit(RLIMIT_NOFILE, &files) == 0);
+  if (files.rlim_max != RLIM_INFINITY && files.rlim_max < 256) QSKIP("hard limit too low");
+  Sim sim;
+  QVERIFY(sim.startWithFileLimit(64, args({"--gateways", "20", "--heartbeat", "0"})));
+  QCOMPARE(sim.gateways.size(), 20);
+  std::vector<std::unique_ptr<Monitor>> monitors;
+  for (const auto &[tcp, udp] : sim.gateways) {
+    for (int i = 0; i < 2; ++i) {
+      monitors.push_back(Monitor::tcp(tcp));
+      QVERIFY(monitors.back());
+      monitors.back()->send("W");
+    }
+  }
+  for (const auto &m : monitors) QVERIFY(m->waitFor("+W"));
+}
+
+void TestRelaySim::consoleAddressesOneOrAll() {
+  Sim sim;
+  QVERIFY(sim.start(args({"--gateways", "3", "--heartbeat", "0"})));
+  QCOMPARE(sim.gateways.size(), 3);
+  std::vector<std::unique_ptr<Monitor>> monitors;
+  for (int k = 0; k < 3; ++k) {
+    monitors.push_back(Monitor::tcp(sim.gateways[k].first));
+    QVERIFY(monitors.back());
+    const QByteArray name = "m" + QByteArray::number(k + 1);
+    monitors.back()->send("$" + name);
+    QVERIFY(monitors.back()->waitFor("IMonitor " + name + " connected"));
+    monitors.back()->messages.clear();
+  }
+  // Each gateway's received commands are printed with its number.
+  static const QRegularExpression recv(QStringLiteral("^@2 recv \\d+ tcp \\$m2$"));
+  QVERIFY(std::any_of(sim.lines().begin(), sim.lines().end(), [](const QByteArray &line) {
+    return recv.match(QString::fromLatin1(line)).hasMatch();
+  }));
+
+  sim.console("emit Iall");
+  sim.console("@2 emit Ione");
+  sim.console("@1,3 emit Itwo");
+  sim.console("@4 emit Inobody");  // there is no gateway 4: nobody gets it
+  sim.console("@1-2 span 1 down");
+  sim.console("emit Iend");
+  for (const auto &m : monitors) QVERIFY(m->waitFor("Iend"));
+  QCOMPARE(monitors[0]->withPrefix("I"), (QByteArrayList{"Iall", "Itwo", "Iend"}));
+  QCOMPARE(monitors[1]->withPrefix("I"), (QByteArrayList{"Iall", "Ione", "Iend"}));
+  QCOMPARE(monitors[2]->withPrefix("I"), (QByteArrayList{"Iall", "Itwo", "Iend"}));
+  QCOMPARE(monitors[0]->messages.count("A#12 Span 1 loss of signal"), 1);
+  QCOMPARE(monitors[1]->messages.count("A#12 Span 1 loss of signal"), 1);
+  QVERIFY(monitors[2]->withPrefix("A").isEmpty());
+  QVERIFY(waitUntil([&] { return sim.process().readAllStandardError().contains("no gateway 4"); }));
+
+  // The list: one line per gateway, with its ports, state and monitors.
+  sim.console("@2 silence gateway");
+  sim.console("@3 silence relay");
+  const qsizetype before = sim.lines().size();
+  sim.console("gateways");
+  QVERIFY(waitUntil([&] { return sim.lines().size() >= before + 3; }));
+  const QByteArrayList states = {"up", "gateway-silent", "relay-silent"};
+  for (int k = 0; k < 3; ++k) {
+    QCOMPARE(sim.lines()[before + k], "gateway " + QByteArray::number(k + 1) + " tcp " +
+                                          QByteArray::number(sim.gateways[k].first) + " udp " +
+                                          QByteArray::number(sim.gateways[k].second) + " state " +
+                                          states[k] + " monitors 1 name gw-sim-0" +
+                                          QByteArray::number(k + 1));
+  }
+  sim.console("@3 gateways");
+  QVERIFY(waitUntil([&] { return sim.lines().size() >= before + 4; }));
+  QVERIFY(sim.lines()[before + 3].startsWith("gateway 3 tcp "));
 }
 
 QTEST_GUILESS_MAIN(TestRelaySim)

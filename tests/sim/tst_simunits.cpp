@@ -11,6 +11,7 @@
 #include "Action.h"
 #include "Framing.h"
 #include "Gateway.h"
+#include "Options.h"
 #include "RelayServer.h"
 #include "Text.h"
 
@@ -44,6 +45,15 @@ QList<QByteArray> render(const Gateway &gw, const GatewayEvents &events, bool gr
   return out;
 }
 
+// "1-1,4-6" for the ranges of a gateway list, "none" for none.
+QByteArray rangesText(const std::optional<QList<GatewayRange>> &ranges) {
+  if (!ranges) return "none";
+  QByteArrayList items;
+  for (const GatewayRange &r : *ranges)
+    items.append(QByteArray::number(r.first) + '-' + QByteArray::number(r.last));
+  return items.join(',');
+}
+
 QList<int> fields(const QByteArray &payload) {
   QList<int> out;
   for (const QByteArray &f : payload.split(',')) out.append(f.toInt());
@@ -64,6 +74,12 @@ class TestSimUnits : public QObject {
   void consoleLine();
   void scriptLine_data();
   void scriptLine();
+  void gatewayList_data();
+  void gatewayList();
+  void addressedConsoleLine_data();
+  void addressedConsoleLine();
+  void optionsOfGateway_data();
+  void optionsOfGateway();
   void channelList_data();
   void channelList();
   void trafficIsDeterministicAndWellFormed();
@@ -222,6 +238,146 @@ void TestSimUnits::scriptLine_data() {
 }
 
 void TestSimUnits::scriptLine() { checkParsed(parseScriptLine); }
+
+void TestSimUnits::gatewayList_data() {
+  QTest::addColumn<QByteArray>("list");
+  QTest::addColumn<QByteArray>("ranges");
+  QTest::newRow("one") << QByteArray("3") << QByteArray("3-3");
+  QTest::newRow("range") << QByteArray("2-5") << QByteArray("2-5");
+  QTest::newRow("items in their order") << QByteArray("7,1,4-6") << QByteArray("7-7,1-1,4-6");
+  QTest::newRow("the last there can be") << QByteArray("256") << QByteArray("256-256");
+  QTest::newRow("past the last") << QByteArray("257") << QByteArray("none");
+  QTest::newRow("zero") << QByteArray("0") << QByteArray("none");
+  QTest::newRow("reversed range") << QByteArray("5-2") << QByteArray("none");
+  QTest::newRow("open range") << QByteArray("2-") << QByteArray("none");
+  QTest::newRow("empty item") << QByteArray("1,,2") << QByteArray("none");
+  QTest::newRow("empty") << QByteArray() << QByteArray("none");
+  QTest::newRow("sign") << QByteArray("+2") << QByteArray("none");
+  QTest::newRow("a word") << QByteArray("all") << QByteArray("none");
+}
+
+void TestSimUnits::gatewayList() {
+  QFETCH(QByteArray, list);
+  QFETCH(QByteArray, ranges);
+  QCOMPARE(rangesText(parseGatewayList(list)), ranges);
+}
+
+void TestSimUnits::addressedConsoleLine_data() {
+  QTest::addColumn<QByteArray>("line");
+  QTest::addColumn<int>("kind");  // -1: no action
+  QTest::addColumn<QByteArray>("text");
+  QTest::addColumn<QByteArray>("gateways");  // as rangesText writes them; "" for every gateway
+  QTest::addColumn<bool>("error");
+  using K = Action::Kind;
+  QTest::newRow("every gateway") << QByteArray("emit Ia b") << int(K::Emit) << QByteArray("Ia b")
+                                 << QByteArray() << false;
+  QTest::newRow("one gateway") << QByteArray("@3 emit Ia b") << int(K::Emit) << QByteArray("Ia b")
+                               << QByteArray("3-3") << false;
+  QTest::newRow("a list") << QByteArray("@1,4-6 span 2 down") << int(K::Span) << QByteArray("down")
+                          << QByteArray("1-1,4-6") << false;
+  QTest::newRow("the list of gateways")
+      << QByteArray("gateways") << int(K::ListGateways) << QByteArray() << QByteArray() << false;
+  QTest::newRow("some of the list") << QByteArray("@2-3 gateways") << int(K::ListGateways)
+                                    << QByteArray() << QByteArray("2-3") << false;
+  QTest::newRow("a bad command for one")
+      << QByteArray("@2 emitx") << -1 << QByteArray() << QByteArray("2-2") << true;
+  QTest::newRow("no such number") << QByteArray("@x emit I") << -1 << QByteArray() << QByteArray()
+                                  << true;
+  QTest::newRow("no number") << QByteArray("@ emit I") << -1 << QByteArray() << QByteArray()
+                             << true;
+  QTest::newRow("quit is for all")
+      << QByteArray("@2 quit") << -1 << QByteArray() << QByteArray() << true;
+  QTest::newRow("nothing to do") << QByteArray("@2") << -1 << QByteArray() << QByteArray("2-2")
+                                 << false;
+}
+
+void TestSimUnits::addressedConsoleLine() {
+  QFETCH(QByteArray, line);
+  QFETCH(int, kind);
+  QFETCH(QByteArray, text);
+  QFETCH(QByteArray, gateways);
+  QFETCH(bool, error);
+  const ParsedLine p = parseConsoleLine(line);
+  QCOMPARE(!p.error.isEmpty(), error);
+  QCOMPARE(p.action.has_value(), kind >= 0);
+  QCOMPARE(rangesText(p.gateways), gateways);
+  if (!p.action) return;
+  QCOMPARE(int(p.action->kind), kind);
+  QCOMPARE(p.action->text, text);
+}
+
+void TestSimUnits::optionsOfGateway_data() {
+  QTest::addColumn<QStringList>("arguments");
+  QTest::addColumn<int>("index");
+  QTest::addColumn<int>("tcpPort");
+  QTest::addColumn<int>("udpPort");
+  QTest::addColumn<qlonglong>("seed");  // -1: none (random)
+  QTest::addColumn<QByteArray>("name");
+  QTest::addColumn<int>("heartbeat");
+  QTest::addColumn<int>("spans");
+  QTest::addColumn<QByteArray>("faults");  // "mute", "refuse" or both, or ""
+  const QStringList base = {QStringLiteral("--tcp-port"), QStringLiteral("41000"),
+                            QStringLiteral("--udp-port"), QStringLiteral("42000"),
+                            QStringLiteral("--seed"),     QStringLiteral("7"),
+                            QStringLiteral("--name"),     QStringLiteral("edge")};
+  auto with = [&base](std::initializer_list<const char *> more) {
+    QStringList out = base;
+    for (const char *a : more) out.append(QString::fromLatin1(a));
+    return out;
+  };
+  QTest::newRow("one gateway as it always was")
+      << base << 0 << 41000 << 42000 << 7LL << QByteArray("edge") << 1000 << 4 << QByteArray();
+  QTest::newRow("the first of three") << with({"--gateways", "3"}) << 0 << 41000 << 42000 << 7LL
+                                      << QByteArray("edge-01") << 1000 << 4 << QByteArray();
+  QTest::newRow("the third of three") << with({"--gateways", "3"}) << 2 << 41002 << 42002 << 9LL
+                                      << QByteArray("edge-03") << 1000 << 4 << QByteArray();
+  QTest::newRow("three digits for a hundred")
+      << with({"--gateways", "100"}) << 9 << 41009 << 42009 << 16LL << QByteArray("edge-010")
+      << 1000 << 4 << QByteArray();
+  QTest::newRow("free ports stay free")
+      << QStringList{QStringLiteral("--gateways"), QStringLiteral("2")} << 1 << 0 << 0 << -1LL
+      << QByteArray("gw-sim-02") << 1000 << 4 << QByteArray();
+  QTest::newRow("its own options")
+      << with({"--gateways", "4", "--gateway-option", "2-3:heartbeat=0", "--gateway-option",
+               "3:--spans=16", "--gateway-option", "3:mute", "--gateway-option", "3:seed=1"})
+      << 2 << 41002 << 42002 << 1LL << QByteArray("edge-03") << 0 << 16 << QByteArray("mute");
+  QTest::newRow("a neighbour's options are not its own")
+      << with({"--gateways", "4", "--gateway-option", "2-3:heartbeat=0", "--gateway-option",
+               "1,3:refuse"})
+      << 3 << 41003 << 42003 << 10LL << QByteArray("edge-04") << 1000 << 4 << QByteArray();
+  QTest::newRow("the later option wins")
+      << with({"--gateways", "2", "--gateway-option", "1-2:heartbeat=50", "--gateway-option",
+               "1:heartbeat=20", "--gateway-option", "1:refuse", "--gateway-option",
+               "1:name=core,a"})
+      << 0 << 41000 << 42000 << 7LL << QByteArray("core a") << 20 << 4 << QByteArray("refuse");
+}
+
+void TestSimUnits::optionsOfGateway() {
+  QFETCH(QStringList, arguments);
+  QFETCH(int, index);
+  QFETCH(int, tcpPort);
+  QFETCH(int, udpPort);
+  QFETCH(qlonglong, seed);
+  QFETCH(QByteArray, name);
+  QFETCH(int, heartbeat);
+  QFETCH(int, spans);
+  QFETCH(QByteArray, faults);
+  const ParseResult parsed = parseOptions(QStringList{QStringLiteral("relay-sim")} + arguments);
+  QVERIFY2(parsed.outcome == ParseResult::Outcome::Run, qPrintable(parsed.message));
+  const Options g = sim::optionsOfGateway(parsed.options, index);
+  QCOMPARE(int(g.tcpPort), tcpPort);
+  QCOMPARE(int(g.udpPort), udpPort);
+  QCOMPARE(g.seed ? qlonglong(*g.seed) : -1LL, seed);
+  QCOMPARE(g.name, name);
+  QCOMPARE(g.heartbeatMs, heartbeat);
+  QCOMPARE(g.spans, spans);
+  QByteArrayList f;
+  if (g.mute) f.append("mute");
+  if (g.refuse) f.append("refuse");
+  QCOMPARE(f.join(' '), faults);
+  QCOMPARE(g.gateways, 1);
+  QVERIFY(g.gatewayOptions.isEmpty());
+}
 
 void TestSimUnits::channelList_data() {
   QTest::addColumn<QByteArray>("list");
