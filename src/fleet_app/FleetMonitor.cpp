@@ -9,16 +9,24 @@
 #include "fleet/AlarmConsole.h"
 #include "fleet/FleetWall.h"
 #include "fleet_app/FleetCommandLine.h"
+#include "main_window/MonitorMain.h"
+#include "main_window/MonitorSession.h"
+#include "main_window/MonitorStartUp.h"
 #include "platform/HostInfo.h"
+#include "platform/ProcessLauncher.h"
+#include "platform/QtDialogs.h"
 #include "preferences/Preferences.h"
+#include "session/RelaySession.h"
 #include "tools/ProgramIcon.h"
 
 FleetMonitor::FleetMonitor(RelaysFile file, Preferences &preferences, QString computerName,
                            GatewayWorker::Prepare prepare, QObject *parent)
     : QObject(parent),
-      services_(preferences, clock_, processControl_, std::move(computerName), &tone_),
+      desktop_(preferences, computerName),
+      services_(preferences, desktop_.forSession(nullptr).clock,
+                desktop_.forSession(nullptr).processControl, computerName, desktop_.tonePlayer()),
       runtime_(std::move(file), services_, std::move(prepare)),
-      wallModel_(clock_),
+      wallModel_(desktop_.forSession(nullptr).clock),
       wall_(std::make_unique<FleetWall>(wallModel_)),
       console_(std::make_unique<AlarmConsole>(consoleModel_, preferences)) {
   connect(&runtime_, &FleetRuntime::snapshot, this, [this](const GatewaySnapshot &s) {
@@ -109,7 +117,18 @@ int RunFleet(const QStringList &arguments) {
   auto file = RelaysFile::read(line->relaysPath, HostInfo::ProgramFolder(), computerName, &error);
   if (!file) return fail(error);
 
+  QtDialogs dialogs;
+  ProcessLauncher launcher;
   FleetMonitor monitor(std::move(*file), preferences, computerName);
+  // A tile opens its gateway's classic window, over the gateway's session.
+  monitor.setWindowFactory([&monitor, &dialogs, &launcher](RelaySession &session) -> QWidget * {
+    auto *w = new MonitorMain(session, monitor.desktop(), dialogs);
+    w->session().setLauncher(&launcher);
+    QObject::connect(w->MakeIniFile, &QAction::triggered, w,
+                     [w, &launcher] { MakeIniFileClicked(w->relay().settings(), *w, &launcher); });
+    w->ShowRunningSession();
+    return w;
+  });
   QObject::connect(&monitor, &FleetMonitor::ended, qApp, &QCoreApplication::quit,
                    Qt::QueuedConnection);
   monitor.start();

@@ -1,7 +1,8 @@
 #pragma once
 // lookout --relays: every gateway of a relays file in one process. The
 // process-wide services are made once here (the clock, process control, the
-// tone device and its one player, the mail password); each gateway's relay
+// tone device and its one player, the mail password): the sessions and the
+// gateways' own windows share them. Each gateway's relay
 // session runs in a thread of its own (FleetRuntime); the window's thread
 // holds the wall, the alarm console and their models, which follow the
 // sessions' snapshots and alarm lines. Closing the wall ends the program.
@@ -15,9 +16,7 @@
 #include "fleet_host/FleetRuntime.h"
 #include "fleet_host/FleetServices.h"
 #include "fleet_host/RelaysFile.h"
-#include "platform/AlsaTone.h"
-#include "platform/Clock.h"
-#include "platform/X11ProcessControl.h"
+#include "main_window/DesktopServices.h"
 
 class AlarmConsole;
 class FleetWall;
@@ -37,6 +36,8 @@ class FleetMonitor final : public QObject {
   ~FleetMonitor() override;
 
   FleetRuntime &runtime() { return runtime_; }
+  // The process's services, as a gateway's own window takes them.
+  DesktopServices &desktop() { return desktop_; }
   FleetWallModel &wallModel() { return wallModel_; }
   AlarmConsoleModel &consoleModel() { return consoleModel_; }
   FleetWall &wall() { return *wall_; }
@@ -58,9 +59,7 @@ class FleetMonitor final : public QObject {
   void showConsole();
   void sayNotice(int gateway, const QString &text);
 
-  SystemClock clock_;
-  X11ProcessControl processControl_;
-  AlsaTone tone_;
+  DesktopServices desktop_;
   FleetServices services_;
   FleetRuntime runtime_;
   FleetWallModel wallModel_;

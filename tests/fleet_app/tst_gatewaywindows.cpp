@@ -144,9 +144,11 @@ void TestGatewayWindows::windowBorrowsTheSessionAndGivesItBack() {
   QSignalSpy ended(&monitor, &FleetMonitor::ended);
   monitor.wall().close();
   QCOMPARE(ended.count(), 1);
+  QVERIFY(monitor.runtime().host(1)->isLent());
+  // The window goes and the session home, then every session ends there.
   monitor.stop();
   QVERIFY(monitor.gatewayWindows().window(1) == nullptr);
-  QVERIFY(!monitor.runtime().host(1)->isLent());
+  QCOMPARE(monitor.runtime().runningCount(), 0);
 }
 
 QTEST_MAIN(TestGatewayWindows)
