@@ -7,6 +7,8 @@
 
 #include "app/Settings.h"
 #include "app/StartUp.h"
+#include "fleet_app/FleetCommandLine.h"
+#include "fleet_app/FleetMonitor.h"
 #include "main_window/MonitorStartUp.h"
 #include "platform/HostInfo.h"
 #include "platform/LocalTimeZone.h"
@@ -38,6 +40,8 @@ int main(int argc, char *argv[]) {
   QGuiApplication::setDesktopFileName(QStringLiteral("org.lookout.Lookout"));
   if (const QScreen *screen = QGuiApplication::primaryScreen())
     Twips::setDpi(screen->logicalDotsPerInch());
+  // Many gateways, one window: the fleet wall instead of the classic window.
+  if (FleetCommandLine::take(QApplication::arguments())) return RunFleet(QApplication::arguments());
 
   Settings settings;
   QtDialogs dialogs;

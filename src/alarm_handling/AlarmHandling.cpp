@@ -39,6 +39,7 @@ AlarmHandling::AlarmHandling(AlarmIntake &intake, Preferences &preferences, cons
     return treat(text, line, masked);
   });
 
+  ticker_.setParent(this);  // moves with the handling to another thread
   ticker_.setInterval(kTickMs);
   connect(&ticker_, &QTimer::timeout, this, &AlarmHandling::tick);
   connect(&preferences_, &Preferences::changed, this, [this](const QString &key) {

@@ -28,6 +28,7 @@ std::optional<QString> CommandLineAnswer(const QStringList &arguments,
   return QStringLiteral(
              "Usage: lookout [INIFILE]\n"
              "       lookout [--metrics [ADDRESS:]PORT] [--alertmanager URL]... [INIFILE]\n"
+             "       lookout --relays FILE\n"
              "       lookout --help | --version\n"
              "\n"
              "Monitor and remote control for VoIP gateways, through a gateway relay.\n"
@@ -43,6 +44,10 @@ std::optional<QString> CommandLineAnswer(const QStringList &arguments,
              "           page through the Alertmanager at URL (http://HOST:9093) as well:\n"
              "           alarms, outages and returns become alerts. Repeat it for each\n"
              "           Alertmanager of a cluster. Off by default.\n"
+             "--relays FILE\n"
+             "           watch many gateways in one window: FILE names one configuration\n"
+             "           file a line (taken as INIFILE is; relative to FILE's folder),\n"
+             "           blank lines and lines starting with \"#\" skipped.\n"
              "--help     show this text and end\n"
              "--version  show the version and end\n"
              "\n"

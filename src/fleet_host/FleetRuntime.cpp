@@ -58,3 +58,8 @@ void FleetRuntime::acknowledge(int gateway, quint64 lineId) {
   if (gateway < 0 || gateway >= static_cast<int>(hosts_.size())) return;
   if (const auto &host = hosts_[static_cast<size_t>(gateway)]) host->acknowledge(lineId);
 }
+
+GatewayHost *FleetRuntime::host(int gateway) const {
+  if (gateway < 0 || gateway >= static_cast<int>(hosts_.size())) return nullptr;
+  return hosts_[static_cast<size_t>(gateway)].get();
+}

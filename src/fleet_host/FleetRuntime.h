@@ -38,6 +38,9 @@ class FleetRuntime final : public QObject {
   // A line of a gateway's alarm log acknowledged there (the console's
   // acknowledgement); nothing for a gateway that does not run.
   void acknowledge(int gateway, quint64 lineId);
+  // The running gateway's host (its session's thread, lending); none for an
+  // entry that does not run.
+  GatewayHost *host(int gateway) const;
 
  signals:
   void snapshot(const GatewaySnapshot &snapshot);

@@ -11,6 +11,13 @@ FleetServices::FleetServices(Preferences &preferences, const Clock &clock,
       computerName_(std::move(computerName)),
       player_(toneDevice != nullptr ? std::make_unique<TonePlayer>(*toneDevice) : nullptr) {}
 
+FleetServices::FleetServices(Preferences &preferences, const Clock &clock,
+                             ProcessControl &processControl, QString computerName,
+                             TonePlayer &player)
+    : FleetServices(preferences, clock, processControl, std::move(computerName)) {
+  sharedPlayer_ = &player;
+}
+
 FleetServices::~FleetServices() = default;
 
 std::unique_ptr<Mailer> FleetServices::makeMailer(std::function<SmtpConfig()> config) const {
@@ -19,7 +26,6 @@ std::unique_ptr<Mailer> FleetServices::makeMailer(std::function<SmtpConfig()> co
 }
 
 SessionServices FleetServices::forSession(std::function<void(int ms)> wait, Mailer *mailer) const {
-  return SessionServices{clock_,       std::move(wait), *processControl_,
-                         preferences_, computerName_,   player_.get(),
-                         mailer};
+  return SessionServices{
+      clock_, std::move(wait), *processControl_, preferences_, computerName_, tonePlayer(), mailer};
 }

@@ -38,6 +38,10 @@ class FleetServices {
   // toneDevice: the device the one player sounds on; none: no tones.
   FleetServices(Preferences &preferences, const Clock &clock, ProcessControl &processControl,
                 QString computerName, Tone *toneDevice = nullptr);
+  // The same over a player the process has already (a window's tones and
+  // the sessions' go through one queue).
+  FleetServices(Preferences &preferences, const Clock &clock, ProcessControl &processControl,
+                QString computerName, TonePlayer &player);
   ~FleetServices();
   FleetServices(const FleetServices &) = delete;
   FleetServices &operator=(const FleetServices &) = delete;
@@ -46,7 +50,9 @@ class FleetServices {
   const Clock &clock() const { return clock_; }
   const QString &computerName() const { return computerName_; }
   // The player every session sounds through; none without a device.
-  TonePlayer *tonePlayer() const { return player_.get(); }
+  TonePlayer *tonePlayer() const {
+    return sharedPlayer_ != nullptr ? sharedPlayer_ : player_.get();
+  }
 
   // Makes one session's mail transport; config is read at every sign-on.
   using MailerFactory = std::function<std::unique_ptr<Mailer>(std::function<SmtpConfig()> config)>;
@@ -63,6 +69,7 @@ class FleetServices {
   std::unique_ptr<SerialProcessControl> processControl_;
   QString computerName_;
   std::unique_ptr<TonePlayer> player_;
+  TonePlayer *sharedPlayer_ = nullptr;
   MailPassword password_;
   MailerFactory mailerFactory_;
 };

@@ -1,5 +1,7 @@
 #include "fleet_host/GatewayHost.h"
 
+#include <QTimer>
+
 GatewayHost::GatewayHost(int index, QString title, Settings settings, const FleetServices &services,
                          GatewayWorker::Prepare prepare, QObject *parent)
     : QObject(parent),
@@ -14,6 +16,13 @@ GatewayHost::GatewayHost(int index, QString title, Settings settings, const Flee
   connect(worker_.get(), &GatewayWorker::snapshot, this, &GatewayHost::snapshot);
   connect(worker_.get(), &GatewayWorker::alarmLine, this, &GatewayHost::alarmLine);
   connect(worker_.get(), &GatewayWorker::notice, this, &GatewayHost::notice);
+  connect(
+      worker_.get(), &GatewayWorker::lent, this,
+      [this] {
+        if (worker_ && worker_->isLent() && worker_->session() != nullptr)
+          emit lent(worker_->session());
+      },
+      Qt::QueuedConnection);
   // The session gone, the thread's loop ends.
   connect(worker_.get(), &GatewayWorker::finished, &thread_, &QThread::quit, Qt::DirectConnection);
 }
@@ -33,6 +42,8 @@ void GatewayHost::requestStop() {
 
 void GatewayHost::stop() {
   if (!worker_) return;
+  // A session lent to this thread goes home first: it ends on its own thread.
+  giveBack();
   if (started_) {
     worker_->requestStop();
     thread_.wait();
@@ -46,4 +57,19 @@ void GatewayHost::acknowledge(quint64 lineId) {
   GatewayWorker *worker = worker_.get();
   QMetaObject::invokeMethod(
       worker, [worker, lineId] { worker->acknowledge(lineId); }, Qt::QueuedConnection);
+}
+
+void GatewayHost::lend() {
+  if (!worker_ || !started_ || worker_->isLent()) return;
+  GatewayWorker *worker = worker_.get();
+  QThread *to = thread();
+  QMetaObject::invokeMethod(
+      worker, [worker, to] { worker->lendTo(to); }, Qt::QueuedConnection);
+}
+
+void GatewayHost::giveBack() {
+  if (!worker_ || !worker_->isLent()) return;
+  if (worker_->giveBack(&thread_)) return;
+  // A wait of the session runs on this thread's stack: once it is over.
+  QTimer::singleShot(5, this, [this] { giveBack(); });
 }

@@ -15,6 +15,8 @@
 #include "fleet/GatewaySnapshot.h"
 #include "fleet_host/GatewayWorker.h"
 
+class RelaySession;
+
 class GatewayHost final : public QObject {
   Q_OBJECT
 
@@ -35,10 +37,20 @@ class GatewayHost final : public QObject {
   // The line of this id in the gateway's alarm log acknowledged there.
   void acknowledge(quint64 lineId);
 
+  // The session comes to the host's thread, for the gateway's own window:
+  // lent(session) once it is there (it waits for a wait of the session to
+  // end). Until giveBack() the session runs on the host's thread and may be
+  // used there directly.
+  void lend();
+  // After the window over it is gone: the session returns to its thread.
+  void giveBack();
+  bool isLent() const { return worker_ && worker_->isLent(); }
+
  signals:
   void snapshot(const GatewaySnapshot &snapshot);
   void alarmLine(const GatewayAlarmLine &line);
   void notice(int gateway, const QString &text);
+  void lent(RelaySession *session);
 
  private:
   const int index_;

@@ -182,6 +182,29 @@ void GatewayWorker::sendLine(int row, bool acknowledged) {
   emit alarmLine(line);
 }
 
+void GatewayWorker::lendTo(QThread *to) {
+  if (!session_ || finished_ || stopping_.load() || lent_) return;
+  // A handler waits below us (the load, a page's pauses): its stack is this
+  // thread's, so the session moves once the thread is back in its own loop.
+  if (waitDepth_ > 0 || QThread::currentThread()->loopLevel() > 1) {
+    QTimer::singleShot(5, this, [this, to] { lendTo(to); });
+    return;
+  }
+  lent_ = true;
+  session_->moveToThread(to);
+  moveToThread(to);
+  emit lent();
+}
+
+bool GatewayWorker::giveBack(QThread *home) {
+  if (!lent_) return true;
+  if (waitDepth_ > 0) return false;
+  lent_ = false;
+  if (session_) session_->moveToThread(home);
+  moveToThread(home);
+  return true;
+}
+
 void GatewayWorker::acknowledge(quint64 lineId) {
   if (!session_ || finished_) return;
   session_->alarmHandling().acknowledge({lineId});
@@ -238,7 +261,9 @@ GatewaySnapshot GatewayWorker::take() {
 void GatewayWorker::look() {
   if (!session_ || finished_) return;
   GatewaySnapshot shot = take();
-  if (sentAny_ && sameState(shot, last_)) return;
+  // Unchanged, it still goes now and then: the wall tells a gateway whose
+  // thread is stuck by the age of its last snapshot.
+  if (sentAny_ && sameState(shot, last_) && shot.takenMs - last_.takenMs < kHeartbeatMs) return;
   sentAny_ = true;
   last_ = shot;
   emit snapshot(shot);

@@ -30,6 +30,9 @@ class GatewayWorker final : public QObject {
   // How often the session is looked at: a change reaches the window within
   // this and the queue's delay.
   static constexpr int kSnapshotMs = 100;
+  // An unchanged session is sent again after this long, so that its tile
+  // shows live data (the wall counts a gateway silent for 10 s as stale).
+  static constexpr int kHeartbeatMs = 2000;
 
   // Called on the worker's thread with the session just made, before its
   // load (tests shorten the relay link's waits here).
@@ -50,6 +53,19 @@ class GatewayWorker final : public QObject {
   // On the worker's thread: the line of this id acknowledged, as the
   // gateway's own list acknowledges it.
   void acknowledge(quint64 lineId);
+  // On the worker's thread: the session, and this worker with it, go to the
+  // thread `to` (the window's, for the gateway's own window) as soon as no
+  // wait of the session runs; lent() says so from there.
+  void lendTo(QThread *to);
+
+ public:
+  // On the thread the session was lent to: the session and this worker go
+  // back to `home`; false (nothing done) while a wait of the session runs
+  // there, so that no handler of it is left on the stack of that thread.
+  bool giveBack(QThread *home);
+  bool isLent() const { return lent_; }
+  // The session, for the thread it is lent to; none before it is made.
+  RelaySession *session() const { return session_.get(); }
 
  signals:
   void snapshot(const GatewaySnapshot &snapshot);
@@ -57,6 +73,8 @@ class GatewayWorker final : public QObject {
   void notice(int gateway, const QString &text);
   // The session is gone; the thread may end.
   void finished();
+  // The session now lives on the thread it was lent to.
+  void lent();
 
  private:
   void wire();
@@ -81,6 +99,7 @@ class GatewayWorker final : public QObject {
   bool closed_ = false;  // closed early, while a wait ran
   bool loaded_ = false;  // the load, and with it the start-up conversation, is over
   bool sentAny_ = false;
+  bool lent_ = false;
   GatewaySnapshot last_;
   quint64 lastStored_ = 0;
   qint64 lastMessageMs_ = -1;

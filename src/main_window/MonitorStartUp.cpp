@@ -46,17 +46,6 @@ void ApplyWindowSettings(const Settings &s, MonitorMain &w) {
   if (const auto interval = Timer3IntervalFor(s.WatchdogTo)) w.Timer3.setInterval(*interval);
 }
 
-// Options menu "&Make &ini file with current settings": the file from the
-// settings and the window as they are now, then the editor on it.
-void MakeIniFileClicked(const Settings &s, const MonitorMain &w, Launcher *launcher) {
-  const IniWindowState state = IniWindowStateOf(s, w);
-  if (launcher != nullptr) {
-    MakeIniFile(s, state, *launcher);
-  } else {
-    WriteIniFile(s, state);
-  }
-}
-
 // Said on the standard error and in the debug information, once each time.
 void SayPreferencesProblem(MonitorMain &w, const QString &line) {
   const QString text = QStringLiteral("lookout: ") + line;
@@ -100,6 +89,17 @@ void UseAlertmanagers(MonitorMain &w, const Settings &s, const AlertmanagerComma
 }
 
 }  // namespace
+
+// Options menu "&Make &ini file with current settings": the file from the
+// settings and the window as they are now, then the editor on it.
+void MakeIniFileClicked(const Settings &s, const MonitorMain &w, Launcher *launcher) {
+  const IniWindowState state = IniWindowStateOf(s, w);
+  if (launcher != nullptr) {
+    MakeIniFile(s, state, *launcher);
+  } else {
+    WriteIniFile(s, state);
+  }
+}
 
 IniWindowState IniWindowStateOf(const Settings &settings, const MonitorMain &window) {
   IniWindowState state;

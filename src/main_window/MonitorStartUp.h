@@ -59,5 +59,10 @@ std::optional<int> StartUp(const QStringList &arguments, StartUpContext &ctx);
 // Timer3 and the text of MaxListCount, as they stand now.
 IniWindowState IniWindowStateOf(const Settings &settings, const MonitorMain &window);
 
+// Options menu "&Make &ini file with current settings": the file from the
+// settings and the window as they are now, then the editor on it (written
+// only, with no launcher).
+void MakeIniFileClicked(const Settings &s, const MonitorMain &w, Launcher *launcher);
+
 // Exit status of a start that found no configuration file.
 inline constexpr int kExitNoIniFile = 2;

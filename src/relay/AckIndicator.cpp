@@ -1,6 +1,7 @@
 #include "relay/AckIndicator.h"
 
 AckIndicator::AckIndicator(QObject *parent) : QObject(parent) {
+  Timer1.setParent(this);  // moves with the indicator to another thread
   Timer1.setSingleShot(true);
   Timer1.setInterval(kTimer1Ms);
   connect(&Timer1, &QTimer::timeout, this, &AckIndicator::onTimer1);

@@ -29,6 +29,8 @@ Dispatcher::Dispatcher(MessageRing &ring, AckIndicator &ack, MonitorView &view,
                    std::chrono::steady_clock::now().time_since_epoch())
             .count();
       }) {
+  // A child, so that the dispatcher takes it along to another thread.
+  DataRec.setParent(this);
   DataRec.setInterval(0);
   connect(&DataRec, &QTimer::timeout, this, &Dispatcher::tick);
   ring_.setStoreListener([this] { wake(); });
@@ -51,7 +53,7 @@ void Dispatcher::setBudgetClock(BudgetClock clock) {
 QTimer &Dispatcher::levelTimer(int level) {
   if (level <= 0) return DataRec;
   while (static_cast<int>(nested_.size()) < level) {
-    auto t = std::make_unique<QTimer>();
+    auto t = std::make_unique<QTimer>(this);  // a child: it moves with the dispatcher
     t->setInterval(DataRec.interval());
     connect(t.get(), &QTimer::timeout, this, &Dispatcher::tick);
     nested_.push_back(std::move(t));

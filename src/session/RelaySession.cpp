@@ -28,7 +28,8 @@ RelaySession::RelaySession(Settings settings, const SessionServices &services, Q
       settings_(std::move(settings)),
       services_(services),
       ack_(this),
-      table_(settings_.GroupColor, this) {
+      table_(settings_.GroupColor, this),
+      switches_(this) {
   Timer2.setInterval(Watchdog::kStartupTimer2Ms);
   Timer3.setInterval(1500);
   for (QTimer *t : {&Timer2, &Timer3}) t->setTimerType(Qt::PreciseTimer);
@@ -68,8 +69,9 @@ AlarmHandling &RelaySession::alarmHandling() {
     hooks.siteTitle = [this] { return settings_.WindowTitle; };
     hooks.windowActive = [this] { return windowActive && windowActive(); };
     hooks.watchdogLine = [this] { return alarms_->watchdogLine(); };
-    alarmHandling_ = std::make_unique<AlarmHandling>(
-        alarms_->intake(), services_.preferences, services_.clock, services_.computerName, hooks);
+    alarmHandling_ =
+        std::make_unique<AlarmHandling>(alarms_->intake(), services_.preferences, services_.clock,
+                                        services_.computerName, hooks, this);
     connect(this, &RelaySession::relayUpChanged, alarmHandling_.get(),
             [this](bool up) { alarmHandling_->setRelayUp(up); });
   }

@@ -36,6 +36,7 @@ class NoMailer final : public Mailer {
 SessionAlarms::SessionAlarms(const Settings &settings, const SessionSwitches &switches,
                              const Clock &clock, Tone *tone, Mailer *mailer, QObject *parent)
     : QObject(parent), settings_(settings) {
+  log_.setParent(this);  // moves with the alarms to another thread
   if (tone == nullptr) {
     silentTone_ = std::make_unique<SilentTone>();
     tone = silentTone_.get();

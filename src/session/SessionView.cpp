@@ -13,6 +13,7 @@
 SessionView::SessionView(ChannelTable &table, RunState &state, Watchdog &watchdog,
                          const Clock &clock, QObject *parent)
     : QObject(parent), table_(table), state_(state), watchdog_(watchdog), clock_(clock) {
+  pendingPass_.setParent(this);  // moves with the view to another thread
   pendingPass_.setSingleShot(true);
   pendingPass_.setInterval(0);
   connect(&pendingPass_, &QTimer::timeout, this, [this] { emit pendingCountShown(pendingCount_); });

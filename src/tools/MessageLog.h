@@ -121,6 +121,10 @@ class Writer {
   bool isOpen() const;
   const QString &error() const { return error_; }
   void setFailureHandler(std::function<void()> handler) { onFailure_ = std::move(handler); }
+  // The object whose thread runs the queued flushes (and that takes them
+  // along when it moves to another thread); by default the thread that made
+  // the writer.
+  void flushWith(QObject *owner) { flushGuard_.setParent(owner); }
 
  private:
   QObject flushGuard_;  // drops a queued flush with the writer

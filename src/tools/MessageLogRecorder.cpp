@@ -19,6 +19,10 @@ MessageLogRecorder::MessageLogRecorder(const Settings &settings, RunState &state
       ring_(ring),
       clock_(clock),
       link_(std::move(link)) {
+  // Its timer and its writer's queued flushes move with the recorder to
+  // another thread.
+  LogPlayTimer.setParent(this);
+  writer_.flushWith(this);
   LogPlayTimer.setInterval(kFirstMessageMs);
   LogPlayTimer.setTimerType(Qt::PreciseTimer);
   connect(&LogPlayTimer, &QTimer::timeout, this, &MessageLogRecorder::LogPlayTimerTick);

@@ -1,0 +1,72 @@
+// lookout --relays FILE: which command lines ask for the fleet, the file
+// they name, what they leave for the rest of the start, and the ones that
+// cannot be used.
+
+#include <QTest>
+
+#include "fleet_app/FleetCommandLine.h"
+
+class TestFleetCommandLine : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void take_data();
+  void take();
+};
+
+void TestFleetCommandLine::take_data() {
+  QTest::addColumn<QStringList>("arguments");  // without the program itself
+  QTest::addColumn<bool>("fleet");
+  QTest::addColumn<QString>("path");
+  QTest::addColumn<QString>("error");
+  QTest::addColumn<QStringList>("rest");  // what is left after the program
+  const QString relays = QStringLiteral("--relays");
+  QTest::newRow("none") << QStringList{} << false << QString() << QString() << QStringList{};
+  QTest::newRow("classic ini") << QStringList{QStringLiteral("north.ini")} << false << QString()
+                               << QString() << QStringList{};
+  QTest::newRow("separate value") << QStringList{relays, QStringLiteral("room.txt")} << true
+                                  << QStringLiteral("room.txt") << QString() << QStringList{};
+  QTest::newRow("joined value") << QStringList{QStringLiteral("--relays=/etc/room.txt")} << true
+                                << QStringLiteral("/etc/room.txt") << QString() << QStringList{};
+  QTest::newRow("with metrics after")
+      << QStringList{relays, QStringLiteral("room.txt"), QStringLiteral("--metrics"),
+                     QStringLiteral("9464")}
+      << true << QStringLiteral("room.txt") << QString()
+      << QStringList{QStringLiteral("--metrics"), QStringLiteral("9464")};
+  QTest::newRow("with metrics before")
+      << QStringList{QStringLiteral("--metrics"), QStringLiteral("9464"), relays,
+                     QStringLiteral("room.txt")}
+      << true << QStringLiteral("room.txt") << QString()
+      << QStringList{QStringLiteral("--metrics"), QStringLiteral("9464")};
+  QTest::newRow("no value") << QStringList{relays} << true << QString()
+                            << QStringLiteral("--relays needs the name of a relays file")
+                            << QStringList{};
+  QTest::newRow("empty joined value")
+      << QStringList{QStringLiteral("--relays=")} << true << QString()
+      << QStringLiteral("--relays needs the name of a relays file") << QStringList{};
+  QTest::newRow("twice") << QStringList{relays, QStringLiteral("a.txt"),
+                                        QStringLiteral("--relays=b.txt")}
+                         << true << QStringLiteral("a.txt")
+                         << QStringLiteral("--relays is given more than once") << QStringList{};
+  // A word that only starts like the option is an ini name of the classic
+  // program.
+  QTest::newRow("look-alike") << QStringList{QStringLiteral("--relaysroom")} << false << QString()
+                              << QString() << QStringList{};
+}
+
+void TestFleetCommandLine::take() {
+  QFETCH(QStringList, arguments);
+  QFETCH(bool, fleet);
+  QFETCH(QString, path);
+  QFETCH(QString, error);
+  QFETCH(QStringList, rest);
+  const auto line = FleetCommandLine::take(QStringList{QStringLiteral("lookout")} + arguments);
+  QCOMPARE(line.has_value(), fleet);
+  if (!line) return;
+  QCOMPARE(line->relaysPath, path);
+  QCOMPARE(line->error, error);
+  QCOMPARE(line->arguments, QStringList{QStringLiteral("lookout")} + rest);
+}
+
+QTEST_GUILESS_MAIN(TestFleetCommandLine)
+#include "tst_fleetcommandline.moc"
