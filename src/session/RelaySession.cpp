@@ -29,7 +29,8 @@ RelaySession::RelaySession(Settings settings, const SessionServices &services, Q
       services_(services),
       ack_(this),
       table_(settings_.GroupColor, this),
-      switches_(this) {
+      switches_(this),
+      debugTexts_(this) {
   Timer2.setInterval(Watchdog::kStartupTimer2Ms);
   Timer3.setInterval(1500);
   for (QTimer *t : {&Timer2, &Timer3}) t->setTimerType(Qt::PreciseTimer);

@@ -257,7 +257,8 @@ void TestActivitySummary::completionsWithinAFrame() {
   QVERIFY(!w.drawPacer().holding());
   QCOMPARE(w.drawPacer().runs(), runs + 1);
   QVERIFY(!w.isVisible());
-  QCOMPARE(at(w.Graph[4], 20, 5), QRgb(0xFFFFFF));
+  // Cleared as a closed window clears: no picture kept at all.
+  QVERIFY(w.Graph[4]->picture().isNull());
   w.drawPacer().frameEnded();
   QVERIFY(!w.isVisible());
 }
