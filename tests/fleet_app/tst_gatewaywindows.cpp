@@ -43,7 +43,9 @@ GatewayWorker::Prepare shortWaits() {
     RelayLink::Timing timing;
     timing.replyPassMs = 20;
     session.link().setTiming(timing);
-    session.Timer2.setInterval(50);
+    // The start-up's pace, shortened; it also sets the first keep-alive's
+    // deadline, which a busy machine must meet.
+    session.Timer2.setInterval(250);
   };
 }
 
@@ -97,6 +99,8 @@ void TestGatewayWindows::windowBorrowsTheSessionAndGivesItBack() {
     return row < 0 ? GatewayLink::Starting : monitor.wallModel().entryAt(row).snapshot.link;
   };
   QTRY_VERIFY_WITH_TIMEOUT(linkOf(0) == GatewayLink::Connected, kWaitMs);
+  // Through its start-up and answering its keep-alives.
+  QTRY_VERIFY_WITH_TIMEOUT(north.received().count(QStringLiteral("W")) >= 2, kWaitMs);
   GatewayHost *host = monitor.runtime().host(0);
   QVERIFY(host != nullptr);
 
@@ -126,7 +130,7 @@ void TestGatewayWindows::windowBorrowsTheSessionAndGivesItBack() {
     QTRY_VERIFY_WITH_TIMEOUT(monitor.gatewayWindows().window(0) == nullptr, kWaitMs);
     QVERIFY(!host->isLent());
     QVERIFY(made.session->thread() != QThread::currentThread());
-    QCOMPARE(linkOf(0), GatewayLink::Connected);
+    QTRY_COMPARE_WITH_TIMEOUT(linkOf(0), GatewayLink::Connected, kWaitMs);
     const qsizetype received = north.received().size();
     QTRY_VERIFY_WITH_TIMEOUT(north.received().size() > received, kWaitMs);
   }

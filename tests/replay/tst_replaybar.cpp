@@ -223,12 +223,14 @@ void TestReplayBar::barControlsAndExport() {
   // A typed time: every record up to 0:01:00 (offset 60000, record 1200).
   r.bar().goToEdit()->setText(QStringLiteral("0:01:00"));
   QTest::keyClick(r.bar().goToEdit(), Qt::Key_Return);
-  QCOMPARE(r.engine().fed(), qint64(1201));
+  // A seek feeds in slices between events: on a slow machine it takes more
+  // than one.
+  QTRY_COMPARE_WITH_TIMEOUT(r.engine().fed(), qint64(1201), 10000);
   QCOMPARE(r.bar().timeLabel()->text(), QStringLiteral("0:01:00.000 of 0:16:39.950"));
   QTest::mouseClick(r.bar().nextAlarmButton(), Qt::LeftButton);
-  QCOMPARE(r.engine().fed(), qint64(1251));
+  QTRY_COMPARE_WITH_TIMEOUT(r.engine().fed(), qint64(1251), 10000);
   QTest::mouseClick(r.bar().stepButton(), Qt::LeftButton);
-  QCOMPARE(r.engine().fed(), qint64(1252));
+  QTRY_COMPARE_WITH_TIMEOUT(r.engine().fed(), qint64(1252), 10000);
   r.dialogs.expectMessage();
   r.bar().goToEdit()->setText(QStringLiteral("soon"));
   QTest::mouseClick(r.bar().goToEdit(), Qt::LeftButton);
