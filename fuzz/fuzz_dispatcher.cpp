@@ -18,6 +18,7 @@
 #include "app/Settings.h"
 #include "main_window/MonitorMain.h"
 #include "main_window/MonitorSession.h"
+#include "main_window/StandaloneMonitor.h"
 #include "platform/RecordingMailer.h"
 #include "platform/RecordingTone.h"
 #include "platform/ScriptedDialogs.h"
@@ -56,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   RecordingTone tone;
   RecordingMailer mailer;
   {
-    MonitorMain w(settings, dialogs);
+    StandaloneMonitor w(settings, dialogs);
     w.EndProgram = [](int) {};
     MonitorSession &s = w.session();
     s.alarms().setTone(tone);
