@@ -220,6 +220,20 @@ void MonitorSession::wireSwitches() {
          &SessionSwitches::setPagerOn);
   mirror(w_.Privileged, &SessionSwitches::privileged, &SessionSwitches::privilegedChanged,
          &SessionSwitches::setPrivileged);
+
+  // The colour mode items: at most one has a check mark.
+  for (int i = 0; i < static_cast<int>(w_.GroupColors.size()); ++i) {
+    QAction *item = w_.GroupColors[static_cast<std::size_t>(i)];
+    item->setChecked(switches().groupColorItem() == i);
+    connect(item, &QAction::toggled, &switches(), [this, i](bool on) {
+      if (on)
+        switches().setGroupColorItem(i);
+      else if (switches().groupColorItem() == i)
+        switches().setGroupColorItem(-1);
+    });
+    connect(&switches(), &SessionSwitches::groupColorItemChanged, item,
+            [item, i](int checked) { item->setChecked(checked == i); });
+  }
 }
 
 void MonitorSession::StartRelayOrPlayback() {

@@ -85,6 +85,9 @@ void TestWindowOverSession::checkShowsSession(MonitorMain &w, RelaySession &sess
   QCOMPARE(w.PeerID->isChecked(), !session.table().Ds0Groups());
   QCOMPARE(w.AllowSounds->isChecked(), session.switches().soundsAllowed());
   QCOMPARE(w.EnablePager->isChecked(), session.switches().pagerOn());
+  for (int i = 0; i < static_cast<int>(w.GroupColors.size()); ++i)
+    QCOMPARE(w.GroupColors[static_cast<std::size_t>(i)]->isChecked(),
+             session.switches().groupColorItem() == i);
   QCOMPARE(w.WD_Progress->widthTwips(), session.watchdogBarWidth());
   QCOMPARE(w.WD_Progress->colour(), session.watchdogBarColour());
   QCOMPARE(w.AckLbl->text(), session.ack().caption());
@@ -126,7 +129,8 @@ void TestWindowOverSession::windowsComeAndGoOverARunningSession() {
   session.switches().setSoundsAllowed(true);
   session.alarms().log().setMaximum(50);
   session.table().toggleMark(105);
-  session.table().setDs0Groups(true);  // the operator chose the DS0 groups
+  session.table().setDs0Groups(true);       // the operator chose the DS0 groups
+  session.switches().setGroupColorItem(1);  // GROUP_COLOR 1 at start
   const int conversation = static_cast<int>(sim.received().size());
   const int barWidth = session.watchdogBarWidth();
   QVERIFY(!session.view().spanCaptions().empty());
@@ -167,6 +171,10 @@ void TestWindowOverSession::windowsComeAndGoOverARunningSession() {
   QTRY_COMPARE_WITH_TIMEOUT(w->AlarmsList->count(), 3, kWaitMs);
   w->AllowSounds->trigger();
   QVERIFY(!session.switches().soundsAllowed());
+  QVERIFY(w->GroupColors[1]->isChecked());
+  w->GroupColors[0]->trigger();
+  QCOMPARE(session.switches().groupColorItem(), 0);
+  QVERIFY(!w->GroupColors[1]->isChecked());
 
   // Closed and gone: the session runs on, dispatching, with every hook the
   // window lent it given back. The watchdog's "Unmark All" unmarks through
@@ -203,6 +211,7 @@ void TestWindowOverSession::windowsComeAndGoOverARunningSession() {
   QVERIFY(again->session().view().debugWindow()->DebugText->toPlainText().startsWith(
       QLatin1String("while no window is open\n")));
   QVERIFY(again->AllowSounds->isChecked());
+  QVERIFY(again->GroupColors[0]->isChecked());
   QVERIFY(again->session().panel().Trace(4) != nullptr);
   again->close();
   again.reset();
