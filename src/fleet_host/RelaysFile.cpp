@@ -82,8 +82,8 @@ RelaysFile RelaysFile::parse(const QString &path, const QString &text, const QSt
             const QString key = logFileKey(entry.settings.LogFilePath);
             if (const auto first = logFiles.constFind(key); first != logFiles.cend())
               entry.problem = QStringLiteral(
-                                  "records its message log into the same file as line %1: %2 "
-                                  "(give it a LOG_FILE of its own)")
+                                  "the same message log as line %1: %2 (give it a LOG_FILE of "
+                                  "its own)")
                                   .arg(file.entries.at(*first).lineNumber)
                                   .arg(entry.settings.LogFilePath);
             else
