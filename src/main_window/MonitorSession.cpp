@@ -111,6 +111,9 @@ void MonitorSession::lend(Hook &hook, std::type_identity_t<Hook> windows) {
 
 void MonitorSession::ShowRunningState() {
   view_->showSessionState();
+  // The pager's addresses are offered while it is on, as the start or a
+  // click on Enable Pager leaves them.
+  w_.PromptAddresses->setEnabled(switches().pagerOn());
   w_.AckLbl->setText(ack().caption());
   SetBackColour(w_.AckLbl, ack().background());
   w_.WD_Progress->setWidthTwips(relay_.watchdogBarWidth());

@@ -59,6 +59,8 @@ class TestWindowOverSession : public QObject {
  private slots:
   void initTestCase() { Twips::setDpi(96); }
   void windowsComeAndGoOverARunningSession();
+  void pagerItemsAsTheStartLeavesThem_data();
+  void pagerItemsAsTheStartLeavesThem();
 
  private:
   // What a window over `session` must show of it, as it stands now.
@@ -217,6 +219,35 @@ void TestWindowOverSession::windowsComeAndGoOverARunningSession() {
   again.reset();
   QCOMPARE(session.link().state(), LinkState::Connected);
   session.close();
+}
+
+// A window over a session whose pager is on offers its e-mail addresses, as
+// the start (PAGER_AT_START) or a click on Enable Pager leaves them in the
+// window that saw it.
+void TestWindowOverSession::pagerItemsAsTheStartLeavesThem_data() {
+  QTest::addColumn<bool>("pagerOn");
+  QTest::newRow("pager on") << true;
+  QTest::newRow("pager off") << false;
+}
+
+void TestWindowOverSession::pagerItemsAsTheStartLeavesThem() {
+  QFETCH(bool, pagerOn);
+  Settings settings;
+  settings.WindowTitle = QStringLiteral("Site");
+  Preferences preferences;
+  DesktopServices services(preferences, QStringLiteral("DESK-7"));
+  DesktopRelay relay(settings, services);
+  RelaySession &session = relay.session();
+  session.switches().setPagerOn(pagerOn);
+  ScriptedDialogs dialogs;
+  MonitorMain w(session, services, dialogs);
+  w.ShowRunningSession();
+  QCOMPARE(w.EnablePager->isChecked(), pagerOn);
+  QCOMPARE(w.PromptAddresses->isEnabled(), pagerOn);
+  // The masks are offered from the start, pager or not.
+  for (QAction *a : {w.PageNumberMask, w.PageStrAllow, w.PageStringMask})
+    QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
+  w.close();
 }
 
 QTEST_MAIN(TestWindowOverSession)
