@@ -51,3 +51,7 @@ void SessionSwitches::setDs0Groups(bool on) {
 void SessionSwitches::setNoRoute(int state) {
   if (assign(noRoute_, state)) emit noRouteChanged(state);
 }
+
+void SessionSwitches::setGroupColorItem(int item) {
+  if (assign(groupColorItem_, item)) emit groupColorItemChanged(item);
+}

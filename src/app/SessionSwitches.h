@@ -42,6 +42,12 @@ class SessionSwitches final : public QObject {
   // The "no route" box: unchecked, partly or fully checked (0, 1, 2).
   int noRoute() const { return noRoute_; }
   void setNoRoute(int state);
+  // The "&Group Colors" mode item with a check mark: 0 "&No Color", 1
+  // "&Scroll a color", -1 none. Start-up marks the item GROUP_COLOR names
+  // without changing the mode (the channel table's); a click marks the mode
+  // it chooses.
+  int groupColorItem() const { return groupColorItem_; }
+  void setGroupColorItem(int item);
 
  signals:
   void soundsAllowedChanged(bool on);
@@ -54,6 +60,7 @@ class SessionSwitches final : public QObject {
   void watchdogIntervalMsChanged(int ms);
   void ds0GroupsChanged(bool on);
   void noRouteChanged(int state);
+  void groupColorItemChanged(int item);
 
  private:
   bool soundsAllowed_ = false;
@@ -66,4 +73,5 @@ class SessionSwitches final : public QObject {
   int watchdogIntervalMs_ = 1500;
   bool ds0Groups_ = false;
   int noRoute_ = 0;
+  int groupColorItem_ = -1;
 };

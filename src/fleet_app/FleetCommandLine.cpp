@@ -29,5 +29,13 @@ std::optional<FleetCommandLine> FleetCommandLine::take(const QStringList &argume
       line->error = QStringLiteral("--relays needs the name of a relays file");
     if (line->relaysPath.isEmpty()) line->relaysPath = value;
   }
+  // Only the fleet has a console: without --relays the word stays the
+  // classic program's (a part of its ini name).
+  if (line) {
+    const QString console = QStringLiteral("--console");
+    line->console = line->arguments.indexOf(console, 1) > 0;
+    for (qsizetype i = line->arguments.size() - 1; i >= 1; --i)
+      if (line->arguments.at(i) == console) line->arguments.removeAt(i);
+  }
   return line;
 }

@@ -132,5 +132,6 @@ int RunFleet(const QStringList &arguments) {
   QObject::connect(&monitor, &FleetMonitor::ended, qApp, &QCoreApplication::quit,
                    Qt::QueuedConnection);
   monitor.start();
+  if (line->console) monitor.console().show();
   return QApplication::exec();
 }

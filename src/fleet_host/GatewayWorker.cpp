@@ -135,9 +135,13 @@ void GatewayWorker::run() {
   if (stopping_.load()) return;
   s.endLoad();
   loaded_ = true;
+  // What the classic window applies once it is shown.
+  if (settings.PlaySound) s.switches().setSoundsAllowed(true);
   if (settings.PagerAtStart) s.switches().setPagerOn(true);
   if (const auto text = MaxListCountFor(settings.MaxAlarms))
     s.alarms().log().setMaximum(alarmlist::MaxListValue(*text));
+  if (const auto item = GroupColorsItemFor(settings.GroupColor))
+    s.switches().setGroupColorItem(*item);
   if (const auto interval = Timer3IntervalFor(settings.WatchdogTo)) s.Timer3.setInterval(*interval);
   look();
 }

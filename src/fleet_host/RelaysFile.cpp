@@ -21,7 +21,20 @@ std::optional<QString> unreadable(const QString &path) {
   return std::nullopt;
 }
 
+// The message log file a path names, however it is written.
+QString logFileKey(const QString &path) {
+  const QFileInfo info(path);
+  const QString canonical = info.canonicalFilePath();  // empty while the file does not exist
+  return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
 }  // namespace
+
+QString FleetLogFilePath(const QString &programFolder, const QString &iniPath) {
+  // Beside the one program's default.
+  return QFileInfo(DefaultLogFilePath(programFolder)).path() + QLatin1Char('/') +
+         QFileInfo(iniPath).completeBaseName() + QStringLiteral(".Log");
+}
 
 QString RelaysEntry::title() const {
   if (!settings.WindowTitle.trimmed().isEmpty()) return settings.WindowTitle;
@@ -33,7 +46,8 @@ RelaysFile RelaysFile::parse(const QString &path, const QString &text, const QSt
   RelaysFile file;
   file.path = path;
   const QString folder = QFileInfo(path).absolutePath();
-  QHash<QString, int> seen;  // canonical path -> first entry
+  QHash<QString, int> seen;      // canonical path -> first entry
+  QHash<QString, int> logFiles;  // message log file -> first entry recording there
   const QStringList lines = text.split(QLatin1Char('\n'));
   for (int i = 0; i < lines.size(); ++i) {
     const QString name = lines.at(i).trimmed();  // CR of a CR LF file included
@@ -55,8 +69,27 @@ RelaysFile RelaysFile::parse(const QString &path, const QString &text, const QSt
       } else {
         seen.insert(canonical, entry.index);
         // An absolute name is taken as it is.
-        if (!PrepareSettings(programFolder, entry.iniPath, computerName, entry.settings))
+        if (!PrepareSettings(programFolder, entry.iniPath, computerName, entry.settings)) {
           entry.problem = IniNotFoundMessage(entry.iniPath);
+        } else {
+          // Every gateway without a LOG_FILE of its own would record into
+          // the one program-wide default; each gets its own beside it.
+          if (entry.settings.LogFilePath == DefaultLogFilePath(programFolder))
+            entry.settings.LogFilePath = FleetLogFilePath(programFolder, entry.iniPath);
+          // Two recordings into one file would interleave. A demonstration
+          // gateway only plays its file, so several may play one.
+          if (!entry.settings.DemoMode) {
+            const QString key = logFileKey(entry.settings.LogFilePath);
+            if (const auto first = logFiles.constFind(key); first != logFiles.cend())
+              entry.problem = QStringLiteral(
+                                  "the same message log as line %1: %2 (give it a LOG_FILE of "
+                                  "its own)")
+                                  .arg(file.entries.at(*first).lineNumber)
+                                  .arg(entry.settings.LogFilePath);
+            else
+              logFiles.insert(key, entry.index);
+          }
+        }
       }
     }
     file.entries.append(entry);

@@ -12,12 +12,23 @@
 // written) runs once: the later lines give entries with the reason, since two
 // sessions of one configuration would talk to one relay as one monitor, page
 // every alarm twice and double its keep-alives.
+//
+// Each gateway records its own message log. A configuration that names no
+// LOG_FILE records to FleetLogFilePath() (its file's base name + ".Log" in
+// the program's folder, beside the one program's Monitor.Log) instead of the
+// default all of them would share; two gateways whose logs would still be
+// one file (the same LOG_FILE, or configurations of one base name in two
+// folders) do not both run: the later line gives an entry with the reason.
+// Demonstration gateways only play their log and may share one.
 
 #include <QList>
 #include <QString>
 #include <optional>
 
 #include "app/Settings.h"
+
+// The message log of a gateway whose configuration at iniPath names none.
+QString FleetLogFilePath(const QString &programFolder, const QString &iniPath);
 
 struct RelaysEntry {
   int index = 0;         // among the entries, from 0 (the wall's order)

@@ -111,6 +111,9 @@ void MonitorSession::lend(Hook &hook, std::type_identity_t<Hook> windows) {
 
 void MonitorSession::ShowRunningState() {
   view_->showSessionState();
+  // The pager's addresses are offered while it is on, as the start or a
+  // click on Enable Pager leaves them.
+  w_.PromptAddresses->setEnabled(switches().pagerOn());
   w_.AckLbl->setText(ack().caption());
   SetBackColour(w_.AckLbl, ack().background());
   w_.WD_Progress->setWidthTwips(relay_.watchdogBarWidth());
@@ -220,6 +223,20 @@ void MonitorSession::wireSwitches() {
          &SessionSwitches::setPagerOn);
   mirror(w_.Privileged, &SessionSwitches::privileged, &SessionSwitches::privilegedChanged,
          &SessionSwitches::setPrivileged);
+
+  // The colour mode items: at most one has a check mark.
+  for (int i = 0; i < static_cast<int>(w_.GroupColors.size()); ++i) {
+    QAction *item = w_.GroupColors[static_cast<std::size_t>(i)];
+    item->setChecked(switches().groupColorItem() == i);
+    connect(item, &QAction::toggled, &switches(), [this, i](bool on) {
+      if (on)
+        switches().setGroupColorItem(i);
+      else if (switches().groupColorItem() == i)
+        switches().setGroupColorItem(-1);
+    });
+    connect(&switches(), &SessionSwitches::groupColorItemChanged, item,
+            [item, i](int checked) { item->setChecked(checked == i); });
+  }
 }
 
 void MonitorSession::StartRelayOrPlayback() {

@@ -14,6 +14,8 @@
 #include <atomic>
 
 #include "alarm_handling/AlarmHandlingChoices.h"
+#include "alarms/AlarmLog.h"
+#include "app/SessionSwitches.h"
 #include "common/RelaySimProcess.h"
 #include "fleet_host/FleetServices.h"
 #include "fleet_host/GatewayHost.h"
@@ -22,6 +24,7 @@
 #include "preferences/Preferences.h"
 #include "relay/RelayLink.h"
 #include "session/RelaySession.h"
+#include "session/SessionAlarms.h"
 
 Q_DECLARE_METATYPE(GatewayLink)
 
@@ -97,6 +100,8 @@ class TestGatewayHost : public QObject {
   void silentAndBack();
   void stops_data();
   void stops();
+  void settingsAppliedAtStart_data();
+  void settingsAppliedAtStart();
 };
 
 void TestGatewayHost::snapshotsAlarmLinesAndAcknowledgement() {
@@ -267,6 +272,83 @@ void TestGatewayHost::stops() {
   QVERIFY(!host.running());
   // The waits end at once when the session is to go.
   QVERIFY2(stopping.elapsed() < 3000, qPrintable(QString::number(stopping.elapsed())));
+}
+
+// What the configuration switches on at start, as the classic window and the
+// service apply it after the load; the relay refuses, so the load is short.
+void TestGatewayHost::settingsAppliedAtStart_data() {
+  QTest::addColumn<bool>("playSound");
+  QTest::addColumn<bool>("pagerAtStart");
+  QTest::addColumn<QString>("maxAlarms");
+  QTest::addColumn<qint16>("watchdogTo");
+  QTest::addColumn<double>("groupColor");
+  QTest::addColumn<bool>("soundsAllowed");
+  QTest::addColumn<bool>("pagerOn");
+  QTest::addColumn<double>("listMaximum");
+  QTest::addColumn<int>("timer3Ms");
+  QTest::addColumn<int>("groupColorItem");
+  // The start-up values: GROUP_COLOR 3 names no item, MAX_ALARMS none.
+  const double startMaximum = AlarmLog().maximum();
+  QTest::newRow("nothing named") << false << false << QString() << qint16(150) << 3.0 << false
+                                 << false << startMaximum << 1500 << -1;
+  QTest::newRow("PLAY_SOUND") << true << false << QString() << qint16(150) << 3.0 << true << false
+                              << startMaximum << 1500 << -1;
+  QTest::newRow("PAGER_AT_START") << false << true << QString() << qint16(150) << 3.0 << false
+                                  << true << startMaximum << 1500 << -1;
+  QTest::newRow("MAX_ALARMS") << false << false << QStringLiteral("50") << qint16(150) << 3.0
+                              << false << false << 50.0 << 1500 << -1;
+  QTest::newRow("MAX_ALARMS 0 keeps the default")
+      << false << false << QStringLiteral("0") << qint16(150) << 3.0 << false << false
+      << startMaximum << 1500 << -1;
+  QTest::newRow("WATCHDOG_TO") << false << false << QString() << qint16(40) << 3.0 << false << false
+                               << startMaximum << 400 << -1;
+  QTest::newRow("GROUP_COLOR 1 marks Scroll a color")
+      << false << false << QString() << qint16(150) << 1.0 << false << false << startMaximum << 1500
+      << 1;
+  QTest::newRow("GROUP_COLOR 0 marks No Color") << false << false << QString() << qint16(150) << 0.2
+                                                << false << false << startMaximum << 1500 << 0;
+  QTest::newRow("all of them") << true << true << QStringLiteral("20") << qint16(30) << 1.0 << true
+                               << true << 20.0 << 300 << 1;
+}
+
+void TestGatewayHost::settingsAppliedAtStart() {
+  QFETCH(bool, playSound);
+  QFETCH(bool, pagerAtStart);
+  QFETCH(QString, maxAlarms);
+  QFETCH(qint16, watchdogTo);
+  QFETCH(double, groupColor);
+  quint16 port = 0;
+  {
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost));
+    port = probe.serverPort();
+  }  // nobody listens there now
+  Settings settings = relaySettings(port);
+  settings.PlaySound = playSound;
+  settings.PagerAtStart = pagerAtStart;
+  settings.MaxAlarms = maxAlarms;
+  settings.WatchdogTo = watchdogTo;
+  settings.GroupColor = groupColor;
+  Services services;
+  GatewayHost host(0, QStringLiteral("Gone"), settings, services.fleet, shortWaits());
+  QSignalSpy snapshots(&host, &GatewayHost::snapshot);
+  RelaySession *lent = nullptr;
+  connect(&host, &GatewayHost::lent, this, [&lent](RelaySession *session) { lent = session; });
+  host.start();
+  QTRY_COMPARE_WITH_TIMEOUT(last(snapshots).link, GatewayLink::Refused, kWaitMs);
+  // The session comes here once its load is over.
+  host.lend();
+  QTRY_VERIFY_WITH_TIMEOUT(lent != nullptr, kWaitMs);
+  RelaySession &session = *lent;
+  QTEST(session.switches().soundsAllowed(), "soundsAllowed");
+  QTEST(session.switches().pagerOn(), "pagerOn");
+  QTEST(session.alarms().log().maximum(), "listMaximum");
+  QTEST(session.Timer3.interval(), "timer3Ms");
+  QTEST(session.switches().groupColorItem(), "groupColorItem");
+  // The mark only: the colour mode stays the table's own.
+  QCOMPARE(session.table().GroupColorMode(), qint16(0));
+  host.giveBack();
+  host.stop();
 }
 
 QTEST_GUILESS_MAIN(TestGatewayHost)

@@ -52,6 +52,8 @@ class TestRelaysFile : public QObject {
   void duplicatePointsAtTheFirst();
   void relaysFileThatCannotBeRead_data();
   void relaysFileThatCannotBeRead();
+  void messageLogOfItsOwn_data();
+  void messageLogOfItsOwn();
 };
 
 void TestRelaysFile::entries_data() {
@@ -121,10 +123,13 @@ void TestRelaysFile::entries() {
     got << described(e);
     gotLines << e.lineNumber;
     if (e.runs()) {
-      // Each session's settings as the program's own argument gives them.
+      // Each session's settings as the program's own argument gives them,
+      // but for the message log: one of its own beside the program's.
       QCOMPARE(e.settings.ComputerName, QStringLiteral("DESK-7"));
       QCOMPARE(e.settings.IniPath, e.iniPath);
-      QCOMPARE(e.settings.LogFilePath, QStringLiteral("/opt/lookout/Monitor.Log"));
+      QCOMPARE(e.settings.LogFilePath, QStringLiteral("/opt/lookout/") +
+                                           QFileInfo(e.iniPath).completeBaseName() +
+                                           QStringLiteral(".Log"));
       QCOMPARE(e.settings.RelayTcpPort, qint16(5000));
     }
   }
@@ -199,6 +204,66 @@ void TestRelaysFile::relaysFileThatCannotBeRead() {
   QVERIFY2(error.startsWith(QStringLiteral("cannot read the relays file ") + dir.filePath(name)),
            qPrintable(error));
   QVERIFY2(error.endsWith(why), qPrintable(error));
+}
+
+// Where each gateway records its message log: never into the file another
+// gateway records into.
+void TestRelaysFile::messageLogOfItsOwn_data() {
+  QTest::addColumn<QStringList>("files");     // "path=extra ini lines", in the folder
+  QTest::addColumn<QByteArray>("relays");     // the relays file
+  QTest::addColumn<QStringList>("expected");  // log file (from the folder) or "!" problem line
+  QTest::newRow("no LOG_FILE: each its own beside the default")
+      << texts({"north.ini=", "south.conf="}) << QByteArray("north.ini\nsouth.conf\n")
+      << texts({"prog/north.Log", "prog/south.Log"});
+  QTest::newRow("LOG_FILE of their own")
+      << texts({"north.ini=LOG_FILE, \"@/n.log\"", "south.ini=LOG_FILE, \"@/s.log\""})
+      << QByteArray("north.ini\nsouth.ini\n") << texts({"n.log", "s.log"});
+  QTest::newRow("the same LOG_FILE: the later does not run")
+      << texts({"north.ini=LOG_FILE, \"@/one.log\"",
+                "mid.ini=", "south.ini=LOG_FILE, \"@/sub/../one.log\""})
+      << QByteArray("north.ini\nmid.ini\nsouth.ini\n") << texts({"one.log", "prog/mid.Log", "!1"});
+  QTest::newRow("one base name in two folders")
+      << texts({"a/north.ini=", "b/north.ini="}) << QByteArray("a/north.ini\nb/north.ini\n")
+      << texts({"prog/north.Log", "!1"});
+  QTest::newRow("a LOG_FILE naming another's default")
+      << texts({"north.ini=", "south.ini=LOG_FILE, \"@/prog/north.Log\""})
+      << QByteArray("north.ini\nsouth.ini\n") << texts({"prog/north.Log", "!1"});
+  QTest::newRow("demonstrations may play one file")
+      << texts({"north.ini=DEMO, 1\r\nLOG_FILE, \"@/demo.log\"",
+                "south.ini=DEMO, 1\r\nLOG_FILE, \"@/demo.log\""})
+      << QByteArray("north.ini\nsouth.ini\n") << texts({"demo.log", "demo.log"});
+}
+
+void TestRelaysFile::messageLogOfItsOwn() {
+  QFETCH(QStringList, files);
+  QFETCH(QByteArray, relays);
+  QFETCH(QStringList, expected);
+  QTemporaryDir dir;
+  const QString root = dir.path() + QLatin1Char('/');
+  for (const QString &f : files) {
+    const QString name = f.section(QLatin1Char('='), 0, 0);
+    QString extra = f.section(QLatin1Char('='), 1);
+    extra.replace(QLatin1Char('@'), dir.path());
+    writeFile(root + name, ini(name) + extra.toUtf8() + "\r\n");
+  }
+  writeFile(root + QStringLiteral("relays.txt"), relays);
+  QString error;
+  const auto file =
+      RelaysFile::read(root + QStringLiteral("relays.txt"), root + QStringLiteral("prog"),
+                       QStringLiteral("DESK-7"), &error);
+  QVERIFY2(file, qPrintable(error));
+  QStringList seen;
+  for (const RelaysEntry &e : file->entries) {
+    if (e.runs()) {
+      seen << QString(e.settings.LogFilePath).remove(root);
+    } else {
+      QVERIFY2(e.problem.contains(QStringLiteral("message log")), qPrintable(e.problem));
+      seen << QStringLiteral("!") + QString::number(e.problem.section(QStringLiteral("line "), 1)
+                                                        .section(QLatin1Char(':'), 0, 0)
+                                                        .toInt());
+    }
+  }
+  QCOMPARE(seen, expected);
 }
 
 QTEST_GUILESS_MAIN(TestRelaysFile)

@@ -59,6 +59,8 @@ class TestWindowOverSession : public QObject {
  private slots:
   void initTestCase() { Twips::setDpi(96); }
   void windowsComeAndGoOverARunningSession();
+  void pagerItemsAsTheStartLeavesThem_data();
+  void pagerItemsAsTheStartLeavesThem();
 
  private:
   // What a window over `session` must show of it, as it stands now.
@@ -85,6 +87,9 @@ void TestWindowOverSession::checkShowsSession(MonitorMain &w, RelaySession &sess
   QCOMPARE(w.PeerID->isChecked(), !session.table().Ds0Groups());
   QCOMPARE(w.AllowSounds->isChecked(), session.switches().soundsAllowed());
   QCOMPARE(w.EnablePager->isChecked(), session.switches().pagerOn());
+  for (int i = 0; i < static_cast<int>(w.GroupColors.size()); ++i)
+    QCOMPARE(w.GroupColors[static_cast<std::size_t>(i)]->isChecked(),
+             session.switches().groupColorItem() == i);
   QCOMPARE(w.WD_Progress->widthTwips(), session.watchdogBarWidth());
   QCOMPARE(w.WD_Progress->colour(), session.watchdogBarColour());
   QCOMPARE(w.AckLbl->text(), session.ack().caption());
@@ -126,7 +131,8 @@ void TestWindowOverSession::windowsComeAndGoOverARunningSession() {
   session.switches().setSoundsAllowed(true);
   session.alarms().log().setMaximum(50);
   session.table().toggleMark(105);
-  session.table().setDs0Groups(true);  // the operator chose the DS0 groups
+  session.table().setDs0Groups(true);       // the operator chose the DS0 groups
+  session.switches().setGroupColorItem(1);  // GROUP_COLOR 1 at start
   const int conversation = static_cast<int>(sim.received().size());
   const int barWidth = session.watchdogBarWidth();
   QVERIFY(!session.view().spanCaptions().empty());
@@ -167,6 +173,10 @@ void TestWindowOverSession::windowsComeAndGoOverARunningSession() {
   QTRY_COMPARE_WITH_TIMEOUT(w->AlarmsList->count(), 3, kWaitMs);
   w->AllowSounds->trigger();
   QVERIFY(!session.switches().soundsAllowed());
+  QVERIFY(w->GroupColors[1]->isChecked());
+  w->GroupColors[0]->trigger();
+  QCOMPARE(session.switches().groupColorItem(), 0);
+  QVERIFY(!w->GroupColors[1]->isChecked());
 
   // Closed and gone: the session runs on, dispatching, with every hook the
   // window lent it given back. The watchdog's "Unmark All" unmarks through
@@ -203,11 +213,41 @@ void TestWindowOverSession::windowsComeAndGoOverARunningSession() {
   QVERIFY(again->session().view().debugWindow()->DebugText->toPlainText().startsWith(
       QLatin1String("while no window is open\n")));
   QVERIFY(again->AllowSounds->isChecked());
+  QVERIFY(again->GroupColors[0]->isChecked());
   QVERIFY(again->session().panel().Trace(4) != nullptr);
   again->close();
   again.reset();
   QCOMPARE(session.link().state(), LinkState::Connected);
   session.close();
+}
+
+// A window over a session whose pager is on offers its e-mail addresses, as
+// the start (PAGER_AT_START) or a click on Enable Pager leaves them in the
+// window that saw it.
+void TestWindowOverSession::pagerItemsAsTheStartLeavesThem_data() {
+  QTest::addColumn<bool>("pagerOn");
+  QTest::newRow("pager on") << true;
+  QTest::newRow("pager off") << false;
+}
+
+void TestWindowOverSession::pagerItemsAsTheStartLeavesThem() {
+  QFETCH(bool, pagerOn);
+  Settings settings;
+  settings.WindowTitle = QStringLiteral("Site");
+  Preferences preferences;
+  DesktopServices services(preferences, QStringLiteral("DESK-7"));
+  DesktopRelay relay(settings, services);
+  RelaySession &session = relay.session();
+  session.switches().setPagerOn(pagerOn);
+  ScriptedDialogs dialogs;
+  MonitorMain w(session, services, dialogs);
+  w.ShowRunningSession();
+  QCOMPARE(w.EnablePager->isChecked(), pagerOn);
+  QCOMPARE(w.PromptAddresses->isEnabled(), pagerOn);
+  // The masks are offered from the start, pager or not.
+  for (QAction *a : {w.PageNumberMask, w.PageStrAllow, w.PageStringMask})
+    QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
+  w.close();
 }
 
 QTEST_MAIN(TestWindowOverSession)
