@@ -10,8 +10,8 @@
 // conversation, the wall thread's stalls while all run, the messages the
 // sessions take, peak memory with no gateway window open, the keep-alive
 // gaps as the relay sees them, pages to a loopback SMTP sink, the time from
-// a change on a relay to the wall's model, and a burst of alarms into the
-// console.
+// a change on a relay to the wall's model and to its tile's paint, and a
+// burst of alarms into the console.
 //
 // With --isolation: the last gateway's relay never answers, and the second
 // gateway's own window is open with a modal box on it, while the keep-alive
@@ -29,6 +29,7 @@
 #include <QFile>
 #include <QListView>
 #include <QMessageBox>
+#include <QPaintEvent>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -45,6 +46,7 @@
 #include "common/SmtpSinkProcess.h"
 #include "fleet/AlarmConsole.h"
 #include "fleet/AlarmConsoleModel.h"
+#include "fleet/FleetTileGrid.h"
 #include "fleet/FleetWall.h"
 #include "fleet/FleetWallModel.h"
 #include "fleet_app/FleetMonitor.h"
@@ -223,6 +225,19 @@ class FleetSim {
                    : std::fopen(qgetenv("BENCH_FLEET_SIM_LOG").constData(), "w");
 };
 
+// Calls back at each paint event of the widget it filters, with its region.
+class PaintWatch final : public QObject {
+ public:
+  std::function<void(const QRegion &)> painted;
+
+ protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() == QEvent::Paint && painted)
+      painted(static_cast<QPaintEvent *>(event)->region());
+    return QObject::eventFilter(watched, event);
+  }
+};
+
 // Runs events until done() holds or ms have passed; whether it holds.
 bool waitUntil(const std::function<bool()> &done, int ms) {
   if (done()) return true;
@@ -393,8 +408,21 @@ int main(int argc, char **argv) {
     int index = -1;
     bool down = true;
     QElapsedTimer since;
-    double ms = -1;
+    double ms = -1;         // until the wall's model held it
+    double paintedMs = -1;  // until a paint of its tile began
   } awaited;
+  PaintWatch paintWatch;
+  FleetTileGrid *grid = m.wall().findChild<FleetTileGrid *>();
+  auto tileOf = [&](int index) {
+    const int row = m.wallModel().rowOf(index);
+    return grid && row >= 0 ? grid->tileRect(row) : QRect();
+  };
+  paintWatch.painted = [&](const QRegion &region) {
+    if (awaited.index >= 0 && awaited.ms >= 0 && awaited.paintedMs < 0 &&
+        region.intersects(tileOf(awaited.index)))
+      awaited.paintedMs = static_cast<double>(awaited.since.nsecsElapsed()) / 1e6;
+  };
+  if (grid) grid->installEventFilter(&paintWatch);
   QObject::connect(&m.wallModel(), &QAbstractItemModel::dataChanged, &app,
                    [&](const QModelIndex &from, const QModelIndex &to) {
                      if (awaited.index < 0 || awaited.ms >= 0) return;
@@ -559,29 +587,43 @@ int main(int argc, char **argv) {
         verdict(static_cast<double>(hwm) * 1024.0 <= 250e6));
 
     // A change on a relay until the wall's model shows it.
-    std::vector<double> changeMs;
+    std::vector<double> changeMs, paintedMs;
     int missed = 0;
+    int offView = 0;  // changes of tiles scrolled out of the wall's view: never painted
     for (int i = 0; i < changes; ++i) {
       const int k = (i * gateways / std::max(1, changes)) % gateways + 1;
       for (const bool down : {true, false}) {
         awaited.index = k - 1;
         awaited.down = down;
         awaited.ms = -1;
+        awaited.paintedMs = -1;
         awaited.since.start();
         sim.command("@" + QByteArray::number(k) + (down ? " span 1 down" : " span 1 up"));
-        if (waitUntil([&] { return awaited.ms >= 0; }, 5000))
+        const bool inView = grid && grid->visibleRegion().intersects(tileOf(k - 1));
+        if (!inView) ++offView;
+        if (waitUntil([&] { return inView ? awaited.paintedMs >= 0 : awaited.ms >= 0; }, 5000)) {
           changeMs.push_back(awaited.ms);
-        else
+          if (inView) paintedMs.push_back(awaited.paintedMs);
+        } else {
           ++missed;
+        }
       }
     }
     awaited.index = -1;
-    if (changes > 0)
+    if (changes > 0) {
       std::printf(
           "span down/up on the relay to the wall's model: p50 %.1f / p99 %.1f / max %.1f ms "
-          "(%zu changes, %d not seen in 5 s)   goal <= 250: %s\n",
+          "(%zu changes, %d not shown in 5 s)\n",
           percentile(changeMs, 0.5), percentile(changeMs, 0.99), percentile(changeMs, 1.0),
-          changeMs.size(), missed, verdict(missed == 0 && percentile(changeMs, 1.0) <= 250.0));
+          changeMs.size(), missed);
+      std::printf(
+          "span down/up on the relay to its tile's paint: p50 %.1f / p99 %.1f / max %.1f ms "
+          "(%zu tiles in view, %d scrolled out)   goal <= 250: %s\n",
+          percentile(paintedMs, 0.5), percentile(paintedMs, 0.99), percentile(paintedMs, 1.0),
+          paintedMs.size(), offView,
+          verdict(missed == 0 && percentile(paintedMs, 1.0) <= 250.0 &&
+                  percentile(changeMs, 1.0) <= 250.0));
+    }
 
     // A burst of alarms spread over every gateway, into the console.
     if (alarms > 0) {
