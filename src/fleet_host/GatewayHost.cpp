@@ -10,11 +10,16 @@ GatewayHost::GatewayHost(int index, QString title, Settings settings, const Flee
                                               services, std::move(prepare))) {
   qRegisterMetaType<GatewaySnapshot>();
   qRegisterMetaType<GatewayAlarmLine>();
+  qRegisterMetaType<QVector<GatewayAlarmLine>>();
   thread_.setObjectName(QStringLiteral("gateway %1").arg(index));
   worker_->moveToThread(&thread_);
   // The worker sends from its thread; these reach the host's queued.
   connect(worker_.get(), &GatewayWorker::snapshot, this, &GatewayHost::snapshot);
-  connect(worker_.get(), &GatewayWorker::alarmLine, this, &GatewayHost::alarmLine);
+  // A burst's lines come in one event; each goes on as a line of its own.
+  connect(worker_.get(), &GatewayWorker::alarmLines, this,
+          [this](const QVector<GatewayAlarmLine> &lines) {
+            for (const GatewayAlarmLine &line : lines) emit alarmLine(line);
+          });
   connect(worker_.get(), &GatewayWorker::notice, this, &GatewayHost::notice);
   connect(
       worker_.get(), &GatewayWorker::lent, this,

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QThread>
+#include <utility>
 
 #include "alarm_handling/AlarmHandling.h"
 #include "alarms/AlarmListRules.h"
@@ -95,6 +96,7 @@ void GatewayWorker::finishWhenIdle() {
   mailSettings_ = nullptr;
   session_.reset();
   mailer_.reset();
+  flushLines();
   emit finished();
 }
 
@@ -183,7 +185,15 @@ void GatewayWorker::sendLine(int row, bool acknowledged) {
   line.arrivedMs = services_.clock().now().toMSecsSinceEpoch();
   line.text = log.at(row).text;
   line.acknowledged = acknowledged;
-  emit alarmLine(line);
+  if (pendingLines_.isEmpty())
+    QMetaObject::invokeMethod(this, &GatewayWorker::flushLines, Qt::QueuedConnection);
+  pendingLines_.append(std::move(line));
+}
+
+void GatewayWorker::flushLines() {
+  if (pendingLines_.isEmpty()) return;
+  const QVector<GatewayAlarmLine> lines = std::exchange(pendingLines_, {});
+  emit alarmLines(lines);
 }
 
 void GatewayWorker::lendTo(QThread *to) {

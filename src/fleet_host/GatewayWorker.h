@@ -69,7 +69,10 @@ class GatewayWorker final : public QObject {
 
  signals:
   void snapshot(const GatewaySnapshot &snapshot);
-  void alarmLine(const GatewayAlarmLine &line);
+  // The lines taken or acknowledged since the last event-loop pass of the
+  // session's thread, in order: one queued event a pass, however many lines
+  // a burst brings.
+  void alarmLines(const QVector<GatewayAlarmLine> &lines);
   void notice(int gateway, const QString &text);
   // The session is gone; the thread may end.
   void finished();
@@ -82,6 +85,7 @@ class GatewayWorker final : public QObject {
   void look();
   GatewaySnapshot take();
   void sendLine(int row, bool acknowledged);
+  void flushLines();
   void finishWhenIdle();
 
   const int index_;
@@ -101,6 +105,7 @@ class GatewayWorker final : public QObject {
   bool sentAny_ = false;
   bool lent_ = false;
   GatewaySnapshot last_;
+  QVector<GatewayAlarmLine> pendingLines_;
   quint64 lastStored_ = 0;
   qint64 lastMessageMs_ = -1;
   qint64 silentSinceMs_ = -1;
