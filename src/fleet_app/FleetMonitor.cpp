@@ -9,9 +9,11 @@
 #include "fleet/AlarmConsole.h"
 #include "fleet/FleetWall.h"
 #include "fleet_app/FleetCommandLine.h"
+#include "fleet_app/FleetMetrics.h"
 #include "main_window/MonitorMain.h"
 #include "main_window/MonitorSession.h"
 #include "main_window/MonitorStartUp.h"
+#include "metrics/MetricsOption.h"
 #include "platform/HostInfo.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/QtDialogs.h"
@@ -52,6 +54,11 @@ void FleetMonitor::setWindowFactory(GatewayWindows::Factory factory) {
   connect(wall_.get(), &FleetWall::openGateway, windows_.get(), &GatewayWindows::open);
 }
 
+FleetMetrics &FleetMonitor::enableMetrics() {
+  if (!metrics_) metrics_ = std::make_unique<FleetMetrics>(runtime_);
+  return *metrics_;
+}
+
 void FleetMonitor::start() {
   // A wall is for looking at from afar: it opens over most of the screen.
   if (const QScreen *screen = QGuiApplication::primaryScreen())
@@ -67,6 +74,8 @@ void FleetMonitor::stop() {
   // own thread.
   windows_->closeAll();
   console_->hide();
+  // No scrape reads a gateway that is going.
+  metrics_.reset();
   runtime_.stop();
 }
 
@@ -105,6 +114,13 @@ int RunFleet(const QStringList &arguments) {
   };
   if (!line) return fail(QStringLiteral("no relays file"));
   if (!line->error.isEmpty()) return fail(line->error);
+  // --metrics serves every gateway's series on one page.
+  const MetricsCommandLine metricsLine = TakeMetricsOption(line->arguments);
+  auto sayNoMetrics = [](const QString &why) {
+    std::fprintf(stderr, "lookout: %s; running without metrics\n", why.toLocal8Bit().constData());
+    std::fflush(stderr);
+  };
+  if (!metricsLine.error.isEmpty()) sayNoMetrics(metricsLine.error);
 
   QApplication::setWindowIcon(ProgramIcon());
   Preferences preferences;
@@ -129,6 +145,12 @@ int RunFleet(const QStringList &arguments) {
     w->ShowRunningSession();
     return w;
   });
+  if (metricsLine.metrics) {
+    QString why;
+    if (!monitor.enableMetrics().listen(*metricsLine.metrics, &why))
+      sayNoMetrics(
+          QStringLiteral("cannot serve metrics on %1 (%2)").arg(metricsLine.metrics->text(), why));
+  }
   QObject::connect(&monitor, &FleetMonitor::ended, qApp, &QCoreApplication::quit,
                    Qt::QueuedConnection);
   monitor.start();

@@ -19,6 +19,7 @@
 #include "main_window/DesktopServices.h"
 
 class AlarmConsole;
+class FleetMetrics;
 class FleetWall;
 class Preferences;
 
@@ -42,6 +43,11 @@ class FleetMonitor final : public QObject {
   AlarmConsoleModel &consoleModel() { return consoleModel_; }
   FleetWall &wall() { return *wall_; }
   AlarmConsole &console() { return *console_; }
+
+  // --metrics: every gateway counted, one page for all; before start().
+  FleetMetrics &enableMetrics();
+  // None without enableMetrics().
+  FleetMetrics *metrics() const { return metrics_.get(); }
 
   // Shows the wall and starts every gateway.
   void start();
@@ -67,6 +73,7 @@ class FleetMonitor final : public QObject {
   std::unique_ptr<FleetWall> wall_;
   std::unique_ptr<AlarmConsole> console_;
   std::unique_ptr<GatewayWindows> windows_;
+  std::unique_ptr<FleetMetrics> metrics_;
   bool stopped_ = false;
 };
 

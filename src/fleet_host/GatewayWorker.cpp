@@ -8,6 +8,7 @@
 #include "alarms/Watchdog.h"
 #include "app/StartUp.h"
 #include "fleet_host/FleetServices.h"
+#include "fleet_host/GatewayCounts.h"
 #include "platform/Clock.h"
 #include "platform/Mailer.h"
 #include "platform/VbText.h"
@@ -15,6 +16,7 @@
 #include "relay/RelayLink.h"
 #include "session/RelaySession.h"
 #include "session/SessionAlarms.h"
+#include "session/SessionMetrics.h"
 #include "session/SessionView.h"
 #include "tools/MessageLogRecorder.h"
 
@@ -55,6 +57,7 @@ GatewayWorker::GatewayWorker(int index, QString title, Settings settings,
 GatewayWorker::~GatewayWorker() {
   // The session's parts are this thread's; they go before the transport
   // their pager holds.
+  metrics_.reset();
   session_.reset();
   mailer_.reset();
 }
@@ -93,6 +96,8 @@ void GatewayWorker::finishWhenIdle() {
     if (session_->messageLog().recording()) session_->messageLog().stopRecording();
   }
   mailSettings_ = nullptr;
+  if (metrics_) copyCounts();
+  metrics_.reset();
   session_.reset();
   mailer_.reset();
   emit finished();
@@ -144,6 +149,10 @@ void GatewayWorker::run() {
 
 void GatewayWorker::wire() {
   RelaySession &s = *session_;
+  if (countsMetrics_) {
+    metrics_ = std::make_unique<SessionMetrics>(s, services_.clock());
+    metrics_->reportsUnacknowledged = true;
+  }
   AlarmLog &log = s.alarms().log();
   AlarmHandling &handling = s.alarmHandling();
   connect(&log, &AlarmLog::linesAdded, this, [this](int first, int last) {
@@ -258,8 +267,21 @@ GatewaySnapshot GatewayWorker::take() {
   return shot;
 }
 
+void GatewayWorker::copyCounts() {
+  auto copy = std::make_shared<const GatewayCounts>(
+      GatewayCounts{metrics_->counts(), metrics_->snapshot()});
+  const QMutexLocker lock(&countsMutex_);
+  counts_ = std::move(copy);
+}
+
+std::shared_ptr<const GatewayCounts> GatewayWorker::latestCounts() const {
+  const QMutexLocker lock(&countsMutex_);
+  return counts_;
+}
+
 void GatewayWorker::look() {
   if (!session_ || finished_) return;
+  if (metrics_) copyCounts();
   GatewaySnapshot shot = take();
   // Unchanged, it still goes now and then: the wall tells a gateway whose
   // thread is stuck by the age of its last snapshot.
