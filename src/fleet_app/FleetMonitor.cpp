@@ -6,10 +6,12 @@
 #include <QScreen>
 #include <cstdio>
 
+#include "alarm_handling/DesktopNotifier.h"
 #include "fleet/AlarmConsole.h"
 #include "fleet/FleetWall.h"
 #include "fleet_app/FleetCommandLine.h"
 #include "fleet_app/FleetMetrics.h"
+#include "fleet_app/FleetNotices.h"
 #include "main_window/MonitorMain.h"
 #include "main_window/MonitorSession.h"
 #include "main_window/MonitorStartUp.h"
@@ -36,6 +38,22 @@ FleetMonitor::FleetMonitor(RelaysFile file, Preferences &preferences, QString co
     wallModel_.take(s);
   });
   connect(&runtime_, &FleetRuntime::alarmLine, &consoleModel_, &AlarmConsoleModel::take);
+  FleetNotices::Sink sink;
+  sink.show = [this](const QString &key, const QString &summary, const QString &body,
+                     alarm_handling::Urgency urgency) {
+    notifier().notify(key, summary, body, urgency);
+  };
+  sink.withdraw = [this](const QString &key) {
+    if (notifier_) notifier_->close(key);
+  };
+  notices_ = std::make_unique<FleetNotices>(preferences, desktop_.forSession(nullptr).clock,
+                                            std::move(sink));
+  notices_->titleOf = [this](int gateway) {
+    const int row = wallModel_.rowOf(gateway);
+    return row >= 0 ? wallModel_.entryAt(row).snapshot.title : QString();
+  };
+  notices_->looking = [] { return QApplication::activeWindow() != nullptr; };
+  connect(&runtime_, &FleetRuntime::alarmLine, notices_.get(), &FleetNotices::take);
   connect(&runtime_, &FleetRuntime::notice, this, &FleetMonitor::sayNotice);
   connect(console_.get(), &AlarmConsole::acknowledge, &runtime_, &FleetRuntime::acknowledge);
   connect(wall_.get(), &FleetWall::consoleWanted, this, &FleetMonitor::showConsole);
@@ -85,6 +103,27 @@ bool FleetMonitor::eventFilter(QObject *watched, QEvent *event) {
   // the sessions end after it.
   if (watched == wall_.get() && event->type() == QEvent::Close) emit ended();
   return QObject::eventFilter(watched, event);
+}
+
+DesktopNotifier &FleetMonitor::notifier() {
+  if (!notifier_) {
+    notifier_ = std::make_unique<DesktopNotifier>();
+    // A click on a notification brings the wall up.
+    connect(notifier_.get(), &DesktopNotifier::activated, this, &FleetMonitor::showWall);
+    connect(notifier_.get(), &DesktopNotifier::unavailable, this, [](const QString &why) {
+      std::fprintf(stderr, "lookout: desktop notifications are not available: %s\n",
+                   why.toLocal8Bit().constData());
+      std::fflush(stderr);
+    });
+  }
+  return *notifier_;
+}
+
+void FleetMonitor::showWall() {
+  if (wall_->isMinimized()) wall_->showNormal();
+  wall_->show();
+  wall_->raise();
+  wall_->activateWindow();
 }
 
 void FleetMonitor::showConsole() {
@@ -139,6 +178,9 @@ int RunFleet(const QStringList &arguments) {
   // A tile opens its gateway's classic window, over the gateway's session.
   monitor.setWindowFactory([&monitor, &dialogs, &launcher](RelaySession &session) -> QWidget * {
     auto *w = new MonitorMain(session, monitor.desktop(), dialogs);
+    // The fleet tells the desktop of every gateway's alarms through its one
+    // pacer: the gateway's window shows none of its own.
+    session.alarmHandling().setNotificationSink({});
     w->session().setLauncher(&launcher);
     QObject::connect(w->MakeIniFile, &QAction::triggered, w,
                      [w, &launcher] { MakeIniFileClicked(w->relay().settings(), *w, &launcher); });

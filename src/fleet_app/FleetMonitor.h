@@ -19,7 +19,9 @@
 #include "main_window/DesktopServices.h"
 
 class AlarmConsole;
+class DesktopNotifier;
 class FleetMetrics;
+class FleetNotices;
 class FleetWall;
 class Preferences;
 
@@ -49,6 +51,9 @@ class FleetMonitor final : public QObject {
   // None without enableMetrics().
   FleetMetrics *metrics() const { return metrics_.get(); }
 
+  // The desktop notifications of every gateway.
+  FleetNotices &notices() { return *notices_; }
+
   // Shows the wall and starts every gateway.
   void start();
   // Ends every gateway (the wall's close does this, then the program ends).
@@ -63,6 +68,8 @@ class FleetMonitor final : public QObject {
 
  private:
   void showConsole();
+  void showWall();
+  DesktopNotifier &notifier();
   void sayNotice(int gateway, const QString &text);
 
   DesktopServices desktop_;
@@ -74,6 +81,9 @@ class FleetMonitor final : public QObject {
   std::unique_ptr<AlarmConsole> console_;
   std::unique_ptr<GatewayWindows> windows_;
   std::unique_ptr<FleetMetrics> metrics_;
+  // Made at the first notification: none while they are off.
+  std::unique_ptr<DesktopNotifier> notifier_;
+  std::unique_ptr<FleetNotices> notices_;
   bool stopped_ = false;
 };
 

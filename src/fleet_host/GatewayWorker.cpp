@@ -155,8 +155,8 @@ void GatewayWorker::wire() {
   }
   AlarmLog &log = s.alarms().log();
   AlarmHandling &handling = s.alarmHandling();
-  connect(&log, &AlarmLog::linesAdded, this, [this](int first, int last) {
-    for (int row = first; row <= last; ++row) sendLine(row, false);
+  connect(&log, &AlarmLog::linesAdded, this, [this, &log](int first, int last) {
+    for (int row = first; row <= last; ++row) sendLine(row, false, tellsOf(log.at(row).id));
   });
   connect(&handling, &AlarmHandling::lineChanged, this, [this, &log, &handling](int row) {
     if (row < 0 || row >= log.count()) return;
@@ -180,7 +180,26 @@ void GatewayWorker::wire() {
           [this](MessageLogRecorder::Notice, const QString &text) { emit notice(index_, text); });
 }
 
-void GatewayWorker::sendLine(int row, bool acknowledged) {
+// What the session's alarm handling told of a line it has just listed (with
+// no sink, the session itself shows nothing): the fleet tells the desktop
+// in its stead.
+GatewayAlarmLine::Tells GatewayWorker::tellsOf(quint64 lineId) const {
+  using Tells = GatewayAlarmLine::Tells;
+  const AlarmEntry *entry = session_->alarmHandling().entry(lineId);
+  if (entry == nullptr) return Tells::Nothing;
+  switch (entry->notice) {
+    case alarm_handling::Notice::None:
+      return Tells::Nothing;
+    case alarm_handling::Notice::Alarms:
+      return Tells::Alarm;
+    case alarm_handling::Notice::Outage:
+      break;
+  }
+  const WatchdogReport *report = session_->alarms().watchdogLine();
+  return report != nullptr && report->back() ? Tells::OutageOver : Tells::Outage;
+}
+
+void GatewayWorker::sendLine(int row, bool acknowledged, GatewayAlarmLine::Tells tells) {
   const AlarmLog &log = session_->alarms().log();
   GatewayAlarmLine line;
   line.gateway = index_;
@@ -188,6 +207,7 @@ void GatewayWorker::sendLine(int row, bool acknowledged) {
   line.arrivedMs = services_.clock().now().toMSecsSinceEpoch();
   line.text = log.at(row).text;
   line.acknowledged = acknowledged;
+  line.tells = tells;
   emit alarmLine(line);
 }
 

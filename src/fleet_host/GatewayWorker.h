@@ -92,7 +92,9 @@ class GatewayWorker final : public QObject {
   void waitFor(int ms);
   void look();
   GatewaySnapshot take();
-  void sendLine(int row, bool acknowledged);
+  void sendLine(int row, bool acknowledged,
+                GatewayAlarmLine::Tells tells = GatewayAlarmLine::Tells::Nothing);
+  GatewayAlarmLine::Tells tellsOf(quint64 lineId) const;
   void finishWhenIdle();
   void copyCounts();
 
