@@ -12,6 +12,7 @@
 #include "fleet_app/FleetCommandLine.h"
 #include "fleet_app/FleetMetrics.h"
 #include "fleet_app/FleetNotices.h"
+#include "fleet_app/FleetTray.h"
 #include "main_window/MonitorMain.h"
 #include "main_window/MonitorSession.h"
 #include "main_window/MonitorStartUp.h"
@@ -54,6 +55,8 @@ FleetMonitor::FleetMonitor(RelaysFile file, Preferences &preferences, QString co
   };
   notices_->looking = [] { return QApplication::activeWindow() != nullptr; };
   connect(&runtime_, &FleetRuntime::alarmLine, notices_.get(), &FleetNotices::take);
+  tray_ = std::make_unique<FleetTray>(wallModel_, preferences);
+  connect(tray_.get(), &FleetTray::raiseWanted, this, &FleetMonitor::showWall);
   connect(&runtime_, &FleetRuntime::notice, this, &FleetMonitor::sayNotice);
   connect(console_.get(), &AlarmConsole::acknowledge, &runtime_, &FleetRuntime::acknowledge);
   connect(wall_.get(), &FleetWall::consoleWanted, this, &FleetMonitor::showConsole);

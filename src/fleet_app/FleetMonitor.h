@@ -22,6 +22,7 @@ class AlarmConsole;
 class DesktopNotifier;
 class FleetMetrics;
 class FleetNotices;
+class FleetTray;
 class FleetWall;
 class Preferences;
 
@@ -53,6 +54,8 @@ class FleetMonitor final : public QObject {
 
   // The desktop notifications of every gateway.
   FleetNotices &notices() { return *notices_; }
+  // The one tray icon for the worst state of all.
+  FleetTray &tray() { return *tray_; }
 
   // Shows the wall and starts every gateway.
   void start();
@@ -84,6 +87,7 @@ class FleetMonitor final : public QObject {
   // Made at the first notification: none while they are off.
   std::unique_ptr<DesktopNotifier> notifier_;
   std::unique_ptr<FleetNotices> notices_;
+  std::unique_ptr<FleetTray> tray_;
   bool stopped_ = false;
 };
 
