@@ -9,12 +9,11 @@
 #include "alarm_handling/DesktopNotifier.h"
 #include "fleet/AlarmConsole.h"
 #include "fleet/FleetWall.h"
+#include "fleet_app/ClassicGatewayWindow.h"
 #include "fleet_app/FleetCommandLine.h"
 #include "fleet_app/FleetMetrics.h"
 #include "fleet_app/FleetNotices.h"
 #include "fleet_app/FleetTray.h"
-#include "main_window/MonitorMain.h"
-#include "main_window/MonitorSession.h"
 #include "main_window/MonitorStartUp.h"
 #include "metrics/MetricsOption.h"
 #include "platform/HostInfo.h"
@@ -179,17 +178,7 @@ int RunFleet(const QStringList &arguments) {
   ProcessLauncher launcher;
   FleetMonitor monitor(std::move(*file), preferences, computerName);
   // A tile opens its gateway's classic window, over the gateway's session.
-  monitor.setWindowFactory([&monitor, &dialogs, &launcher](RelaySession &session) -> QWidget * {
-    auto *w = new MonitorMain(session, monitor.desktop(), dialogs);
-    // The fleet tells the desktop of every gateway's alarms through its one
-    // pacer: the gateway's window shows none of its own.
-    session.alarmHandling().setNotificationSink({});
-    w->session().setLauncher(&launcher);
-    QObject::connect(w->MakeIniFile, &QAction::triggered, w,
-                     [w, &launcher] { MakeIniFileClicked(w->relay().settings(), *w, &launcher); });
-    w->ShowRunningSession();
-    return w;
-  });
+  monitor.setWindowFactory(ClassicGatewayWindow(monitor.desktop(), dialogs, launcher));
   if (metricsLine.metrics) {
     QString why;
     if (!monitor.enableMetrics().listen(*metricsLine.metrics, &why))

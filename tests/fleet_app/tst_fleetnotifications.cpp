@@ -3,20 +3,27 @@
 // notification service on the session bus (run under dbus-run-session).
 // Every notification comes through the fleet's one pacer, led by its
 // gateway's title, at most one a second with a summary of those held back;
-// no session tells the desktop on its own. Off, nothing reaches the bus.
+// no session tells the desktop on its own, nor a gateway's classic window
+// while it is open over its session. Off, nothing reaches the bus.
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWidget>
 
 #include "alarm_handling/AlarmHandlingChoices.h"
 #include "common/NotificationServer.h"
 #include "common/RelaySimProcess.h"
+#include "fleet/FleetWall.h"
+#include "fleet_app/ClassicGatewayWindow.h"
 #include "fleet_app/FleetMonitor.h"
 #include "fleet_app/FleetNotices.h"
 #include "fleet_host/RelaysFile.h"
+#include "platform/ProcessLauncher.h"
+#include "platform/ScriptedDialogs.h"
+#include "platform/Twips.h"
 #include "preferences/Preferences.h"
 #include "relay/RelayLink.h"
 #include "session/RelaySession.h"
@@ -52,18 +59,22 @@ class TestFleetNotifications : public QObject {
   Q_OBJECT
 
  private slots:
+  void initTestCase() { Twips::setDpi(96); }
   void everyGatewayThroughOnePacer_data();
   void everyGatewayThroughOnePacer();
 };
 
 void TestFleetNotifications::everyGatewayThroughOnePacer_data() {
   QTest::addColumn<bool>("on");
-  QTest::newRow("notifications on") << true;
-  QTest::newRow("notifications off") << false;
+  QTest::addColumn<bool>("windowOpen");  // a gateway's classic window over its session
+  QTest::newRow("notifications on") << true << false;
+  QTest::newRow("notifications off") << false << false;
+  QTest::newRow("a gateway's window open") << true << true;
 }
 
 void TestFleetNotifications::everyGatewayThroughOnePacer() {
   QFETCH(bool, on);
+  QFETCH(bool, windowOpen);
   NotificationServer server;
   QVERIFY2(server.start(), "no session bus: run under dbus-run-session");
   RelaySimProcess north, south;
@@ -89,7 +100,18 @@ void TestFleetNotifications::everyGatewayThroughOnePacer() {
   int lines = 0;
   connect(&monitor.runtime(), &FleetRuntime::alarmLine, this,
           [&lines](const GatewayAlarmLine &l) { lines += l.acknowledged ? 0 : 1; });
+  ScriptedDialogs dialogs;
+  ProcessLauncher launcher;
+  monitor.setWindowFactory(ClassicGatewayWindow(monitor.desktop(), dialogs, launcher));
   monitor.start();
+  QWidget elsewhere;  // what the operator looks at
+  if (windowOpen) {
+    emit monitor.wall().openGateway(0);
+    QTRY_VERIFY_WITH_TIMEOUT(monitor.gatewayWindows().window(0) != nullptr, kWaitMs);
+    elsewhere.show();
+    elsewhere.activateWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(elsewhere.isActiveWindow(), kWaitMs);
+  }
 
   if (!on) {
     // Both gateways list alarms, and the desktop hears of none of them.
