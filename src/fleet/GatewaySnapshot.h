@@ -49,5 +49,11 @@ struct GatewayAlarmLine {
   qint64 arrivedMs = 0;   // clock ms of its arrival
   QString text;           // the line as the gateway's own list shows it
   bool acknowledged = false;
+  // A new line: what the desktop is told of it, as the gateway's session
+  // would tell it with desktop notifications on (nothing for a line that
+  // waits for nobody, a masked one, or with notifications off): one of the
+  // run of alarms, or the relay falling silent (critical) or back.
+  enum class Tells : quint8 { Nothing, Alarm, Outage, OutageOver };
+  Tells tells = Tells::Nothing;
 };
 Q_DECLARE_METATYPE(GatewayAlarmLine)

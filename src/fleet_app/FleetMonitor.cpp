@@ -6,12 +6,16 @@
 #include <QScreen>
 #include <cstdio>
 
+#include "alarm_handling/DesktopNotifier.h"
 #include "fleet/AlarmConsole.h"
 #include "fleet/FleetWall.h"
+#include "fleet_app/ClassicGatewayWindow.h"
 #include "fleet_app/FleetCommandLine.h"
-#include "main_window/MonitorMain.h"
-#include "main_window/MonitorSession.h"
+#include "fleet_app/FleetMetrics.h"
+#include "fleet_app/FleetNotices.h"
+#include "fleet_app/FleetTray.h"
 #include "main_window/MonitorStartUp.h"
+#include "metrics/MetricsOption.h"
 #include "platform/HostInfo.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/QtDialogs.h"
@@ -34,6 +38,24 @@ FleetMonitor::FleetMonitor(RelaysFile file, Preferences &preferences, QString co
     wallModel_.take(s);
   });
   connect(&runtime_, &FleetRuntime::alarmLine, &consoleModel_, &AlarmConsoleModel::take);
+  FleetNotices::Sink sink;
+  sink.show = [this](const QString &key, const QString &summary, const QString &body,
+                     alarm_handling::Urgency urgency) {
+    notifier().notify(key, summary, body, urgency);
+  };
+  sink.withdraw = [this](const QString &key) {
+    if (notifier_) notifier_->close(key);
+  };
+  notices_ = std::make_unique<FleetNotices>(preferences, desktop_.forSession(nullptr).clock,
+                                            std::move(sink));
+  notices_->titleOf = [this](int gateway) {
+    const int row = wallModel_.rowOf(gateway);
+    return row >= 0 ? wallModel_.entryAt(row).snapshot.title : QString();
+  };
+  notices_->looking = [] { return QApplication::activeWindow() != nullptr; };
+  connect(&runtime_, &FleetRuntime::alarmLine, notices_.get(), &FleetNotices::take);
+  tray_ = std::make_unique<FleetTray>(wallModel_, preferences);
+  connect(tray_.get(), &FleetTray::raiseWanted, this, &FleetMonitor::showWall);
   connect(&runtime_, &FleetRuntime::notice, this, &FleetMonitor::sayNotice);
   connect(console_.get(), &AlarmConsole::acknowledge, &runtime_, &FleetRuntime::acknowledge);
   connect(wall_.get(), &FleetWall::consoleWanted, this, &FleetMonitor::showConsole);
@@ -52,6 +74,11 @@ void FleetMonitor::setWindowFactory(GatewayWindows::Factory factory) {
   connect(wall_.get(), &FleetWall::openGateway, windows_.get(), &GatewayWindows::open);
 }
 
+FleetMetrics &FleetMonitor::enableMetrics() {
+  if (!metrics_) metrics_ = std::make_unique<FleetMetrics>(runtime_);
+  return *metrics_;
+}
+
 void FleetMonitor::start() {
   // A wall is for looking at from afar: it opens over most of the screen.
   if (const QScreen *screen = QGuiApplication::primaryScreen())
@@ -67,6 +94,8 @@ void FleetMonitor::stop() {
   // own thread.
   windows_->closeAll();
   console_->hide();
+  // No scrape reads a gateway that is going.
+  metrics_.reset();
   runtime_.stop();
 }
 
@@ -76,6 +105,27 @@ bool FleetMonitor::eventFilter(QObject *watched, QEvent *event) {
   // the sessions end after it.
   if (watched == wall_.get() && event->type() == QEvent::Close) emit ended();
   return QObject::eventFilter(watched, event);
+}
+
+DesktopNotifier &FleetMonitor::notifier() {
+  if (!notifier_) {
+    notifier_ = std::make_unique<DesktopNotifier>();
+    // A click on a notification brings the wall up.
+    connect(notifier_.get(), &DesktopNotifier::activated, this, &FleetMonitor::showWall);
+    connect(notifier_.get(), &DesktopNotifier::unavailable, this, [](const QString &why) {
+      std::fprintf(stderr, "lookout: desktop notifications are not available: %s\n",
+                   why.toLocal8Bit().constData());
+      std::fflush(stderr);
+    });
+  }
+  return *notifier_;
+}
+
+void FleetMonitor::showWall() {
+  if (wall_->isMinimized()) wall_->showNormal();
+  wall_->show();
+  wall_->raise();
+  wall_->activateWindow();
 }
 
 void FleetMonitor::showConsole() {
@@ -105,6 +155,13 @@ int RunFleet(const QStringList &arguments) {
   };
   if (!line) return fail(QStringLiteral("no relays file"));
   if (!line->error.isEmpty()) return fail(line->error);
+  // --metrics serves every gateway's series on one page.
+  const MetricsCommandLine metricsLine = TakeMetricsOption(line->arguments);
+  auto sayNoMetrics = [](const QString &why) {
+    std::fprintf(stderr, "lookout: %s; running without metrics\n", why.toLocal8Bit().constData());
+    std::fflush(stderr);
+  };
+  if (!metricsLine.error.isEmpty()) sayNoMetrics(metricsLine.error);
 
   QApplication::setWindowIcon(ProgramIcon());
   Preferences preferences;
@@ -121,14 +178,13 @@ int RunFleet(const QStringList &arguments) {
   ProcessLauncher launcher;
   FleetMonitor monitor(std::move(*file), preferences, computerName);
   // A tile opens its gateway's classic window, over the gateway's session.
-  monitor.setWindowFactory([&monitor, &dialogs, &launcher](RelaySession &session) -> QWidget * {
-    auto *w = new MonitorMain(session, monitor.desktop(), dialogs);
-    w->session().setLauncher(&launcher);
-    QObject::connect(w->MakeIniFile, &QAction::triggered, w,
-                     [w, &launcher] { MakeIniFileClicked(w->relay().settings(), *w, &launcher); });
-    w->ShowRunningSession();
-    return w;
-  });
+  monitor.setWindowFactory(ClassicGatewayWindow(monitor.desktop(), dialogs, launcher));
+  if (metricsLine.metrics) {
+    QString why;
+    if (!monitor.enableMetrics().listen(*metricsLine.metrics, &why))
+      sayNoMetrics(
+          QStringLiteral("cannot serve metrics on %1 (%2)").arg(metricsLine.metrics->text(), why));
+  }
   QObject::connect(&monitor, &FleetMonitor::ended, qApp, &QCoreApplication::quit,
                    Qt::QueuedConnection);
   monitor.start();

@@ -19,6 +19,10 @@
 #include "main_window/DesktopServices.h"
 
 class AlarmConsole;
+class DesktopNotifier;
+class FleetMetrics;
+class FleetNotices;
+class FleetTray;
 class FleetWall;
 class Preferences;
 
@@ -43,6 +47,16 @@ class FleetMonitor final : public QObject {
   FleetWall &wall() { return *wall_; }
   AlarmConsole &console() { return *console_; }
 
+  // --metrics: every gateway counted, one page for all; before start().
+  FleetMetrics &enableMetrics();
+  // None without enableMetrics().
+  FleetMetrics *metrics() const { return metrics_.get(); }
+
+  // The desktop notifications of every gateway.
+  FleetNotices &notices() { return *notices_; }
+  // The one tray icon for the worst state of all.
+  FleetTray &tray() { return *tray_; }
+
   // Shows the wall and starts every gateway.
   void start();
   // Ends every gateway (the wall's close does this, then the program ends).
@@ -57,6 +71,8 @@ class FleetMonitor final : public QObject {
 
  private:
   void showConsole();
+  void showWall();
+  DesktopNotifier &notifier();
   void sayNotice(int gateway, const QString &text);
 
   DesktopServices desktop_;
@@ -67,6 +83,11 @@ class FleetMonitor final : public QObject {
   std::unique_ptr<FleetWall> wall_;
   std::unique_ptr<AlarmConsole> console_;
   std::unique_ptr<GatewayWindows> windows_;
+  std::unique_ptr<FleetMetrics> metrics_;
+  // Made at the first notification: none while they are off.
+  std::unique_ptr<DesktopNotifier> notifier_;
+  std::unique_ptr<FleetNotices> notices_;
+  std::unique_ptr<FleetTray> tray_;
   bool stopped_ = false;
 };
 

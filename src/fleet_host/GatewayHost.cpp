@@ -64,6 +64,14 @@ void GatewayHost::acknowledge(quint64 lineId) {
       worker, [worker, lineId] { worker->acknowledge(lineId); }, Qt::QueuedConnection);
 }
 
+void GatewayHost::countMetrics() {
+  if (worker_ && !started_) worker_->countMetrics();
+}
+
+std::shared_ptr<const GatewayCounts> GatewayHost::latestCounts() const {
+  return worker_ ? worker_->latestCounts() : nullptr;
+}
+
 void GatewayHost::lend() {
   if (!worker_ || !started_ || worker_->isLent()) return;
   GatewayWorker *worker = worker_.get();

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "fleet/GatewaySnapshot.h"
+#include "fleet_host/GatewayCounts.h"
 #include "fleet_host/GatewayWorker.h"
 
 class RelaySession;
@@ -45,6 +46,11 @@ class GatewayHost final : public QObject {
   // After the window over it is gone: the session returns to its thread.
   void giveBack();
   bool isLent() const { return worker_ && worker_->isLent(); }
+
+  // Before start(): the session's metrics are counted (GatewayWorker).
+  void countMetrics();
+  // The latest copy of its counts; none before the first or once stopped.
+  std::shared_ptr<const GatewayCounts> latestCounts() const;
 
  signals:
   void snapshot(const GatewaySnapshot &snapshot);

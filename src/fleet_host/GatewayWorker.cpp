@@ -9,6 +9,7 @@
 #include "alarms/Watchdog.h"
 #include "app/StartUp.h"
 #include "fleet_host/FleetServices.h"
+#include "fleet_host/GatewayCounts.h"
 #include "platform/Clock.h"
 #include "platform/Mailer.h"
 #include "platform/VbText.h"
@@ -16,6 +17,7 @@
 #include "relay/RelayLink.h"
 #include "session/RelaySession.h"
 #include "session/SessionAlarms.h"
+#include "session/SessionMetrics.h"
 #include "session/SessionView.h"
 #include "tools/MessageLogRecorder.h"
 
@@ -56,6 +58,7 @@ GatewayWorker::GatewayWorker(int index, QString title, Settings settings,
 GatewayWorker::~GatewayWorker() {
   // The session's parts are this thread's; they go before the transport
   // their pager holds.
+  metrics_.reset();
   session_.reset();
   mailer_.reset();
 }
@@ -94,6 +97,8 @@ void GatewayWorker::finishWhenIdle() {
     if (session_->messageLog().recording()) session_->messageLog().stopRecording();
   }
   mailSettings_ = nullptr;
+  if (metrics_) copyCounts();
+  metrics_.reset();
   session_.reset();
   mailer_.reset();
   flushLines();
@@ -150,10 +155,14 @@ void GatewayWorker::run() {
 
 void GatewayWorker::wire() {
   RelaySession &s = *session_;
+  if (countsMetrics_) {
+    metrics_ = std::make_unique<SessionMetrics>(s, services_.clock());
+    metrics_->reportsUnacknowledged = true;
+  }
   AlarmLog &log = s.alarms().log();
   AlarmHandling &handling = s.alarmHandling();
-  connect(&log, &AlarmLog::linesAdded, this, [this](int first, int last) {
-    for (int row = first; row <= last; ++row) sendLine(row, false);
+  connect(&log, &AlarmLog::linesAdded, this, [this, &log](int first, int last) {
+    for (int row = first; row <= last; ++row) sendLine(row, false, tellsOf(log.at(row).id));
   });
   connect(&handling, &AlarmHandling::lineChanged, this, [this, &log, &handling](int row) {
     if (row < 0 || row >= log.count()) return;
@@ -177,7 +186,26 @@ void GatewayWorker::wire() {
           [this](MessageLogRecorder::Notice, const QString &text) { emit notice(index_, text); });
 }
 
-void GatewayWorker::sendLine(int row, bool acknowledged) {
+// What the session's alarm handling told of a line it has just listed (with
+// no sink, the session itself shows nothing): the fleet tells the desktop
+// in its stead.
+GatewayAlarmLine::Tells GatewayWorker::tellsOf(quint64 lineId) const {
+  using Tells = GatewayAlarmLine::Tells;
+  const AlarmEntry *entry = session_->alarmHandling().entry(lineId);
+  if (entry == nullptr) return Tells::Nothing;
+  switch (entry->notice) {
+    case alarm_handling::Notice::None:
+      return Tells::Nothing;
+    case alarm_handling::Notice::Alarms:
+      return Tells::Alarm;
+    case alarm_handling::Notice::Outage:
+      break;
+  }
+  const WatchdogReport *report = session_->alarms().watchdogLine();
+  return report != nullptr && report->back() ? Tells::OutageOver : Tells::Outage;
+}
+
+void GatewayWorker::sendLine(int row, bool acknowledged, GatewayAlarmLine::Tells tells) {
   const AlarmLog &log = session_->alarms().log();
   GatewayAlarmLine line;
   line.gateway = index_;
@@ -185,6 +213,7 @@ void GatewayWorker::sendLine(int row, bool acknowledged) {
   line.arrivedMs = services_.clock().now().toMSecsSinceEpoch();
   line.text = log.at(row).text;
   line.acknowledged = acknowledged;
+  line.tells = tells;
   if (pendingLines_.isEmpty())
     QMetaObject::invokeMethod(this, &GatewayWorker::flushLines, Qt::QueuedConnection);
   pendingLines_.append(std::move(line));
@@ -272,8 +301,21 @@ GatewaySnapshot GatewayWorker::take() {
   return shot;
 }
 
+void GatewayWorker::copyCounts() {
+  auto copy = std::make_shared<const GatewayCounts>(
+      GatewayCounts{metrics_->counts(), metrics_->snapshot()});
+  const QMutexLocker lock(&countsMutex_);
+  counts_ = std::move(copy);
+}
+
+std::shared_ptr<const GatewayCounts> GatewayWorker::latestCounts() const {
+  const QMutexLocker lock(&countsMutex_);
+  return counts_;
+}
+
 void GatewayWorker::look() {
   if (!session_ || finished_) return;
+  if (metrics_) copyCounts();
   GatewaySnapshot shot = take();
   // Unchanged, it still goes now and then: the wall tells a gateway whose
   // thread is stuck by the age of its last snapshot.

@@ -9,6 +9,7 @@
 // signals cross threads queued; nothing of the session leaves the thread but
 // plain values.
 
+#include <QMutex>
 #include <QObject>
 #include <QSet>
 #include <QTimer>
@@ -22,6 +23,8 @@
 class FleetServices;
 class Mailer;
 class RelaySession;
+class SessionMetrics;
+struct GatewayCounts;
 
 class GatewayWorker final : public QObject {
   Q_OBJECT
@@ -46,6 +49,14 @@ class GatewayWorker final : public QObject {
   // session is destroyed on its thread once no wait of it runs, and then
   // finished() is sent.
   void requestStop();
+
+  // Before the worker's thread starts (--metrics): the session's messages
+  // and pages are counted from its first message on, and the counts with a
+  // scrape's snapshot are copied at every look (kSnapshotMs), wherever the
+  // session runs (lent to the window's thread too).
+  void countMetrics() { countsMetrics_ = true; }
+  // From any thread: the latest copy; none before the first.
+  std::shared_ptr<const GatewayCounts> latestCounts() const;
 
  public slots:
   // On the worker's thread: makes the session and loads it.
@@ -84,9 +95,12 @@ class GatewayWorker final : public QObject {
   void waitFor(int ms);
   void look();
   GatewaySnapshot take();
-  void sendLine(int row, bool acknowledged);
+  void sendLine(int row, bool acknowledged,
+                GatewayAlarmLine::Tells tells = GatewayAlarmLine::Tells::Nothing);
+  GatewayAlarmLine::Tells tellsOf(quint64 lineId) const;
   void flushLines();
   void finishWhenIdle();
+  void copyCounts();
 
   const int index_;
   const QString title_;
@@ -110,4 +124,8 @@ class GatewayWorker final : public QObject {
   qint64 lastMessageMs_ = -1;
   qint64 silentSinceMs_ = -1;
   QSet<quint64> acknowledged_;  // the ids sent as acknowledged
+  bool countsMetrics_ = false;
+  std::unique_ptr<SessionMetrics> metrics_;  // goes before the session it taps
+  mutable QMutex countsMutex_;
+  std::shared_ptr<const GatewayCounts> counts_;  // under countsMutex_
 };
