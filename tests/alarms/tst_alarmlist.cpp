@@ -41,7 +41,8 @@ struct Rig {
 
   Rig()
       : intake(log, sound, clock,
-               {[this] { return allowSounds; }, [this] { return enablePager; }, [this] { ++shown; },
+               {[this] { return allowSounds; }, [this] { return enablePager; },
+                [this] { ++shown; },
                 [this](const QString &t) {
                   judged << t;
                   return masked;
@@ -110,13 +111,12 @@ void TestAlarmList::eventRuleMelodyAndPage_data() {
   QTest::addColumn<int>("pages");
   QTest::newRow("Event, sounds on") << QByteArray("Event 5") << true << 0 << false << 1 << 6 << 0;
   QTest::newRow("Event, sounds off") << QByteArray("Event 5") << false << 0 << false << 0 << 0 << 0;
-  QTest::newRow("event in lower case")
-      << QByteArray("event 5") << true << 0 << false << 0 << 6 << 0;
+  QTest::newRow("event in lower case") << QByteArray("event 5") << true << 0 << false << 0 << 6 << 0;
   QTest::newRow("masked: no melody") << QByteArray("#4 x") << true << 1 << false << 0 << 0 << 0;
-  QTest::newRow("filter fails: melody")
-      << QByteArray("#99999999") << true << -1 << false << 0 << 6 << 0;
-  QTest::newRow("pager on: paged even when masked")
-      << QByteArray("#4 x") << true << 1 << true << 0 << 0 << 1;
+  QTest::newRow("filter fails: melody") << QByteArray("#99999999") << true << -1 << false << 0 << 6
+                                        << 0;
+  QTest::newRow("pager on: paged even when masked") << QByteArray("#4 x") << true << 1 << true << 0
+                                                    << 0 << 1;
 }
 
 void TestAlarmList::eventRuleMelodyAndPage() {
@@ -182,13 +182,13 @@ void TestAlarmList::clear_data() {
   QTest::newRow("two selected") << QList<int>{1, 3} << false
                                 << QStringList{QStringLiteral("line 0"), QStringLiteral("line 2"),
                                                QStringLiteral("line 4")};
-  QTest::newRow("adjacent selected")
-      << QList<int>{0, 1, 2} << false
-      << QStringList{QStringLiteral("line 3"), QStringLiteral("line 4")};
+  QTest::newRow("adjacent selected") << QList<int>{0, 1, 2} << false
+                                     << QStringList{QStringLiteral("line 3"), QStringLiteral("line 4")};
   QTest::newRow("none selected") << QList<int>{} << false << QStringList{cleared};
-  QTest::newRow("Delete key, two selected")
-      << QList<int>{1, 3} << true
-      << QStringList{QStringLiteral("line 0"), QStringLiteral("line 2"), QStringLiteral("line 4")};
+  QTest::newRow("Delete key, two selected") << QList<int>{1, 3} << true
+                                            << QStringList{QStringLiteral("line 0"),
+                                                           QStringLiteral("line 2"),
+                                                           QStringLiteral("line 4")};
   QTest::newRow("Delete key, none selected") << QList<int>{} << true << QStringList{cleared};
 }
 
