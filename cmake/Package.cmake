@@ -27,13 +27,14 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://lookout.example.org/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Windows name Arial and Courier New: the metric-compatible faces keep text
 # inside its twips. xdg-open starts the editor and the browser. libcurl is
-# loaded when the first mail goes, so the library scan does not see it.
+# loaded when the first mail goes and libasound when the first tone sounds,
+# so the library scan does not see them.
 # libmicrohttpd serves the metrics page (--metrics); named here as well so
 # that the package asks for it whatever the library scan finds. fontconfig
 # is called by the program itself at start (the configuration loads beside
 # the display connection), not only through Qt. libsystemd0 carries
 # sd_notify, which lookout-service tells systemd its state through.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, libcurl4, libmicrohttpd12, libfontconfig1, libsystemd0")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, libcurl4, libasound2, libmicrohttpd12, libfontconfig1, libsystemd0")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 # /etc/lookout/overseer.ini and the log rotation are the administrator's:
 # dpkg keeps changes to them.

@@ -62,9 +62,11 @@ void AlarmList::linesAdded(int first, int last) {
     if (log_.at(row).text != log_.at(row).line)
       list->item(row)->setData(kLineRole, log_.at(row).line);
   }
+  // Scrolling lays out every item of the list (10,000 at most): at most once
+  // a frame, however many passes of the event loop add lines.
   if (atEnd && !scrollPending_) {
     scrollPending_ = true;
-    QTimer::singleShot(0, this, [this] {
+    QTimer::singleShot(kFollowMs, Qt::PreciseTimer, this, [this] {
       scrollPending_ = false;
       c_.AlarmsList->scrollToBottom();
     });

@@ -8,7 +8,7 @@
 //
 // A line never costs a paint: items are added to the model and the view
 // paints at its own pace; the view follows the end of the list (one scroll
-// per pass of the event loop) while it is scrolled to the end.
+// a frame) while it is scrolled to the end.
 
 #include <QObject>
 
@@ -70,6 +70,8 @@ class AlarmList final : public QObject {
   // How many characters of a line the list and the banner show; the item
   // keeps the whole line (Copy takes it whole).
   static constexpr int kShownChars = alarmlist::kShownChars;
+  // How long after a line came the list follows the end: one frame.
+  static constexpr int kFollowMs = 16;
 
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override;

@@ -1,13 +1,12 @@
 #include "platform/AlsaTone.h"
 
-#include <alsa/asoundlib.h>
-
 #include <QThread>
 #include <chrono>
 #include <cmath>
-#include <mutex>
 #include <numbers>
 #include <vector>
+
+#include "platform/AlsaLibrary.h"
 
 namespace {
 
@@ -20,17 +19,9 @@ constexpr double kRampSeconds = 0.005;  // fade in and out, no clicks
 // How much longer than the tone a stalled device may keep the caller.
 constexpr auto kGrace = std::chrono::milliseconds(300);
 
-// ALSA prints its failures on stderr unless told otherwise; a monitor
-// without a sound card would fill the terminal.
-void silentAlsaErrors(const char *, int, const char *, int, const char *, ...) {}
-
-void installSilentHandler() {
-  static std::once_flag once;
-  std::call_once(once, [] { snd_lib_error_set_handler(silentAlsaErrors); });
-}
-
 struct PcmCloser {
-  void operator()(snd_pcm_t *pcm) const { snd_pcm_close(pcm); }
+  const AlsaLibrary *alsa;
+  void operator()(snd_pcm_t *pcm) const { alsa->pcm_close(pcm); }
 };
 
 void sleepUntil(SteadyClock::time_point until) {
@@ -42,7 +33,7 @@ void sleepUntil(SteadyClock::time_point until) {
 
 }  // namespace
 
-AlsaTone::AlsaTone(QByteArray device) : device_(std::move(device)) { installSilentHandler(); }
+AlsaTone::AlsaTone(QByteArray device) : device_(std::move(device)) {}
 
 void AlsaTone::play(qint32 frequencyHz, qint32 durationMs) {
   if (durationMs <= 0) return;
@@ -53,12 +44,16 @@ void AlsaTone::play(qint32 frequencyHz, qint32 durationMs) {
 }
 
 bool AlsaTone::playOnDevice(qint32 frequencyHz, qint32 durationMs) const {
+  // The library is loaded by the first tone; without it every tone is
+  // silence of its length, as on a missing device.
+  const AlsaLibrary *alsa = AlsaLibrary::get();
+  if (alsa == nullptr) return false;
   snd_pcm_t *raw = nullptr;
-  if (snd_pcm_open(&raw, device_.constData(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0)
+  if (alsa->pcm_open(&raw, device_.constData(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0)
     return false;
-  const std::unique_ptr<snd_pcm_t, PcmCloser> pcm(raw);
-  if (snd_pcm_set_params(raw, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kRate, 1,
-                         50000) < 0)
+  const std::unique_ptr<snd_pcm_t, PcmCloser> pcm(raw, PcmCloser{alsa});
+  if (alsa->pcm_set_params(raw, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kRate, 1,
+                           50000) < 0)
     return false;
 
   const auto deadline = SteadyClock::now() + std::chrono::milliseconds(durationMs) + kGrace;
@@ -80,22 +75,22 @@ bool AlsaTone::playOnDevice(qint32 frequencyHz, qint32 durationMs) const {
       double gain = 1.0;
       if (k < ramp) gain = k / ramp;
       if (left < ramp) gain = std::min(gain, left / ramp);
-      chunk[i] = audible ? static_cast<qint16>(std::lround(kAmplitude * gain *
-                                                           std::sin(step * k)))
+      chunk[i] = audible ? static_cast<qint16>(std::lround(kAmplitude * gain * std::sin(step * k)))
                          : qint16(0);
     }
-    const snd_pcm_sframes_t r = snd_pcm_writei(raw, chunk.data(), static_cast<snd_pcm_uframes_t>(n));
+    const snd_pcm_sframes_t r =
+        alsa->pcm_writei(raw, chunk.data(), static_cast<snd_pcm_uframes_t>(n));
     if (r == -EAGAIN) {
-      snd_pcm_wait(raw, 20);
+      alsa->pcm_wait(raw, 20);
     } else if (r < 0) {
-      if (snd_pcm_recover(raw, static_cast<int>(r), 1) < 0) return false;
+      if (alsa->pcm_recover(raw, static_cast<int>(r), 1) < 0) return false;
     } else {
       written += r;
     }
   }
   // Let the device play what it holds before it is closed.
   snd_pcm_sframes_t delay = 0;
-  while (SteadyClock::now() < deadline && snd_pcm_delay(raw, &delay) == 0 && delay > 0)
+  while (SteadyClock::now() < deadline && alsa->pcm_delay(raw, &delay) == 0 && delay > 0)
     QThread::msleep(5);
   return true;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace vb {
@@ -89,15 +90,56 @@ char latin1At(QStringView s, qsizetype i) {
   return c < 128 ? static_cast<char>(c) : '\x7f';
 }
 
+// The common field, a whole number of at most 15 digits after optional
+// blanks and sign, ended by the text's end or by a character that cannot
+// continue a number (a comma, a letter other than an exponent's): read in
+// one pass over the characters. Anything else is left to scanNumber, which
+// gives the same value for these texts. Nothing when it is left.
+template <typename Char>
+std::optional<double> plainWhole(const Char *p, const Char *end) {
+  while (p < end && *p == ' ') ++p;
+  bool negative = false;
+  if (p < end && (*p == '+' || *p == '-')) {
+    negative = *p == '-';
+    ++p;
+    while (p < end && *p == ' ') ++p;
+  }
+  const Char *digits = p;
+  qint64 whole = 0;
+  while (p < end && p - digits < 15 && *p >= '0' && *p <= '9') whole = whole * 10 + (*p++ - '0');
+  if (p == digits) return std::nullopt;
+  if (p < end) {
+    const Char c = *p;
+    if ((c >= '0' && c <= '9') || c == ' ' || c == '.' || c == 'e' || c == 'E' || c == 'd' ||
+        c == 'D')
+      return std::nullopt;
+  }
+  return negative ? -static_cast<double>(whole) : static_cast<double>(whole);
+}
+
 }  // namespace
 
 double val(QStringView text) {
-  return scanNumber(text.size(), [&](qsizetype i) { return latin1At(text, i); });
+  if (const auto v = plainWhole(text.utf16(), text.utf16() + text.size())) return *v;
+  return detail::scannedVal(text);
 }
 
 double val(QByteArrayView text) {
+  if (const auto v = plainWhole(text.data(), text.data() + text.size())) return *v;
+  return detail::scannedVal(text);
+}
+
+namespace detail {
+
+double scannedVal(QStringView text) {
+  return scanNumber(text.size(), [&](qsizetype i) { return latin1At(text, i); });
+}
+
+double scannedVal(QByteArrayView text) {
   return scanNumber(text.size(), [&](qsizetype i) { return text[i]; });
 }
+
+}  // namespace detail
 
 double valNoBlanks(QStringView text) {
   std::string kept;

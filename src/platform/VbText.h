@@ -19,6 +19,13 @@ namespace vb {
 double val(QStringView text);
 double val(QByteArrayView text);
 
+namespace detail {
+// val() without its shortcut for plain whole numbers: every text read by
+// the general scan. val() gives the same double, bit for bit.
+double scannedVal(QStringView text);
+double scannedVal(QByteArrayView text);
+}  // namespace detail
+
 // The same number read after removing every blank, tab and line feed from
 // the text ("2 50" gives 250).
 double valNoBlanks(QStringView text);

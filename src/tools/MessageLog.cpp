@@ -2,6 +2,7 @@
 
 #include <QTimer>
 #include <charconv>
+#include <cstring>
 #include <limits>
 
 #include "platform/RegularFile.h"
@@ -80,9 +81,23 @@ QByteArray messageOf(const QByteArray &data, qsizetype from, qsizetype to) {
 void appendRecord(QByteArray &out, qint32 offsetMs, const QByteArrayView message) {
   char digits[16];
   const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, offsetMs);
-  // No reserve here: out grows by its own doubling, however many records go
-  // into it.
-  out.append(digits, end - digits);
+  const qsizetype digitCount = end - digits;
+  if (!message.contains('"')) {
+    // Most messages: the record in one step. No reserve here: out grows by
+    // its own doubling, however many records go into it.
+    const qsizetype at = out.size();
+    out.resize(at + digitCount + 2 + message.size() + 3);
+    char *p = out.data() + at;
+    std::memcpy(p, digits, static_cast<size_t>(digitCount));
+    p += digitCount;
+    *p++ = ',';
+    *p++ = '"';
+    if (!message.isEmpty()) std::memcpy(p, message.data(), static_cast<size_t>(message.size()));
+    p += message.size();
+    std::memcpy(p, "\"\r\n", 3);
+    return;
+  }
+  out.append(digits, digitCount);
   out += ",\"";
   qsizetype i = 0;
   for (qsizetype q = message.indexOf('"'); q >= 0; q = message.indexOf('"', q + 1)) {

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTest>
 
@@ -85,6 +86,8 @@ class TestAlarmList : public QObject {
   void maximumChangedSelectsOldest();
   void hostileTextsShowOnOneRow_data();
   void hostileTextsShowOnOneRow();
+  void followsTheEndOnlyFromTheEnd_data();
+  void followsTheEndOnlyFromTheEnd();
 };
 
 void TestAlarmList::alarmBecomesLineAndBanner() {
@@ -287,6 +290,42 @@ void TestAlarmList::hostileTextsShowOnOneRow() {
   auto *delegate = qobject_cast<QStyledItemDelegate *>(r.list->itemDelegate());
   QVERIFY(delegate != nullptr);
   QCOMPARE(delegate->displayText(r.list->item(0)->text(), QLocale()), stamp + shown);
+}
+
+// Lines that come while the list shows its end bring the end into view (a
+// frame later, whatever the passes of the event loop in between); lines that
+// come while the operator looks further up leave the list where it is.
+void TestAlarmList::followsTheEndOnlyFromTheEnd_data() {
+  QTest::addColumn<bool>("fromTheEnd");
+  QTest::newRow("at the end") << true;
+  QTest::newRow("scrolled up") << false;
+}
+
+void TestAlarmList::followsTheEndOnlyFromTheEnd() {
+  QFETCH(bool, fromTheEnd);
+  Rig r;
+  r.max->setText(QStringLiteral("10000"));
+  r.list->setGeometry(0, 0, 300, 120);
+  r.window.resize(320, 140);
+  r.window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&r.window));
+  r.fill(200);
+  QScrollBar *bar = r.list->verticalScrollBar();
+  QTRY_VERIFY(bar->maximum() > 0 && bar->value() == bar->maximum());
+  if (!fromTheEnd) bar->setValue(bar->maximum() / 2);
+  const int before = bar->value();
+  // Lines in several passes of the event loop.
+  for (int pass = 0; pass < 5; ++pass) {
+    r.fill(20);
+    QCoreApplication::processEvents();
+  }
+  QCOMPARE(r.list->count(), 300);
+  if (fromTheEnd) {
+    QTRY_VERIFY(bar->value() == bar->maximum() && bar->value() > before);
+  } else {
+    QTest::qWait(3 * AlarmList::kFollowMs);
+    QCOMPARE(bar->value(), before);
+  }
 }
 
 QTEST_MAIN(TestAlarmList)

@@ -3,6 +3,7 @@
 #include <QtTest>
 #include <clocale>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "platform/VbText.h"
@@ -19,6 +20,9 @@ class TstVbText : public QObject {
   void values_data();
   void values();
   void valueIgnoresUserLocale();
+  void shortcutReadsAsTheScan_data();
+  void shortcutReadsAsTheScan();
+  void shortcutReadsEveryShortTextAsTheScan();
   void numberText_data();
   void numberText();
   void formatWhole_data();
@@ -103,6 +107,120 @@ void TstVbText::values() {
   QCOMPARE(vb::val(text), plain);
   QCOMPARE(vb::val(QByteArrayView(text.toLatin1())), plain);
   QCOMPARE(vb::valNoBlanks(text), noBlanks);
+}
+
+namespace {
+// The same double, bit for bit: -0 is not 0, and NaN is itself.
+bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+}  // namespace
+
+// val() takes plain whole numbers on a shortcut; every text, whichever way it
+// goes, gives the double the general scan gives.
+void TstVbText::shortcutReadsAsTheScan_data() {
+  QTest::addColumn<QString>("text");
+  const char *texts[] = {
+      "",
+      " ",
+      "0",
+      "-0",
+      "+0",
+      "- 0",
+      "+ 7",
+      "  -  12,3",
+      "417",
+      "417,",
+      "417x",
+      "417 ",
+      "417 ,",
+      "417 .5",
+      "417.",
+      "417.5",
+      "417e2",
+      "417E-2",
+      "417d3",
+      "417D",
+      "417 e2",
+      "417e",
+      "417ex",
+      "-",
+      "+",
+      "--1",
+      "+-1",
+      ".5",
+      "-.5",
+      "1,2,3",
+      "123456789012345",
+      "1234567890123456",
+      "12345678901234567890",
+      "-999999999999999",
+      "999999999999999,",
+      "999999999999999.",
+      "9999999999999999e0",
+      "000000000000000000001",
+      "32767",
+      "32768",
+      "-32768",
+      "2147483647",
+      "2147483648",
+      "-2147483649",
+      "1\t2",
+      "\t1",
+      "1\n",
+      "7\x7f",
+      "7a",
+      "7,",
+      "12a3",
+      "0x1F",
+      "1e400",
+      "-1e400",
+      "1e-400",
+      "5\xe9",
+      "\xe9"
+      "5",
+  };
+  for (const char *t : texts) QTest::newRow(t) << QString::fromLatin1(t);
+  // Beyond Latin-1: a character the scan reads as none of its own.
+  QTest::newRow("Arabic-Indic digit after") << QStringLiteral("12\u0663");
+  QTest::newRow("fullwidth digit before") << QStringLiteral(
+      "\uff11"
+      "2");
+  QTest::newRow("character whose low byte is a digit") << QStringLiteral("1\u0131");
+  QTest::newRow("character whose low byte is a comma") << QStringLiteral("1\u012c2");
+}
+
+void TstVbText::shortcutReadsAsTheScan() {
+  QFETCH(QString, text);
+  QVERIFY2(sameBits(vb::val(text), vb::detail::scannedVal(text)), qPrintable(text));
+  if (QString::fromLatin1(text.toLatin1()) == text) {
+    const QByteArray bytes = text.toLatin1();
+    QVERIFY2(
+        sameBits(vb::val(QByteArrayView(bytes)), vb::detail::scannedVal(QByteArrayView(bytes))),
+        bytes.constData());
+  }
+}
+
+// Every text of up to six characters over the characters that matter to a
+// number (3.2 million), both as bytes and as UTF-16.
+void TstVbText::shortcutReadsEveryShortTextAsTheScan() {
+  static constexpr char kAlphabet[] = {'0', '7', '9', ' ', '+', '-',
+                                       '.', 'e', 'D', ',', 'x', '\xe9'};
+  constexpr int kLetters = sizeof kAlphabet;
+  int checked = 0;
+  for (int length = 0; length <= 6; ++length) {
+    int combinations = 1;
+    for (int i = 0; i < length; ++i) combinations *= kLetters;
+    QByteArray bytes(length, '\0');
+    for (int n = 0; n < combinations; ++n) {
+      for (int i = 0, k = n; i < length; ++i, k /= kLetters) bytes[i] = kAlphabet[k % kLetters];
+      const QString text = QString::fromLatin1(bytes);
+      if (!sameBits(vb::val(QByteArrayView(bytes)),
+                    vb::detail::scannedVal(QByteArrayView(bytes))) ||
+          !sameBits(vb::val(text), vb::detail::scannedVal(text)))
+        QFAIL(qPrintable(QStringLiteral("\"%1\"").arg(text)));
+      ++checked;
+    }
+  }
+  QVERIFY(checked > 3000000);
 }
 
 void TstVbText::valueIgnoresUserLocale() {
