@@ -6,7 +6,7 @@
 
 namespace gatewaystate {
 
-qint64 nowMs(const Clock &clock) { return clock.now().toMSecsSinceEpoch(); }
+qint64 nowMs(const Clock &clock) { return clock.epochMs(); }
 
 bool isStale(const GatewaySnapshot &s, qint64 now, qint64 staleAfterMs) {
   if (s.link == GatewayLink::Unreadable) return false;

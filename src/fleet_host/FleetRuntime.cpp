@@ -31,7 +31,7 @@ int FleetRuntime::runningCount() const {
 void FleetRuntime::start() {
   if (started_) return;
   started_ = true;
-  const qint64 now = services_.clock().now().toMSecsSinceEpoch();
+  const qint64 now = services_.clock().epochMs();
   for (const RelaysEntry &entry : file_.entries) {
     if (entry.runs()) continue;
     GatewaySnapshot shot;

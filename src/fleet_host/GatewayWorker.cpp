@@ -210,7 +210,7 @@ void GatewayWorker::sendLine(int row, bool acknowledged, GatewayAlarmLine::Tells
   GatewayAlarmLine line;
   line.gateway = index_;
   line.lineId = log.at(row).id;
-  line.arrivedMs = services_.clock().now().toMSecsSinceEpoch();
+  line.arrivedMs = services_.clock().epochMs();
   line.text = log.at(row).text;
   line.acknowledged = acknowledged;
   line.tells = tells;
@@ -255,7 +255,7 @@ void GatewayWorker::acknowledge(quint64 lineId) {
 
 GatewaySnapshot GatewayWorker::take() {
   RelaySession &s = *session_;
-  const qint64 now = services_.clock().now().toMSecsSinceEpoch();
+  const qint64 now = services_.clock().epochMs();
   GatewaySnapshot shot;
   shot.index = index_;
   shot.title = title_;

@@ -8,6 +8,8 @@ qint32 wrap32(qint64 ms) { return static_cast<qint32>(static_cast<quint32>(ms & 
 
 QDateTime SystemClock::now() const { return QDateTime::currentDateTime(); }
 
+qint64 SystemClock::epochMs() const { return QDateTime::currentMSecsSinceEpoch(); }
+
 qint32 SystemClock::tickMs() const {
   // QElapsedTimer's reference is the monotonic clock's start (boot on Linux).
   QElapsedTimer t;

@@ -9,6 +9,9 @@ class Clock {
   virtual QDateTime now() const = 0;
   // Milliseconds since some fixed point (monotonic), 32-bit like the system tick.
   virtual qint32 tickMs() const = 0;
+  // now() as milliseconds since the epoch, for stamps that need no local
+  // time (no time zone is looked at for them).
+  virtual qint64 epochMs() const { return now().toMSecsSinceEpoch(); }
 };
 
 // The real clock: local time, and the monotonic millisecond count since boot
@@ -18,6 +21,9 @@ class SystemClock final : public Clock {
  public:
   QDateTime now() const override;
   qint32 tickMs() const override;
+  // Without the local time's conversion, which takes a lock of the whole
+  // process: many threads stamping at once would wait on each other.
+  qint64 epochMs() const override;
 };
 
 // Test double: time stands still until the test moves it.
