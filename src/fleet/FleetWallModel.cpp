@@ -134,7 +134,6 @@ QVariant FleetWallModel::data(const QModelIndex &index, int role) const {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
       return e.snapshot.title;
-    case Qt::ToolTipRole:
     case Qt::AccessibleDescriptionRole:
     case DescriptionRole:
       return gatewaystate::describe(e.snapshot, e.worst, e.stale, nowMs());
