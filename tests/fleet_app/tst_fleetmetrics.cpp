@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include "common/FleetConfigFiles.h"
 #include "common/RelaySimProcess.h"
 #include "fleet/FleetWall.h"
 #include "fleet_app/FleetMetrics.h"
@@ -28,19 +29,10 @@
 
 namespace {
 
+using fleetfiles::ini;
+using fleetfiles::writeFile;
+
 constexpr int kWaitMs = 20000;  // generous: the machine may be busy
-
-void writeFile(const QString &path, const QByteArray &bytes) {
-  QFile f(path);
-  QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  f.write(bytes);
-}
-
-QByteArray ini(const QByteArray &title, quint16 port) {
-  return "TCP, 1\r\nRELAY_IP, \"127.0.0.1\"\r\nRELAY_TCP_PORT, " +
-         QByteArray::number(static_cast<qint16>(port)) + "\r\nRELAY_UDP_PORT, 0\r\nTITLE, \"" +
-         title + "\"\r\nWATCHDOG_TO, 5\r\n";
-}
 
 // A loopback port nobody listens on: bound for a moment, then let go.
 quint16 closedPort() {

@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include "alarm_handling/AlarmHandlingChoices.h"
+#include "common/FleetConfigFiles.h"
 #include "common/NotificationServer.h"
 #include "common/RelaySimProcess.h"
 #include "fleet/FleetWall.h"
@@ -30,19 +31,10 @@
 
 namespace {
 
+using fleetfiles::ini;
+using fleetfiles::writeFile;
+
 constexpr int kWaitMs = 20000;  // generous: the machine may be busy
-
-void writeFile(const QString &path, const QByteArray &bytes) {
-  QFile f(path);
-  QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  f.write(bytes);
-}
-
-QByteArray ini(const QByteArray &title, quint16 port) {
-  return "TCP, 1\r\nRELAY_IP, \"127.0.0.1\"\r\nRELAY_TCP_PORT, " +
-         QByteArray::number(static_cast<qint16>(port)) + "\r\nRELAY_UDP_PORT, 0\r\nTITLE, \"" +
-         title + "\"\r\nWATCHDOG_TO, 5\r\n";
-}
 
 GatewayWorker::Prepare shortWaits() {
   return [](RelaySession &session) {

@@ -12,6 +12,7 @@
 #include <QThread>
 #include <QWidget>
 
+#include "common/FleetConfigFiles.h"
 #include "common/RelaySimProcess.h"
 #include "fleet/FleetWall.h"
 #include "fleet_app/FleetMonitor.h"
@@ -24,19 +25,10 @@
 
 namespace {
 
+using fleetfiles::ini;
+using fleetfiles::writeFile;
+
 constexpr int kWaitMs = 20000;  // generous: the machine may be busy
-
-void writeFile(const QString &path, const QByteArray &bytes) {
-  QFile f(path);
-  QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  f.write(bytes);
-}
-
-QByteArray ini(const QString &title, quint16 port) {
-  return "TCP, 1\r\nRELAY_IP, \"127.0.0.1\"\r\nRELAY_TCP_PORT, " +
-         QByteArray::number(static_cast<qint16>(port)) + "\r\nRELAY_UDP_PORT, 0\r\nTITLE, \"" +
-         title.toUtf8() + "\"\r\nWATCHDOG_TO, 5\r\n";
-}
 
 GatewayWorker::Prepare shortWaits() {
   return [](RelaySession &session) {
@@ -72,8 +64,8 @@ void TestGatewayWindows::windowBorrowsTheSessionAndGivesItBack() {
   QVERIFY(north.start(options));
   QVERIFY(south.start(options));
   QTemporaryDir dir;
-  writeFile(dir.filePath(QStringLiteral("north.ini")), ini(QStringLiteral("North"), north.tcpPort));
-  writeFile(dir.filePath(QStringLiteral("south.ini")), ini(QStringLiteral("South"), south.tcpPort));
+  writeFile(dir.filePath(QStringLiteral("north.ini")), ini("North", north.tcpPort));
+  writeFile(dir.filePath(QStringLiteral("south.ini")), ini("South", south.tcpPort));
   writeFile(dir.filePath(QStringLiteral("relays.txt")), "north.ini\nsouth.ini\n");
   QString error;
   auto file = RelaysFile::read(dir.filePath(QStringLiteral("relays.txt")), dir.path(),

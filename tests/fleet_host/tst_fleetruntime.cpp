@@ -20,6 +20,7 @@
 
 #include "alarm_handling/AlarmHandlingChoices.h"
 #include "alarms/Pager.h"
+#include "common/FleetConfigFiles.h"
 #include "common/RelaySimProcess.h"
 #include "common/SmtpSinkProcess.h"
 #include "fleet_host/FleetRuntime.h"
@@ -31,6 +32,9 @@
 #include "session/RelaySession.h"
 
 namespace {
+
+using fleetfiles::ini;
+using fleetfiles::writeFile;
 
 constexpr int kWaitMs = 20000;  // generous: the machine may be busy
 // WATCHDOG_TO 5: Timer3 every 50 ms, the keep-alive every 500 ms.
@@ -47,20 +51,6 @@ struct SilentRelay {
     });
   }
 };
-
-void writeFile(const QString &path, const QByteArray &bytes) {
-  QFile f(path);
-  QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  f.write(bytes);
-}
-
-// A port above 32767 is written as the 16-bit number the configuration
-// holds, as its writer writes it.
-QByteArray ini(const QString &title, quint16 port, const QByteArray &more = {}) {
-  return "TCP, 1\r\nRELAY_IP, \"127.0.0.1\"\r\nRELAY_TCP_PORT, " +
-         QByteArray::number(static_cast<qint16>(port)) + "\r\nRELAY_UDP_PORT, 0\r\nTITLE, \"" +
-         title.toUtf8() + "\"\r\nWATCHDOG_TO, 5\r\n" + more;
-}
 
 // When the relay saw each keep-alive, from the index-th on.
 QList<qint64> keepAlives(RelaySimProcess &sim, qsizetype from = 0) {
@@ -100,14 +90,13 @@ void TestFleetRuntime::gatewaysIsolatedFromEachOther() {
   QVERIFY(smtp.start());
 
   QTemporaryDir dir;
-  writeFile(dir.filePath(QStringLiteral("north.ini")), ini(QStringLiteral("North"), north.tcpPort));
-  writeFile(dir.filePath(QStringLiteral("silent.ini")),
-            ini(QStringLiteral("Silent"), silent.server.serverPort()));
+  writeFile(dir.filePath(QStringLiteral("north.ini")), ini("North", north.tcpPort));
+  writeFile(dir.filePath(QStringLiteral("silent.ini")), ini("Silent", silent.server.serverPort()));
   writeFile(dir.filePath(QStringLiteral("paging.ini")),
-            ini(QStringLiteral("Paging"), paging.tcpPort,
+            ini("Paging", paging.tcpPort,
                 "MAIL_PAGEES, \"ops@example.net\"\r\nMAIL_SMTP, \"" + smtp.url().toUtf8() +
                     "\"\r\nMAIL_FROM, \"lookout@example.net\"\r\n"));
-  writeFile(dir.filePath(QStringLiteral("south.ini")), ini(QStringLiteral("South"), south.tcpPort));
+  writeFile(dir.filePath(QStringLiteral("south.ini")), ini("South", south.tcpPort));
   writeFile(dir.filePath(QStringLiteral("relays.txt")),
             "# the room\nnorth.ini\nsilent.ini\n\npaging.ini\nmissing.ini\nsouth.ini\n"
             "  # the same again\n./north.ini\n");
